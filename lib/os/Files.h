@@ -1,0 +1,91 @@
+// Files and folders. Every path is in the program's Windows form (Paths.h)
+// and every function returns nonzero for success unless it says otherwise.
+// Every system call goes through the table of Sys.h.
+#pragma once
+
+#include "lib/os/Types.h"
+
+#include <string>
+
+// ---- Existence and folders -------------------------------------------------
+
+// Any entry of that name (file or folder).
+BOOL OS_Exists(const char* path);
+// A file (not a folder) of that name that can be opened for reading.
+BOOL OS_FileExists(const char* path);
+// A folder of that name.
+BOOL OS_FolderExists(const char* path);
+// Creates one folder (its parent must exist).
+BOOL OS_CreateFolder(const char* path);
+// Removes an empty folder.
+BOOL OS_RemoveFolder(const char* path);
+// Deletes a file.
+BOOL OS_DeleteFile(const char* path);
+
+// The current folder in Windows form, no trailing separator, into out of
+// size bytes (terminator included). Returns the length, 0 on failure or when
+// it does not fit.
+DWORD OS_GetCurrentFolder(char* out, DWORD size);
+BOOL OS_SetCurrentFolder(const char* path);
+
+// The program's own executable in Windows form. Returns the length, 0 on failure.
+DWORD OS_GetModuleFileName(char* out, DWORD size);
+
+// The short (8.3) form of a path. POSIX has none: always fails (0).
+DWORD OS_GetShortPathName(const char* path, char* out, DWORD size);
+
+// ---- Moves -----------------------------------------------------------------
+
+// Moves a file. Never replaces an existing file: a move onto an existing name
+// fails and changes nothing. All-or-nothing for one file: across file systems
+// the file is copied beside its destination, flushed, put in place without
+// replacing, and only then is the source removed; any failure leaves the
+// source whole and no partial destination.
+BOOL OS_MoveFile(const char* from, const char* to);
+
+// Renames from over to, replacing to (atomic on one file system). For the
+// save of the master file: the temporary file replaces the old one.
+BOOL OS_ReplaceFile(const char* from, const char* to);
+
+// ---- Times -----------------------------------------------------------------
+
+// The last-write time of a file as a packed MS-DOS date (high word) and time
+// (low word), from its UTC time. 0 on failure (no file, or a year outside
+// 1980..2107).
+BOOL OS_GetFileDosTime(const char* path, DWORD* out);
+
+// The same conversion, for tests: seconds since 1970 (UTC) -> packed word pair.
+BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out);
+
+// ---- Handles ---------------------------------------------------------------
+
+enum OS_OpenMode : int {
+    OS_OPEN_READ = 0,      // existing file, reading
+    OS_OPEN_WRITE = 1,     // existing file, writing
+    OS_OPEN_READWRITE = 2, // existing file, both
+};
+
+// Opens an existing file; OS_HFILE_ERROR on failure.
+OS_HFILE OS_Open(const char* path, int mode);
+// Creates (or truncates) a file for writing; OS_HFILE_ERROR on failure.
+OS_HFILE OS_Create(const char* path);
+// Reads up to n bytes; the number read, or -1 on error.
+long OS_Read(OS_HFILE h, void* buf, unsigned long n);
+// Reads up to n bytes at an offset without moving the file position; the number
+// read (short at the end of the file), or -1 on error.
+long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n);
+// Writes n bytes; the number written, or -1 on error.
+long OS_Write(OS_HFILE h, const void* buf, unsigned long n);
+
+enum OS_SeekOrigin : int { OS_SEEK_SET = 0, OS_SEEK_CUR = 1, OS_SEEK_END = 2 };
+// Moves the file position; the new position, or -1 on error.
+long OS_Seek(OS_HFILE h, long offset, int origin);
+// The file's size in bytes, or -1.
+long long OS_GetFileSize(OS_HFILE h);
+// Flushes the file's data to the disk.
+BOOL OS_Flush(OS_HFILE h);
+BOOL OS_Close(OS_HFILE h);
+
+// Convenience for whole small files (master file, set files, tests).
+BOOL OS_ReadWholeFile(const char* path, std::string& out);
+BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);

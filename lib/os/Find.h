@@ -1,0 +1,33 @@
+// Directory enumeration with the Windows wildcard rules.
+//
+// The pattern is a folder and a wildcard ("Z:\host\Plug-ins\*.*"). '*' matches
+// any run of characters, '?' any one character, letters match without regard
+// to case, and "*.*" matches names without a dot too. The entries "." and ".."
+// come first, as Windows gives them, when the wildcard matches them.
+#pragma once
+
+#include "lib/os/Types.h"
+
+constexpr DWORD OS_ATTR_READONLY = 0x01;
+constexpr DWORD OS_ATTR_DIRECTORY = 0x10;
+constexpr DWORD OS_ATTR_NORMAL = 0x80;
+
+struct OS_FIND_DATA {
+    DWORD attributes;   // OS_ATTR_* bits
+    DWORD dosTime;      // last-write time, packed as OS_GetFileDosTime
+    unsigned long long size;
+    char name[OS_MAX_PATH]; // the entry's name, no folder
+};
+
+struct OS_FIND; // opaque
+using OS_HFIND = OS_FIND*;
+
+// The first matching entry, or nullptr when nothing matches or the folder
+// cannot be read.
+OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data);
+// The next matching entry; 0 at the end.
+BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data);
+BOOL OS_FindClose(OS_HFIND h);
+
+// The wildcard rule on its own: does name match pattern (no folder part)?
+BOOL OS_WildcardMatch(const char* pattern, const char* name);
