@@ -1,0 +1,62 @@
+// The host application beside which the program runs: which Adobe host it
+// is, its folders, version, display name, icon, built-in sets, whether it is
+// running, and how to start it.
+#pragma once
+
+#include "lib/fw/Object.h"
+#include "lib/os/Types.h"
+
+#include <string>
+
+struct STRINGLIST;
+
+class CHostApp : public CObject {
+    DECLARE_DYNAMIC(CHostApp)
+public:
+    // Builds the host model for a folder (Windows form; a trailing separator
+    // is added when missing). The program builds one for its own folder (or
+    // the folder --host names); tests build one per temporary host.
+    explicit CHostApp(const char* appRoot);
+    CHostApp(const CHostApp&) = delete;
+    CHostApp& operator=(const CHostApp&) = delete;
+
+    const char* AppRoot;        // the folder, with its trailing separator
+    const char* PlugInsFolder;  // "Plug-ins" or "Plugins"
+    const char* DisabledFolder; // "Plug-ins (disabled)" or "Plugins (disabled)"
+    int HostIndex;              // 0..3 a host of the table, 5 none
+    DWORD m_Version;            // most significant half of the file version
+    std::string m_sVersion;     // "FileVersion" text
+    std::string m_PathName;     // the host executable, empty when none
+
+    // Reads an executable's version: both halves of the numeric file version
+    // and the "FileVersion" text. FALSE when it has no fixed version part.
+    static BOOL GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
+                                 std::string* pVersion);
+
+    // Stores the display name (unchanged when there is no host) and returns
+    // the main window class, or nullptr for rows 4 and 5.
+    const char* GetHostWindowClass(std::string& displayName) const;
+    // The display name alone ("Adobe Photoshop"), empty when there is no host.
+    std::string GetDisplayName() const;
+    // The built-in sets resource name, or nullptr.
+    const char* GetBuiltInSetsName() const;
+    // The icon resource number of the host.
+    int GetHostIconID() const;
+
+    // Whether the host executable is running now (no message).
+    BOOL IsHostRunning() const;
+    // TRUE when the host is not running; when it is, tells the user and
+    // returns FALSE.
+    BOOL CanSwitchSets() const;
+    // Starts the host with the files (full paths, in list order), or none.
+    BOOL LaunchHost(STRINGLIST* pFiles) const;
+
+    // The program's own folder with its trailing separator.
+    static const char* GetProgramFolder();
+
+    // The program's host model. Set by the program at start-up (and by tests).
+    static CHostApp* Current;
+
+private:
+    char m_AppRoot[OS_MAX_PATH + 1];
+};

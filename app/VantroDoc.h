@@ -1,0 +1,77 @@
+// The configuration document: the master plug-in list, the base sets and the
+// regular sets; loading and reconciling with the folders, saving, the
+// switching engine, and the sets made at first start.
+#pragma once
+
+#include "app/PlugInSetList.h"
+#include "lib/fw/Document.h"
+#include "lib/os/Types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CHostApp;
+class CPlugInAP;
+class CPlugInSet;
+struct STRINGLIST;
+
+// One move the switching engine made (or, in a dry run, would make).
+struct SWITCH_MOVE {
+    std::string relativePath;
+    std::string from; // full paths, Windows form
+    std::string to;
+    bool enable = false; // towards the plug-ins folder
+    bool ok = false;
+};
+
+struct SWITCH_OPTIONS {
+    bool dryRun = false; // decide, report, move nothing
+    // Called after each move (or decision, in a dry run); may be empty.
+    std::function<void(const SWITCH_MOVE&)> onMove;
+    // Called every so often with (records done, records in all); may be empty.
+    std::function<void(std::size_t, std::size_t)> onProgress;
+};
+
+class CVantroDoc : public CDocument {
+public:
+    explicit CVantroDoc(CHostApp* pHost = nullptr); // nullptr: CHostApp::Current
+    CVantroDoc(const CVantroDoc&) = delete;
+    CVantroDoc& operator=(const CVantroDoc&) = delete;
+    ~CVantroDoc() override;
+
+    // Relative path -> owned CPlugInAP record, in insertion order.
+    CMapStringToOb m_MasterList;
+    CPlugInSetList m_BaseSets;
+    CPlugInSetList m_Sets;
+
+    static CVantroDoc* Current;
+
+    BOOL LoadMaster();
+    BOOL LoadMasterArchive(const char* folder);
+    BOOL SaveMaster();
+    BOOL GetAllPlugInsAsSet(CPlugInSet& set);
+    void AddMenuBaseSets();
+    void AddFolderBaseSets();
+    // When the document holds neither base sets nor sets: the host's built-in
+    // sets, then the menu base sets, then the folder base sets. TRUE when it
+    // added anything.
+    BOOL AddFirstStartDefaults();
+
+    void SwitchPlugIns(STRINGLIST* pEnabled);
+    std::vector<SWITCH_MOVE> SwitchPlugIns(STRINGLIST* pEnabled, const SWITCH_OPTIONS& options);
+
+    void Serialize(CArchive& ar) override;
+    void DeleteContents() override;
+
+    CPlugInAP* FindPlugIn(const std::string& relativePath) const;
+    CHostApp& Host() const;
+
+    static void FindPlugInFiles(STRINGLIST* pList, const char* pattern, const char* extension);
+    static void SortStringList(STRINGLIST* pList, int mode,
+                               int (*pfnCompare)(const char*, const char*) = nullptr);
+
+private:
+    CHostApp* m_pHost;
+};
