@@ -1,0 +1,535 @@
+// Files and folders on POSIX. Every path comes in the Windows form and is
+// mapped with OS_ToNativePath; every system call goes through SysPosix.h.
+#include "lib/os/Files.h"
+
+#include "lib/os/Paths.h"
+#include "lib/os/SysPosix.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+std::string Native(const char* path) {
+    return OS_ToNativePath(path);
+}
+
+bool Bad(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        return true;
+    }
+    return false;
+}
+
+DWORD CopyOut(const std::string& s, char* out, DWORD size) {
+    if (out == nullptr || size == 0) {
+        return 0;
+    }
+    if (s.size() + 1 > size) {
+        out[0] = '\0';
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return static_cast<DWORD>(s.size());
+}
+
+} // namespace
+
+// ---- Existence and folders -------------------------------------------------
+
+BOOL OS_Exists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    struct stat st;
+    return ossys::Stat(Native(path).c_str(), &st) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_FileExists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    std::string n = Native(path);
+    struct stat st;
+    if (ossys::Stat(n.c_str(), &st) != 0) {
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    // Readable, without opening it (a FIFO would block an open).
+    return ossys::Access(n.c_str(), R_OK) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_FolderExists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    struct stat st;
+    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+        return FALSE;
+    }
+    return S_ISDIR(st.st_mode) ? TRUE : FALSE;
+}
+
+BOOL OS_CreateFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    return ossys::Mkdir(Native(path).c_str(), 0777) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_RemoveFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    return ossys::Rmdir(Native(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_DeleteFile(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    std::string n = Native(path);
+    struct stat st;
+    // DeleteFile never removes a folder (unlink would fail anyway; say why).
+    if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    return ossys::Unlink(n.c_str()) == 0 ? TRUE : FALSE;
+}
+
+DWORD OS_GetCurrentFolder(char* out, DWORD size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    std::string cwd;
+    if (!ossys::Getcwd(cwd)) {
+        return 0;
+    }
+    return CopyOut(OS_FromNativePath(cwd.c_str()), out, size);
+}
+
+BOOL OS_SetCurrentFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    return ossys::Chdir(Native(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
+DWORD OS_GetModuleFileName(char* out, DWORD size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    std::string exe;
+    if (!ossys::Readlink("/proc/self/exe", exe)) {
+        return 0;
+    }
+    return CopyOut(OS_FromNativePath(exe.c_str()), out, size);
+}
+
+DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
+    (void)path;
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    errno = ENOTSUP;
+    return 0;
+}
+
+// ---- Moves -----------------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string& native) {
+    std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return native.substr(0, slash);
+}
+
+// Keeps errno across clean-up calls.
+class SaveErrno {
+public:
+    SaveErrno() : m_Err(errno) {}
+    ~SaveErrno() { errno = m_Err; }
+
+private:
+    int m_Err;
+};
+
+// Puts from in place at to without replacing anything: renameat2 with
+// RENAME_NOREPLACE, or link-then-unlink where that rename is not supported.
+// 0 on success; otherwise -1 with errno, and nothing has changed.
+int RenameNoReplace(const char* from, const char* to) {
+    if (ossys::RenameNoReplace(from, to) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
+    }
+    if (ossys::Link(from, to) != 0) {
+        return -1; // EEXIST, EXDEV, or no hard links here
+    }
+    if (ossys::Unlink(from) != 0) {
+        SaveErrno keep;
+        ossys::Unlink(to); // back to one name: to is the link just made
+        return -1;
+    }
+    return 0;
+}
+
+// Opens a fresh temporary file beside dest (same folder, so the same file
+// system); its native name goes into tmp.
+int CreateTempBeside(const std::string& dest, std::string& tmp) {
+    static std::mt19937_64 rng(std::random_device{}() ^
+                               static_cast<unsigned long long>(::getpid()));
+    std::string folder = FolderOf(dest);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%012llx",
+                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+        tmp = folder + "/.vhx-move-" + suffix + ".tmp";
+        int fd = ossys::Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Copies the bytes, mode and times of src to a temporary file beside dst,
+// flushes it, puts it in place without replacing, and only then removes src.
+// Any failure removes the temporary file (and the new copy, when the source
+// cannot be removed) and leaves the source whole.
+bool MoveByCopy(const std::string& src, const std::string& dst, const struct stat& srcSt) {
+    if (!ossys::CopyBegins()) {
+        return false;
+    }
+    int in = ossys::Open(src.c_str(), O_RDONLY);
+    if (in < 0) {
+        return false;
+    }
+    std::string tmp;
+    int out = CreateTempBeside(dst, tmp);
+    if (out < 0) {
+        SaveErrno keep;
+        ossys::Close(in);
+        return false;
+    }
+    bool ok = true;
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::string buf(kChunk, '\0');
+    for (;;) {
+        long n = ossys::Read(in, buf.data(), kChunk);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        ok = ossys::Fchmod(out, srcSt.st_mode & 07777) == 0;
+    }
+    if (ok) {
+        struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
+        ok = ossys::Futimens(out, times) == 0;
+    }
+    if (ok) {
+        ok = ossys::Fsync(out) == 0;
+    }
+    {
+        SaveErrno keep;
+        ossys::Close(in);
+    }
+    if (ossys::Close(out) != 0 && ok) {
+        ok = false;
+    }
+    if (ok) {
+        ok = RenameNoReplace(tmp.c_str(), dst.c_str()) == 0;
+    }
+    if (!ok) {
+        SaveErrno keep;
+        ossys::Unlink(tmp.c_str());
+        return false;
+    }
+    // The copy is in place and on the disk; now the source may go.
+    if (ossys::Unlink(src.c_str()) != 0) {
+        SaveErrno keep;
+        ossys::Unlink(dst.c_str()); // one file, at its old place
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL OS_MoveFile(const char* from, const char* to) {
+    if (Bad(from) || Bad(to)) {
+        return FALSE;
+    }
+    std::string src = Native(from);
+    std::string dst = Native(to);
+    struct stat st;
+    if (ossys::Lstat(src.c_str(), &st) != 0) {
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR; // only files are moved
+        return FALSE;
+    }
+    if (RenameNoReplace(src.c_str(), dst.c_str()) == 0) {
+        return TRUE;
+    }
+    if (errno != EXDEV) {
+        return FALSE;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EXDEV; // a link or device is not copied across file systems
+        return FALSE;
+    }
+    return MoveByCopy(src, dst, st) ? TRUE : FALSE;
+}
+
+BOOL OS_ReplaceFile(const char* from, const char* to) {
+    if (Bad(from) || Bad(to)) {
+        return FALSE;
+    }
+    return ossys::Rename(Native(from).c_str(), Native(to).c_str()) == 0 ? TRUE : FALSE;
+}
+
+// ---- Times -----------------------------------------------------------------
+
+BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
+    if (out == nullptr) {
+        return FALSE;
+    }
+    std::time_t t = static_cast<std::time_t>(seconds);
+    if (static_cast<long long>(t) != seconds) {
+        return FALSE;
+    }
+    struct tm tm;
+    if (::gmtime_r(&t, &tm) == nullptr) {
+        return FALSE;
+    }
+    int year = tm.tm_year + 1900;
+    if (year < 1980 || year > 2107) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    DWORD date = static_cast<DWORD>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    // A leap second (60) is kept within the field as 29 two-second units.
+    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    DWORD time = static_cast<DWORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (sec / 2));
+    *out = (date << 16) | time;
+    return TRUE;
+}
+
+BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
+    if (Bad(path) || out == nullptr) {
+        return FALSE;
+    }
+    struct stat st;
+    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR; // the time of a file, as an open file gives it
+        return FALSE;
+    }
+    return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
+}
+
+// ---- Handles ---------------------------------------------------------------
+
+OS_HFILE OS_Open(const char* path, int mode) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    int flags;
+    switch (mode) {
+    case OS_OPEN_READ:
+        flags = O_RDONLY;
+        break;
+    case OS_OPEN_WRITE:
+        flags = O_WRONLY;
+        break;
+    case OS_OPEN_READWRITE:
+        flags = O_RDWR;
+        break;
+    default:
+        errno = EINVAL;
+        return OS_HFILE_ERROR;
+    }
+    std::string n = Native(path);
+    int fd = ossys::Open(n.c_str(), flags);
+    if (fd < 0) {
+        return OS_HFILE_ERROR;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd); // a folder is not a file to read
+        errno = EISDIR;
+        return OS_HFILE_ERROR;
+    }
+    return fd;
+}
+
+OS_HFILE OS_Create(const char* path) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    int fd = ossys::Open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    return fd < 0 ? OS_HFILE_ERROR : fd;
+}
+
+long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
+    if (h < 0 || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    // Fill the buffer as far as the file goes (a short read is the end).
+    unsigned long done = 0;
+    char* p = static_cast<char*>(buf);
+    while (done < n) {
+        long r = ossys::Read(h, p + done, n - done);
+        if (r < 0) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (r == 0) {
+            break;
+        }
+        done += static_cast<unsigned long>(r);
+    }
+    return static_cast<long>(done);
+}
+
+long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {
+    if (h < 0 || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    if (offset > static_cast<unsigned long long>(INT64_MAX)) {
+        errno = EINVAL;
+        return -1;
+    }
+    unsigned long done = 0;
+    char* p = static_cast<char*>(buf);
+    while (done < n) {
+        long r = ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (r == 0) {
+            break;
+        }
+        done += static_cast<unsigned long>(r);
+    }
+    return static_cast<long>(done);
+}
+
+long OS_Write(OS_HFILE h, const void* buf, unsigned long n) {
+    if (h < 0 || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    return ossys::WriteAll(h, buf, n);
+}
+
+long OS_Seek(OS_HFILE h, long offset, int origin) {
+    int whence;
+    switch (origin) {
+    case OS_SEEK_SET:
+        whence = SEEK_SET;
+        break;
+    case OS_SEEK_CUR:
+        whence = SEEK_CUR;
+        break;
+    case OS_SEEK_END:
+        whence = SEEK_END;
+        break;
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+    return ossys::Seek(h, static_cast<off_t>(offset), whence);
+}
+
+long long OS_GetFileSize(OS_HFILE h) {
+    struct stat st;
+    if (h < 0 || ossys::Fstat(h, &st) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
+BOOL OS_Flush(OS_HFILE h) {
+    return h >= 0 && ossys::Fsync(h) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_Close(OS_HFILE h) {
+    return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_ReadWholeFile(const char* path, std::string& out) {
+    out.clear();
+    OS_HFILE h = OS_Open(path, OS_OPEN_READ);
+    if (h == OS_HFILE_ERROR) {
+        return FALSE;
+    }
+    char buf[65536];
+    for (;;) {
+        long n = OS_Read(h, buf, sizeof buf);
+        if (n < 0) {
+            int err = errno;
+            OS_Close(h);
+            out.clear();
+            errno = err;
+            return FALSE;
+        }
+        if (n == 0) {
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    OS_Close(h);
+    return TRUE;
+}
+
+BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
+    OS_HFILE h = OS_Create(path);
+    if (h == OS_HFILE_ERROR) {
+        return FALSE;
+    }
+    bool ok =
+        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+    int err = errno;
+    if (!OS_Close(h) && ok) {
+        return FALSE;
+    }
+    errno = err;
+    return ok ? TRUE : FALSE;
+}

@@ -1,0 +1,368 @@
+// The one table of system calls of lib/os: the fault seam and the POSIX
+// wrappers that consult it.
+#include "lib/os/Sys.h"
+
+#include "lib/os/SysPosix.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace {
+
+struct FaultState {
+    std::mutex lock;
+    unsigned mask = OS_FAULT_FILEOPS;
+    long counted = 0;
+    long armedAt = 0; // 0: nothing armed
+    int err = 0;
+    bool fired = false;
+};
+
+FaultState& Fault() {
+    static FaultState state;
+    return state;
+}
+
+} // namespace
+
+const char* OS_OpName(OsOp op) {
+    switch (op) {
+    case OsOp::Open:
+        return "Open";
+    case OsOp::Read:
+        return "Read";
+    case OsOp::Write:
+        return "Write";
+    case OsOp::Flush:
+        return "Flush";
+    case OsOp::Rename:
+        return "Rename";
+    case OsOp::Link:
+        return "Link";
+    case OsOp::Unlink:
+        return "Unlink";
+    case OsOp::Mkdir:
+        return "Mkdir";
+    case OsOp::Rmdir:
+        return "Rmdir";
+    case OsOp::Stat:
+        return "Stat";
+    case OsOp::Readdir:
+        return "Readdir";
+    case OsOp::Copy:
+        return "Copy";
+    case OsOp::Count_:
+        break;
+    }
+    return "?";
+}
+
+void OS_FaultArm(long n, int err, unsigned mask) {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.mask = mask;
+    f.counted = 0;
+    f.armedAt = n > 0 ? n : 0;
+    f.err = err;
+    f.fired = false;
+}
+
+void OS_FaultDisarm() {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.armedAt = 0;
+}
+
+long OS_FaultCounted() {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    return f.counted;
+}
+
+void OS_FaultResetCount(unsigned mask) {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.mask = mask;
+    f.counted = 0;
+}
+
+bool OS_FaultFired() {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    return f.fired;
+}
+
+bool OS_FaultCheck(OsOp op) {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if ((f.mask & (1u << static_cast<int>(op))) == 0) {
+        return false;
+    }
+    if (f.counted < LONG_MAX) {
+        ++f.counted;
+    }
+    if (f.armedAt != 0 && f.counted == f.armedAt) {
+        f.armedAt = 0;
+        f.fired = true;
+        errno = f.err;
+        return true;
+    }
+    return false;
+}
+
+// ---- The wrappers ----------------------------------------------------------
+
+namespace ossys {
+
+int Open(const char* path, int flags, mode_t mode) {
+    if (OS_FaultCheck(OsOp::Open)) {
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int Close(int fd) {
+    return ::close(fd);
+}
+
+long Read(int fd, void* buf, std::size_t n) {
+    if (OS_FaultCheck(OsOp::Read)) {
+        return -1;
+    }
+    ssize_t r;
+    do {
+        r = ::read(fd, buf, n);
+    } while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
+}
+
+long PRead(int fd, void* buf, std::size_t n, off_t offset) {
+    if (OS_FaultCheck(OsOp::Read)) {
+        return -1;
+    }
+    ssize_t r;
+    do {
+        r = ::pread(fd, buf, n, offset);
+    } while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
+}
+
+long WriteAll(int fd, const void* buf, std::size_t n) {
+    if (OS_FaultCheck(OsOp::Write)) {
+        return -1;
+    }
+    const char* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, p + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (w == 0) {
+            errno = EIO;
+            return -1;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return static_cast<long>(done);
+}
+
+long Seek(int fd, off_t offset, int whence) {
+    return static_cast<long>(::lseek(fd, offset, whence));
+}
+
+int Fsync(int fd) {
+    if (OS_FaultCheck(OsOp::Flush)) {
+        return -1;
+    }
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int Fchmod(int fd, mode_t mode) {
+    if (OS_FaultCheck(OsOp::Write)) {
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
+int Futimens(int fd, const struct timespec times[2]) {
+    if (OS_FaultCheck(OsOp::Write)) {
+        return -1;
+    }
+    return ::futimens(fd, times);
+}
+
+int Rename(const char* from, const char* to) {
+    if (OS_FaultCheck(OsOp::Rename)) {
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+int RenameNoReplace(const char* from, const char* to) {
+    if (OS_FaultCheck(OsOp::Rename)) {
+        return -1;
+    }
+#ifdef SYS_renameat2
+    long r = ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    return r == 0 ? 0 : -1;
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int Link(const char* from, const char* to) {
+    if (OS_FaultCheck(OsOp::Link)) {
+        return -1;
+    }
+    return ::link(from, to);
+}
+
+int Unlink(const char* path) {
+    if (OS_FaultCheck(OsOp::Unlink)) {
+        return -1;
+    }
+    return ::unlink(path);
+}
+
+int Mkdir(const char* path, mode_t mode) {
+    if (OS_FaultCheck(OsOp::Mkdir)) {
+        return -1;
+    }
+    return ::mkdir(path, mode);
+}
+
+int Rmdir(const char* path) {
+    if (OS_FaultCheck(OsOp::Rmdir)) {
+        return -1;
+    }
+    return ::rmdir(path);
+}
+
+int Stat(const char* path, struct stat* st) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::stat(path, st);
+}
+
+int Lstat(const char* path, struct stat* st) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::lstat(path, st);
+}
+
+int Fstat(int fd, struct stat* st) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::fstat(fd, st);
+}
+
+int Fstatat(int dirfd, const char* name, struct stat* st, int flags) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::fstatat(dirfd, name, st, flags);
+}
+
+int Access(const char* path, int mode) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::access(path, mode);
+}
+
+int Chdir(const char* path) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return -1;
+    }
+    return ::chdir(path);
+}
+
+bool Getcwd(std::string& out) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return false;
+    }
+    std::vector<char> buf(4096);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size()) != nullptr) {
+            out = buf.data();
+            return true;
+        }
+        if (errno != ERANGE || buf.size() > (1u << 20)) {
+            return false;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool Readlink(const char* path, std::string& out) {
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return false;
+    }
+    std::vector<char> buf(4096);
+    for (;;) {
+        ssize_t n = ::readlink(path, buf.data(), buf.size());
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            out.assign(buf.data(), static_cast<std::size_t>(n));
+            return true;
+        }
+        if (buf.size() > (1u << 20)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+DIR* OpenDir(const char* path) {
+    if (OS_FaultCheck(OsOp::Readdir)) {
+        return nullptr;
+    }
+    return ::opendir(path);
+}
+
+struct dirent* ReadDir(DIR* dir) {
+    if (OS_FaultCheck(OsOp::Readdir)) {
+        return nullptr;
+    }
+    errno = 0;
+    return ::readdir(dir);
+}
+
+int CloseDir(DIR* dir) {
+    return ::closedir(dir);
+}
+
+bool CopyBegins() {
+    return !OS_FaultCheck(OsOp::Copy);
+}
+
+} // namespace ossys
