@@ -1,0 +1,79 @@
+// The record of one plug-in file of the host (its category, description,
+// version and file time) and the rules that classify plug-ins: the fixed
+// category table, the file extensions the scan looks for, the category of a
+// file name and of a PiPL/TYPE kind code, and the process-wide count of
+// plug-ins per category.
+#pragma once
+
+#include "lib/fw/Object.h"
+#include "lib/os/Types.h"
+
+#include <string>
+
+class CArchive;
+class CHostApp;
+class OS_PEFile;
+
+// The number of categories in the table (indices 0..23).
+constexpr int PLUGIN_CATEGORY_COUNT = 24;
+
+class CPlugInAP : public CObject {
+    DECLARE_SERIAL(CPlugInAP)
+public:
+    // Every text empty, m_FileTime 0 (records read from the master file).
+    CPlugInAP();
+    // A record for a file found by the scan: the two paths set, the rest empty.
+    CPlugInAP(const char* fullPathName, const char* relativePath);
+    ~CPlugInAP() override;
+
+    std::string m_Category;     // one of the names of the category table
+    std::string m_FullPathName; // where the file was last found
+    std::string m_RelativePath; // below the plug-ins folder: the plug-in's identity
+    std::string m_Description;  // shown to the user and written to set files
+    std::string m_Version;      // the file's "FileVersion" text, or empty
+    DWORD m_FileTime = 0;       // last-write time, packed DOS date (high) and time (low), UTC
+    std::string m_PiPLName;     // the PIPL 'name' property, or empty
+    std::string m_PiPLCategory; // the PIPL 'catg' property, or empty
+
+    // Stores or loads the record: the tag "VantroHX", then the fields in the
+    // order above (m_FileTime as a DWORD). A wrong tag on loading gives the
+    // assertion report "sVantroHX==VantroHX" and reading goes on; a loaded
+    // record counts its category.
+    void Serialize(CArchive& ar) override;
+
+    // Reads the PIPL (or TYPE), _8BFM, TEXT and CLSS resources of the file
+    // into the category and description. Always TRUE.
+    virtual BOOL ReadResources(const OS_PEFile& module);
+
+    // Finds the file again below the host's plug-ins folder, else below its
+    // disabled folder, and recomputes everything from it. FALSE when the file
+    // is in neither folder (the record is left as it was, nothing counted) or
+    // when it cannot be read as a resource container (the record then holds
+    // the category from the file name and the relative path as description,
+    // and its category is counted).
+    virtual BOOL Refresh(const CHostApp& host);
+
+    // Adds one to the category counter for m_Category.
+    virtual void CountCategory();
+
+    // ---- Classification -------------------------------------------------
+
+    // The category name of a table index, nullptr outside 0..23.
+    static const char* GetCategoryName(int index);
+    // The category of a file, by its extension or by a prefix of its name
+    // (both without regard to case); "Other Plug-Ins" when no rule matches.
+    static const char* CategoryFromFileName(const char* path);
+    // The category of a four-character kind code (first character in the
+    // most significant byte: '8BFM' is 0x3842464D), nullptr when unknown.
+    static const char* CategoryFromKind(DWORD kind);
+    // The plug-in file extensions the scan walks ("prm", "8ba", ...), without
+    // the dot; nullptr after the last one.
+    static const char* GetPlugInExtension(int index);
+
+    // ---- Category counter (process-wide) ---------------------------------
+
+    static void ClearCategoryCounts();
+    static void AddCategoryCount(const char* category);
+    // 0 for a name never added.
+    static int GetCategoryCount(const char* category);
+};
