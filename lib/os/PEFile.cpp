@@ -1,0 +1,680 @@
+// The PE resource directory reader. See PEFile.h.
+//
+// Layout read here (all little-endian):
+//   DOS header: "MZ", e_lfanew (DWORD at 0x3C) -> "PE\0\0", COFF header
+//   (20 bytes: section count at +2, optional header size at +16), optional
+//   header (magic 0x10B PE32 / 0x20B PE32+; data directory 2 = resources),
+//   section table (40 bytes each).
+//   Resource directory: three levels (type, name, language) of tables of a
+//   16-byte header (named count at +12, numbered count at +14) followed by
+//   8-byte entries (name or number, offset; the high bit of the offset marks
+//   a sub-table), ending in 16-byte data entries (RVA, size, code page).
+#include "lib/os/PEFile.h"
+
+#include "lib/os/Files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+WORD GetW(const BYTE* p) {
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+DWORD GetD(const BYTE* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+constexpr DWORD kHighBit = 0x80000000u;
+// Sections read from the section table at most.
+constexpr unsigned kMaxSections = 4096;
+// Resources listed by EnumResources at most.
+constexpr std::size_t kMaxEnumerated = 65536;
+
+class FileSource final : public OS_ByteSource {
+public:
+    FileSource(OS_HFILE h, unsigned long long size) : m_hFile(h), m_nSize(size) {}
+    ~FileSource() override { OS_Close(m_hFile); }
+    unsigned long long Size() const override { return m_nSize; }
+    bool ReadAt(unsigned long long offset, void* buf, std::size_t n) const override {
+        if (offset > m_nSize || n > m_nSize - offset) {
+            return false;
+        }
+        auto* out = static_cast<char*>(buf);
+        while (n > 0) {
+            unsigned long chunk = static_cast<unsigned long>(std::min<std::size_t>(n, 1u << 20));
+            long got = OS_ReadAt(m_hFile, offset, out, chunk);
+            if (got <= 0) {
+                return false;
+            }
+            out += got;
+            offset += static_cast<unsigned long long>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    OS_HFILE m_hFile;
+    unsigned long long m_nSize;
+};
+
+class BufferSource final : public OS_ByteSource {
+public:
+    BufferSource(const void* data, std::size_t size)
+        : m_pData(static_cast<const BYTE*>(data)), m_nSize(data != nullptr ? size : 0) {}
+    unsigned long long Size() const override { return m_nSize; }
+    bool ReadAt(unsigned long long offset, void* buf, std::size_t n) const override {
+        if (offset > m_nSize || n > m_nSize - offset) {
+            return false;
+        }
+        if (n != 0) {
+            std::memcpy(buf, m_pData + offset, n);
+        }
+        return true;
+    }
+
+private:
+    const BYTE* m_pData;
+    std::size_t m_nSize;
+};
+
+class OwnedSource final : public OS_ByteSource {
+public:
+    explicit OwnedSource(std::string bytes) : m_Bytes(std::move(bytes)) {}
+    unsigned long long Size() const override { return m_Bytes.size(); }
+    bool ReadAt(unsigned long long offset, void* buf, std::size_t n) const override {
+        if (offset > m_Bytes.size() || n > m_Bytes.size() - offset) {
+            return false;
+        }
+        if (n != 0) {
+            std::memcpy(buf, m_Bytes.data() + offset, n);
+        }
+        return true;
+    }
+
+private:
+    std::string m_Bytes;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+} // namespace
+
+// ---- Byte sources ----------------------------------------------------------
+
+std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath) {
+    if (winPath == nullptr) {
+        return nullptr;
+    }
+    OS_HFILE h = OS_Open(winPath, OS_OPEN_READ);
+    if (h == OS_HFILE_ERROR) {
+        return nullptr;
+    }
+    long long size = OS_GetFileSize(h);
+    if (size < 0) {
+        OS_Close(h);
+        return nullptr;
+    }
+    return std::make_unique<FileSource>(h, static_cast<unsigned long long>(size));
+}
+
+std::unique_ptr<OS_ByteSource> OS_BufferSource(const void* data, std::size_t size) {
+    return std::make_unique<BufferSource>(data, size);
+}
+
+std::unique_ptr<OS_ByteSource> OS_OwnedBufferSource(std::string bytes) {
+    return std::make_unique<OwnedSource>(std::move(bytes));
+}
+
+// ---- Texts -----------------------------------------------------------------
+
+std::string OS_PEUtf16ToUtf8(const BYTE* le16, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = GetW(le16 + 2 * i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            char32_t low = GetW(le16 + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string OS_PEUtf8ToUtf16(const char* text) {
+    std::u16string out;
+    if (text == nullptr) {
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = c >= 0xF8 ? -1 : 2;
+        } else if (c >= 0xC2) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            extra = -1;
+        }
+        ++p;
+        if (extra < 0) {
+            out += u'\xFFFD';
+            continue;
+        }
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'\xFFFD';
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+bool OS_PENamesEqual(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Names -----------------------------------------------------------------
+
+OS_PEName::OS_PEName(const char* text) {
+    if (text == nullptr) {
+        return;
+    }
+    if (text[0] == '#' && text[1] != '\0') {
+        unsigned long n = 0;
+        const char* p = text + 1;
+        while (*p >= '0' && *p <= '9' && n <= 0xFFFF) {
+            n = n * 10 + static_cast<unsigned long>(*p - '0');
+            ++p;
+        }
+        if (*p == '\0' && n <= 0xFFFF) {
+            m_bIsId = true;
+            m_nId = static_cast<WORD>(n);
+            return;
+        }
+    }
+    m_sText = text;
+}
+
+std::string OS_PEName::ToString() const {
+    return m_bIsId ? "#" + std::to_string(m_nId) : m_sText;
+}
+
+// ---- The reader ------------------------------------------------------------
+
+struct OS_PEFile::Entry {
+    DWORD name;
+    DWORD offset;
+};
+
+OS_PEFile::~OS_PEFile() = default;
+
+std::unique_ptr<OS_PEFile> OS_PEFile::Open(const char* winPath) {
+    return FromSource(OS_OpenFileSource(winPath));
+}
+
+std::unique_ptr<OS_PEFile> OS_PEFile::FromBuffer(const void* data, std::size_t size) {
+    return FromSource(OS_BufferSource(data, size));
+}
+
+std::unique_ptr<OS_PEFile> OS_PEFile::FromSource(std::unique_ptr<OS_ByteSource> source) {
+    if (!source) {
+        return nullptr;
+    }
+    std::unique_ptr<OS_PEFile> file(new OS_PEFile());
+    file->m_pSource = std::move(source);
+    if (!file->Parse()) {
+        return nullptr;
+    }
+    return file;
+}
+
+bool OS_PEFile::Parse() {
+    const OS_ByteSource& src = *m_pSource;
+    BYTE dos[64];
+    if (!src.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+        return false;
+    }
+    const unsigned long long peOffset = GetD(dos + 0x3C);
+    BYTE pe[24];
+    if (!src.ReadAt(peOffset, pe, sizeof pe) || std::memcmp(pe, "PE\0\0", 4) != 0) {
+        return false;
+    }
+    const unsigned nSections = GetW(pe + 6);
+    const unsigned optSize = GetW(pe + 20);
+    BYTE opt[240] = {};
+    const std::size_t optRead = std::min<std::size_t>(optSize, sizeof opt);
+    if (optRead < 2 || !src.ReadAt(peOffset + 24, opt, optRead)) {
+        return false;
+    }
+    const WORD magic = GetW(opt);
+    std::size_t countAt = 0;
+    if (magic == 0x10B) {
+        countAt = 92;
+    } else if (magic == 0x20B) {
+        countAt = 108;
+        m_b64 = true;
+    } else {
+        return false;
+    }
+    DWORD resRva = 0;
+    if (optRead >= countAt + 4 && GetD(opt + countAt) > 2 && optRead >= countAt + 4 + 3 * 8) {
+        resRva = GetD(opt + countAt + 4 + 2 * 8);
+    }
+
+    const unsigned long long sectionTable = peOffset + 24 + optSize;
+    const unsigned count = std::min(nSections, kMaxSections);
+    for (unsigned i = 0; i < count; ++i) {
+        BYTE sh[40];
+        if (!src.ReadAt(sectionTable + 40ull * i, sh, sizeof sh)) {
+            break;
+        }
+        m_Sections.push_back({GetD(sh + 12), GetD(sh + 8), GetD(sh + 16), GetD(sh + 20)});
+    }
+
+    if (resRva == 0) {
+        return true;
+    }
+    // The directory may use every byte of its section's data that the file
+    // holds; every read below is checked against that extent.
+    for (const Section& s : m_Sections) {
+        const unsigned long long span = std::max(s.vsize, s.rawSize);
+        if (resRva < s.va || resRva - s.va >= span) {
+            continue;
+        }
+        const DWORD into = resRva - s.va;
+        if (into >= s.rawSize) {
+            break;
+        }
+        const unsigned long long start = static_cast<unsigned long long>(s.rawOffset) + into;
+        if (start >= src.Size()) {
+            break;
+        }
+        unsigned long long avail =
+            std::min<unsigned long long>(s.rawSize - into, src.Size() - start);
+        m_nDirFileOffset = start;
+        m_nDirRva = resRva;
+        m_nDirSize = static_cast<DWORD>(std::min<unsigned long long>(avail, 0x7FFFFFFFu));
+        break;
+    }
+    return true;
+}
+
+bool OS_PEFile::DirRead(DWORD offset, void* buf, std::size_t n) const {
+    if (offset > m_nDirSize || n > m_nDirSize - offset) {
+        return false;
+    }
+    return m_pSource->ReadAt(m_nDirFileOffset + offset, buf, n);
+}
+
+bool OS_PEFile::RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) const {
+    for (const Section& s : m_Sections) {
+        const unsigned long long span = std::max(s.vsize, s.rawSize);
+        if (rva < s.va || rva - s.va >= span) {
+            continue;
+        }
+        const unsigned long long into = rva - s.va;
+        if (into + size > s.rawSize) {
+            return false;
+        }
+        const unsigned long long at = s.rawOffset + into;
+        if (at > m_pSource->Size() || size > m_pSource->Size() - at) {
+            return false;
+        }
+        *offset = at;
+        return true;
+    }
+    return false;
+}
+
+bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries) const {
+    entries.clear();
+    BYTE head[16];
+    if (!DirRead(offset, head, sizeof head)) {
+        return false;
+    }
+    std::size_t count = static_cast<std::size_t>(GetW(head + 12)) + GetW(head + 14);
+    // Entries that would lie past the directory's bytes are not there.
+    const std::size_t room = (m_nDirSize - offset - 16) / 8;
+    count = std::min(count, room);
+    if (count == 0) {
+        return true;
+    }
+    std::vector<BYTE> raw(count * 8);
+    if (!DirRead(offset + 16, raw.data(), raw.size())) {
+        return false;
+    }
+    entries.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        entries[i] = {GetD(&raw[8 * i]), GetD(&raw[8 * i + 4])};
+    }
+    return true;
+}
+
+bool OS_PEFile::ReadName(DWORD offset, std::string& out) const {
+    BYTE len[2];
+    if (!DirRead(offset, len, 2)) {
+        return false;
+    }
+    std::vector<BYTE> text(2u * GetW(len));
+    if (!text.empty() && !DirRead(offset + 2, text.data(), text.size())) {
+        return false;
+    }
+    out = OS_PEUtf16ToUtf8(text.data(), text.size() / 2);
+    return true;
+}
+
+bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
+    if (name.IsId()) {
+        return (e.name & kHighBit) == 0 && e.name == name.Id();
+    }
+    if ((e.name & kHighBit) == 0) {
+        return false;
+    }
+    const std::u16string want = OS_PEUtf8ToUtf16(name.Text().c_str());
+    const DWORD at = e.name & ~kHighBit;
+    BYTE len[2];
+    if (!DirRead(at, len, 2) || GetW(len) != want.size()) {
+        return false;
+    }
+    std::vector<BYTE> text(2 * want.size());
+    if (!text.empty() && !DirRead(at + 2, text.data(), text.size())) {
+        return false;
+    }
+    std::u16string have(want.size(), u'\0');
+    for (std::size_t i = 0; i < have.size(); ++i) {
+        have[i] = static_cast<char16_t>(GetW(&text[2 * i]));
+    }
+    return OS_PENamesEqual(have, want);
+}
+
+bool OS_PEFile::FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub) const {
+    std::vector<Entry> entries;
+    if (!ReadDirectory(dirOffset, entries)) {
+        return false;
+    }
+    for (const Entry& e : entries) {
+        if ((e.offset & kHighBit) != 0 && MatchName(e, name)) {
+            *sub = e.offset & ~kHighBit;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OS_PEFile::ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const {
+    BYTE de[16];
+    if (!DirRead(dataEntryOffset, de, sizeof de)) {
+        return false;
+    }
+    out->rva = GetD(de);
+    out->size = GetD(de + 4);
+    out->codePage = GetD(de + 8);
+    return true;
+}
+
+// Picks the language of one name: neutral first, then U.S. English, then
+// the first one listed.
+bool OS_PEFile::ChooseLanguage(DWORD nameDir, OS_PEResource* out) const {
+    std::vector<Entry> langs;
+    if (!ReadDirectory(nameDir, langs)) {
+        return false;
+    }
+    const Entry* pick = nullptr;
+    for (WORD want : {WORD(0), WORD(0x409)}) {
+        for (const Entry& e : langs) {
+            if ((e.offset & kHighBit) == 0 && e.name == want) {
+                pick = &e;
+                break;
+            }
+        }
+        if (pick != nullptr) {
+            break;
+        }
+    }
+    if (pick == nullptr) {
+        for (const Entry& e : langs) {
+            if ((e.offset & kHighBit) == 0 && (e.name & kHighBit) == 0) {
+                pick = &e;
+                break;
+            }
+        }
+    }
+    if (pick == nullptr) {
+        return false;
+    }
+    out->language = static_cast<WORD>(pick->name);
+    return ReadLeaf(pick->offset, out);
+}
+
+namespace {
+void SetType(OS_PEResource* out, const OS_PEName& type) {
+    out->typeIsId = type.IsId();
+    out->typeId = type.Id();
+    out->typeName = type.Text();
+}
+} // namespace
+
+bool OS_PEFile::FirstResourceOfType(const OS_PEName& type, OS_PEResource* out) const {
+    DWORD typeDir = 0;
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir)) {
+        return false;
+    }
+    std::vector<Entry> names;
+    if (!ReadDirectory(typeDir, names)) {
+        return false;
+    }
+    for (const Entry& e : names) {
+        if ((e.offset & kHighBit) == 0) {
+            continue;
+        }
+        OS_PEResource res;
+        SetType(&res, type);
+        if ((e.name & kHighBit) != 0) {
+            if (!ReadName(e.name & ~kHighBit, res.name)) {
+                continue;
+            }
+        } else if (e.name <= 0xFFFF) {
+            res.nameIsId = true;
+            res.id = static_cast<WORD>(e.name);
+        } else {
+            continue;
+        }
+        if (ChooseLanguage(e.offset & ~kHighBit, &res)) {
+            *out = std::move(res);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
+                             OS_PEResource* out) const {
+    DWORD typeDir = 0, nameDir = 0;
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir) ||
+        !FindSubdirectory(typeDir, name, &nameDir)) {
+        return false;
+    }
+    OS_PEResource res;
+    SetType(&res, type);
+    res.nameIsId = name.IsId();
+    res.id = name.Id();
+    res.name = name.Text();
+    if (!ChooseLanguage(nameDir, &res)) {
+        return false;
+    }
+    *out = std::move(res);
+    return true;
+}
+
+bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name, WORD language,
+                             OS_PEResource* out) const {
+    DWORD typeDir = 0, nameDir = 0;
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir) ||
+        !FindSubdirectory(typeDir, name, &nameDir)) {
+        return false;
+    }
+    std::vector<Entry> langs;
+    if (!ReadDirectory(nameDir, langs)) {
+        return false;
+    }
+    for (const Entry& e : langs) {
+        if ((e.offset & kHighBit) == 0 && e.name == language) {
+            OS_PEResource res;
+            SetType(&res, type);
+            res.nameIsId = name.IsId();
+            res.id = name.Id();
+            res.name = name.Text();
+            res.language = language;
+            if (!ReadLeaf(e.offset, &res)) {
+                return false;
+            }
+            *out = std::move(res);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OS_PEFile::ReadResource(const OS_PEResource& res, std::string& bytes) const {
+    bytes.clear();
+    unsigned long long at = 0;
+    if (res.size > OS_PE_MAX_RESOURCE || !RvaToOffset(res.rva, res.size, &at)) {
+        return false;
+    }
+    std::string data(res.size, '\0');
+    if (res.size != 0 && !m_pSource->ReadAt(at, data.data(), data.size())) {
+        return false;
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+bool OS_PEFile::LoadResource(const OS_PEName& type, const OS_PEName& name,
+                             std::string& bytes) const {
+    bytes.clear();
+    OS_PEResource res;
+    return FindResource(type, name, &res) && ReadResource(res, bytes);
+}
+
+bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
+    out.clear();
+    if (m_nDirSize == 0) {
+        return false;
+    }
+    std::vector<Entry> types, names, langs;
+    if (!ReadDirectory(0, types)) {
+        return false;
+    }
+    bool whole = true;
+    for (const Entry& t : types) {
+        OS_PEResource base;
+        if ((t.offset & kHighBit) == 0) {
+            whole = false;
+            continue;
+        }
+        if ((t.name & kHighBit) != 0) {
+            if (!ReadName(t.name & ~kHighBit, base.typeName)) {
+                whole = false;
+                continue;
+            }
+        } else {
+            base.typeIsId = true;
+            base.typeId = static_cast<WORD>(t.name);
+        }
+        if (!ReadDirectory(t.offset & ~kHighBit, names)) {
+            whole = false;
+            continue;
+        }
+        for (const Entry& n : names) {
+            OS_PEResource named = base;
+            if ((n.offset & kHighBit) == 0) {
+                whole = false;
+                continue;
+            }
+            if ((n.name & kHighBit) != 0) {
+                if (!ReadName(n.name & ~kHighBit, named.name)) {
+                    whole = false;
+                    continue;
+                }
+            } else {
+                named.nameIsId = true;
+                named.id = static_cast<WORD>(n.name);
+            }
+            if (!ReadDirectory(n.offset & ~kHighBit, langs)) {
+                whole = false;
+                continue;
+            }
+            for (const Entry& l : langs) {
+                OS_PEResource res = named;
+                res.language = static_cast<WORD>(l.name);
+                if ((l.offset & kHighBit) != 0 || !ReadLeaf(l.offset, &res)) {
+                    whole = false;
+                    continue;
+                }
+                if (out.size() >= kMaxEnumerated) {
+                    return false;
+                }
+                out.push_back(std::move(res));
+            }
+        }
+    }
+    return whole;
+}
