@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,7 @@ struct FaultState {
     long armedAt = 0; // 0: nothing armed
     int err = 0;
     bool fired = false;
+    bool split = false;
 };
 
 FaultState& Fault() {
@@ -115,6 +117,32 @@ bool OS_FaultCheck(OsOp op) {
         f.armedAt = 0;
         f.fired = true;
         errno = f.err;
+        return true;
+    }
+    return false;
+}
+
+void OS_FaultSplitFileSystems(bool on) {
+    FaultState& f = Fault();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.split = on;
+}
+
+bool OS_FaultSplitRefuses(const char* from, const char* to) {
+    {
+        FaultState& f = Fault();
+        std::lock_guard<std::mutex> guard(f.lock);
+        if (!f.split) {
+            return false;
+        }
+    }
+    auto folder = [](const char* p) {
+        std::string s(p != nullptr ? p : "");
+        std::size_t slash = s.find_last_of('/');
+        return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+    };
+    if (folder(from) != folder(to)) {
+        errno = EXDEV;
         return true;
     }
     return false;
@@ -214,14 +242,14 @@ int Futimens(int fd, const struct timespec times[2]) {
 }
 
 int Rename(const char* from, const char* to) {
-    if (OS_FaultCheck(OsOp::Rename)) {
+    if (OS_FaultCheck(OsOp::Rename) || OS_FaultSplitRefuses(from, to)) {
         return -1;
     }
     return ::rename(from, to);
 }
 
 int RenameNoReplace(const char* from, const char* to) {
-    if (OS_FaultCheck(OsOp::Rename)) {
+    if (OS_FaultCheck(OsOp::Rename) || OS_FaultSplitRefuses(from, to)) {
         return -1;
     }
 #ifdef SYS_renameat2
@@ -234,7 +262,7 @@ int RenameNoReplace(const char* from, const char* to) {
 }
 
 int Link(const char* from, const char* to) {
-    if (OS_FaultCheck(OsOp::Link)) {
+    if (OS_FaultCheck(OsOp::Link) || OS_FaultSplitRefuses(from, to)) {
         return -1;
     }
     return ::link(from, to);
