@@ -68,9 +68,18 @@ public:
     CPlugInAP* FindPlugIn(const std::string& relativePath) const;
     CHostApp& Host() const;
 
+    // Appends to pList the full path of every file below pattern's folder,
+    // at any depth, whose extension is extension (ignoring case), in walk order.
     static void FindPlugInFiles(STRINGLIST* pList, const char* pattern, const char* extension);
+    // Sorts ascending and drops every entry equal to an earlier one. Mode 0:
+    // by file name, 2: by extension, 3: by pfnCompare (nothing without one),
+    // any other: by the whole entry; 0, 1 and 2 ignore case.
     static void SortStringList(STRINGLIST* pList, int mode,
                                int (*pfnCompare)(const char*, const char*) = nullptr);
+    // A relative plug-in path that stays inside the folder it is joined to:
+    // not empty, no drive or colon, no leading separator, no ".." component.
+    // The switching engine moves only such paths.
+    static BOOL IsSafeRelativePath(const char* relativePath);
 
 private:
     CHostApp* m_pHost;

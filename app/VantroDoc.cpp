@@ -1,0 +1,411 @@
+// The configuration document: construction, the master list and its
+// reconciliation with the two plug-in folders, the sorted and grouped views
+// of the master list (all plug-ins, menu and folder base sets), the
+// first-start defaults, and loading and saving the master file.
+#include "app/VantroDoc.h"
+
+#include "app/HostApp.h"
+#include "app/LineIO.h"
+#include "app/Membership.h"
+#include "app/PlugInAP.h"
+#include "app/PlugInSet.h"
+#include "lib/base/DIAG.h"
+#include "lib/base/PATHFIND.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Text.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMasterFileName = "config.VantroHX";
+
+// The base-set names cut their menu category to this many characters.
+constexpr std::size_t kMenuSetNameChars = 16;
+
+// The extension of path (after the last dot that follows the last
+// separator), empty when there is none.
+std::string ExtensionOf(const char* path) {
+    PATHNAME ext;
+    if (!PATHNAME_GetExtension(path, ext)) {
+        return std::string();
+    }
+    return ext;
+}
+
+// The folder walk that both the single-extension search and the scan of the
+// document use: every path the directory search hands out for pattern, in
+// its order, passed to accept.
+template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
+    PATHFIND find = nullptr;
+    if (!PATHFIND_Construct(&find, pattern)) {
+        return;
+    }
+    PATHNAME path;
+    do {
+        if (PATHFIND_IsFolder(&find)) {
+            while (PATHFIND_Descend(&find)) {
+            }
+        }
+        PATHFIND_GetPathName(&find, path);
+        if (path[0] != '\0') {
+            accept(static_cast<const char*>(path));
+        }
+    } while (PATHFIND_Next(&find));
+}
+
+// The plug-in files below one folder (with its trailing separator): the
+// relative path of every file with one of the scan's extensions, duplicates
+// ignoring case removed (the first one met stays). One walk for all
+// extensions.
+std::vector<std::string> ScanFolder(const char* folder) {
+    std::unordered_set<std::string> extensions;
+    for (int i = 0; const char* ext = CPlugInAP::GetPlugInExtension(i); ++i) {
+        extensions.insert(MEMBERSHIP_FoldCase(ext));
+    }
+
+    PATHNAME pattern;
+    std::vector<std::string> found;
+    if (!PATHNAME_Join(pattern, folder, "*.*")) {
+        return found;
+    }
+    const std::size_t prefixLength = std::strlen(folder);
+    CNoCaseIndex seen;
+    WalkFolder(pattern, [&](const char* path) {
+        const std::string ext = ExtensionOf(path);
+        if (ext.empty() || extensions.count(MEMBERSHIP_FoldCase(ext)) == 0) {
+            return;
+        }
+        // Every path the walk builds begins with the folder; one that does
+        // not, or that names the folder itself, has no relative path.
+        if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
+            return;
+        }
+        const char* relative = path + prefixLength;
+        if (seen.Add(relative)) {
+            found.emplace_back(relative);
+        }
+    });
+    return found;
+}
+
+// The first characters of text (whole characters of the code page).
+std::string FirstChars(const std::string& text, std::size_t count) {
+    const char* p = text.c_str();
+    for (std::size_t i = 0; i < count && *p != '\0'; ++i) {
+        p = OS_CharNext(p);
+    }
+    return std::string(text.c_str(), static_cast<std::size_t>(p - text.c_str()));
+}
+
+// The base sets of a list by name, as FindSetByName finds them (the first of
+// a name), kept up to date as sets are added.
+class CBaseSetIndex {
+public:
+    explicit CBaseSetIndex(CPlugInSetList& list) : m_List(list) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CPlugInSet* pSet = list.GetAt(i);
+            if (pSet != nullptr) {
+                m_ByName.emplace(pSet->m_Name, pSet);
+            }
+        }
+    }
+
+    // Appends key to the plug-ins of the base set with that name, made (with
+    // the default icon) and appended to the list when there is none.
+    void AddTo(const std::string& name, const std::string& key) {
+        auto it = m_ByName.find(name);
+        CPlugInSet* pSet = it != m_ByName.end() ? it->second : nullptr;
+        if (pSet == nullptr) {
+            pSet = new CPlugInSet(name.c_str(), DefaultIconID);
+            m_List.AddTail(pSet);
+            m_ByName[name] = pSet;
+        }
+        if (pSet->m_pPlugIns == nullptr) {
+            pSet->m_pPlugIns = PATHLIST_Construct();
+        }
+        if (pSet->m_pPlugIns != nullptr) {
+            STRINGLIST_Add(pSet->m_pPlugIns, key.c_str());
+        }
+    }
+
+private:
+    CPlugInSetList& m_List;
+    std::unordered_map<std::string, CPlugInSet*> m_ByName;
+};
+
+} // namespace
+
+CVantroDoc* CVantroDoc::Current = nullptr;
+
+CVantroDoc::CVantroDoc(CHostApp* pHost) : m_pHost(pHost) {
+    Current = this;
+}
+
+CVantroDoc::~CVantroDoc() {
+    DeleteContents();
+    if (Current == this) {
+        Current = nullptr;
+    }
+}
+
+void CVantroDoc::DeleteContents() {
+    m_Sets.RemoveAll();
+    m_BaseSets.RemoveAll();
+    m_MasterList.DeleteAllObjects();
+}
+
+CHostApp& CVantroDoc::Host() const {
+    return m_pHost != nullptr ? *m_pHost : *CHostApp::Current;
+}
+
+CPlugInAP* CVantroDoc::FindPlugIn(const std::string& relativePath) const {
+    const auto* pPair = m_MasterList.PLookup(relativePath);
+    return pPair != nullptr ? static_cast<CPlugInAP*>(pPair->value) : nullptr;
+}
+
+// ---- Loading and reconciling ------------------------------------------------
+
+BOOL CVantroDoc::LoadMaster() {
+    CPlugInAP::ClearCategoryCounts();
+    if (m_pHost == nullptr && CHostApp::Current == nullptr) {
+        ZKL_VERIFY(CHostApp::Current != nullptr);
+        return TRUE;
+    }
+    CHostApp& host = Host();
+    ZKL_VERIFY(LoadMasterArchive(host.AppRoot));
+
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_AddTrailingSeparator(enabledFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_AddTrailingSeparator(disabledFolder)) {
+        return TRUE;
+    }
+
+    const std::vector<std::string> enabled = ScanFolder(enabledFolder);
+    const std::vector<std::string> disabled = ScanFolder(disabledFolder);
+
+    // Take up what is new only when some path on disk (both folders, equal
+    // paths ignoring case counted once) has no record: then every plug-in
+    // found is refreshed. Otherwise no plug-in file is read.
+    bool bUnknown = false;
+    CNoCaseIndex all;
+    for (const auto* pList : {&enabled, &disabled}) {
+        for (const std::string& relative : *pList) {
+            if (all.Add(relative) && FindPlugIn(relative) == nullptr) {
+                bUnknown = true;
+                break;
+            }
+        }
+        if (bUnknown) {
+            break;
+        }
+    }
+    if (!bUnknown) {
+        return TRUE;
+    }
+
+    const auto takeUp = [&](const char* folder, const std::vector<std::string>& list) {
+        PATHNAME full;
+        for (const std::string& relative : list) {
+            if (!PATHNAME_Join(full, folder, relative.c_str())) {
+                continue;
+            }
+            CPlugInAP* pPlugIn = FindPlugIn(relative);
+            if (pPlugIn == nullptr) {
+                pPlugIn = new CPlugInAP(full, relative.c_str());
+                CObject*& slot = m_MasterList[relative];
+                delete slot; // a null entry read from the file
+                slot = pPlugIn;
+            }
+            pPlugIn->Refresh(host);
+        }
+    };
+    takeUp(enabledFolder, enabled);
+    takeUp(disabledFolder, disabled);
+    return TRUE;
+}
+
+void CVantroDoc::FindPlugInFiles(STRINGLIST* pList, const char* pattern, const char* extension) {
+    if (pList == nullptr || pattern == nullptr || extension == nullptr) {
+        DIAG_PreCondition(nullptr, __FILE__, __LINE__);
+        return;
+    }
+    WalkFolder(pattern, [&](const char* path) {
+        if (PATHNAME_HasExtension(path, extension)) {
+            STRINGLIST_Add(pList, path);
+        }
+    });
+}
+
+// ---- Sorting ------------------------------------------------------------------
+
+namespace {
+
+int CompareWholeNoCase(const std::string& a, const std::string& b) {
+    return OS_CompareNoCase(a.c_str(), b.c_str());
+}
+
+} // namespace
+
+void CVantroDoc::SortStringList(STRINGLIST* pList, int mode,
+                                int (*pfnCompare)(const char*, const char*)) {
+    if (pList == nullptr) {
+        DIAG_PreCondition(nullptr, __FILE__, __LINE__);
+        return;
+    }
+    if (mode == 3 && pfnCompare == nullptr) {
+        return;
+    }
+
+    // Each entry with the key it is compared by.
+    struct ENTRY {
+        std::string text;
+        std::string key;
+    };
+    std::vector<ENTRY> entries;
+    STRINGLIST_ITERATOR it;
+    for (BOOL ok = STRINGLIST_GetFirst(&it, pList); ok; ok = STRINGLIST_GetNext(&it)) {
+        ENTRY entry{it.pszText, std::string()};
+        PATHNAME part;
+        if (mode == 0) {
+            PATHNAME_GetFileName(it.pszText, part);
+            entry.key = part;
+        } else if (mode == 2) {
+            entry.key = ExtensionOf(it.pszText);
+        } else if (mode != 3) {
+            entry.key = entry.text;
+        }
+        entries.push_back(std::move(entry));
+    }
+
+    const auto compare = [&](const ENTRY& a, const ENTRY& b) {
+        return mode == 3 ? pfnCompare(a.text.c_str(), b.text.c_str())
+                         : CompareWholeNoCase(a.key, b.key);
+    };
+
+    // A stable merge sort, then the first of each run of equal entries: the
+    // ascending order of the sorting tree, in which an entry equal to one
+    // inserted before it is dropped, without the tree's quadratic depth on
+    // input that is sorted already. The merge never reads outside its runs,
+    // whatever the caller's comparison answers.
+    std::vector<ENTRY> buffer(entries.size());
+    for (std::size_t width = 1; width < entries.size(); width *= 2) {
+        for (std::size_t lo = 0; lo < entries.size(); lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, entries.size());
+            const std::size_t hi = std::min(lo + 2 * width, entries.size());
+            std::size_t i = lo;
+            std::size_t j = mid;
+            std::size_t k = lo;
+            while (i < mid && j < hi) {
+                buffer[k++] =
+                    std::move(compare(entries[j], entries[i]) < 0 ? entries[j++] : entries[i++]);
+            }
+            while (i < mid) {
+                buffer[k++] = std::move(entries[i++]);
+            }
+            while (j < hi) {
+                buffer[k++] = std::move(entries[j++]);
+            }
+        }
+        entries.swap(buffer);
+    }
+
+    STRINGLIST_Empty(pList);
+    const ENTRY* pKept = nullptr;
+    for (const ENTRY& entry : entries) {
+        if (pKept != nullptr && compare(*pKept, entry) == 0) {
+            continue;
+        }
+        STRINGLIST_Add(pList, entry.text.c_str());
+        pKept = &entry;
+    }
+}
+
+// ---- Views of the master list ----------------------------------------------------
+
+BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
+    if (set.m_pPlugIns == nullptr) {
+        return TRUE;
+    }
+    for (const auto& [key, pObject] : m_MasterList) {
+        (void)pObject;
+        STRINGLIST_Add(set.m_pPlugIns, key.c_str());
+    }
+    STRINGLIST_Dump(set.m_pPlugIns, "CVantroDoc::GetAllPlugInsAsSet before");
+    SortStringList(set.m_pPlugIns, 0);
+    STRINGLIST_Dump(set.m_pPlugIns, "CVantroDoc::GetAllPlugInsAsSet after sorting");
+    return TRUE;
+}
+
+void CVantroDoc::AddMenuBaseSets() {
+    CBaseSetIndex index(m_BaseSets);
+    for (const auto& [key, pObject] : m_MasterList) {
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
+        if (pPlugIn == nullptr || pPlugIn->m_PiPLCategory.empty()) {
+            continue;
+        }
+        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), key);
+    }
+}
+
+void CVantroDoc::AddFolderBaseSets() {
+    CBaseSetIndex index(m_BaseSets);
+    for (const auto& [key, pObject] : m_MasterList) {
+        if (pObject == nullptr || key.find('\\') == std::string::npos) {
+            continue;
+        }
+        PATHNAME folder;
+        PATHNAME_GetParentFolder(key.c_str(), folder);
+        index.AddTo(std::string("Folder>>") + folder, key);
+    }
+}
+
+BOOL CVantroDoc::AddFirstStartDefaults() {
+    if (!m_BaseSets.IsEmpty() || !m_Sets.IsEmpty()) {
+        return FALSE;
+    }
+    const CHostApp* pHost = m_pHost != nullptr ? m_pHost : CHostApp::Current;
+    if (pHost != nullptr) {
+        if (const char* name = pHost->GetBuiltInSetsName()) {
+            ReadBuiltInSets(name, m_BaseSets, m_Sets);
+        }
+    }
+    AddMenuBaseSets();
+    AddFolderBaseSets();
+    return !m_BaseSets.IsEmpty() || !m_Sets.IsEmpty();
+}
+
+// ---- The master file ----------------------------------------------------------------
+
+BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
+    PATHNAME path;
+    if (folder == nullptr || !PATHNAME_Join(path, folder, kMasterFileName)) {
+        return TRUE;
+    }
+    if (!PATHNAME_Exists(path)) {
+        return TRUE; // the first start: nothing to read
+    }
+    OnOpenDocument(path);
+    return TRUE;
+}
+
+BOOL CVantroDoc::SaveMaster() {
+    PATHNAME path;
+    if (!PATHNAME_Join(path, Host().AppRoot, kMasterFileName)) {
+        AfxMessageBox("Invalid filename.");
+        return TRUE;
+    }
+    OnSaveDocument(path);
+    return TRUE;
+}

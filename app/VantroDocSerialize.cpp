@@ -1,0 +1,59 @@
+// The stored form of the document (the master file config.VantroHX): four
+// signatures around the master list and the two set lists.
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/fw/Archive.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/zkl/ZKLDBG.h"
+
+namespace {
+
+// A verification report with a condition text of its own.
+#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
+
+// 'vnhx' with its first character in the most significant byte; stored
+// little-endian it reads "xhnv".
+constexpr DWORD kSignature = (DWORD{'v'} << 24) | (DWORD{'n'} << 16) | (DWORD{'h'} << 8) | 'x';
+
+void SerializeSignature(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << kSignature;
+        return;
+    }
+    DWORD signature = 0;
+    ar >> signature;
+    const bool bSignature = signature == kSignature;
+    VERIFY_TEXT(bSignature, "signature=='vnhx'");
+}
+
+} // namespace
+
+void CVantroDoc::Serialize(CArchive& ar) {
+    const auto serialize = [&] {
+        SerializeSignature(ar);
+        SERIALIZE_OB_MAP_HOOKS hooks;
+        // A value that refers back to a record read before (one record under
+        // two keys) never comes from the writer: it is not taken as a record.
+        hooks.onBackReference = [](const std::string& key, const CArchiveRef&) {
+            const bool bNewRecord = false;
+            VERIFY_TEXT(bNewRecord, ("back reference for " + key).c_str());
+        };
+        SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);
+        SerializeSignature(ar);
+        m_BaseSets.Serialize(ar);
+        SerializeSignature(ar);
+        m_Sets.Serialize(ar);
+        SerializeSignature(ar);
+    };
+    if (ar.IsStoring()) {
+        // A failure while storing is the save's: the framework reports it and
+        // keeps the old file.
+        serialize();
+        return;
+    }
+    // Reading stops at the first damage; the records read completely before
+    // it stay in the document.
+    if (!AfxCatchArchiveErrors(serialize)) {
+        AfxMessageBox("CVantroDoc::Serialize - Error", MB_OK);
+    }
+}

@@ -1,0 +1,139 @@
+// The switching engine: brings every plug-in of the master list into the
+// plug-ins folder or the disabled folder, as the enabled list says.
+#include "app/HostApp.h"
+#include "app/Membership.h"
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/os/Files.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+
+namespace {
+
+// A verification report with a condition text of its own.
+#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
+
+// How often the progress callback hears of the walk.
+constexpr std::size_t kProgressStep = 64;
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+} // namespace
+
+BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
+    if (relativePath == nullptr || relativePath[0] == '\0' || IsSeparator(relativePath[0]) ||
+        std::strchr(relativePath, ':') != nullptr) {
+        return FALSE;
+    }
+    // No component may be "..": the path must stay below its folder.
+    const char* component = relativePath;
+    for (const char* p = relativePath;; ++p) {
+        if (*p == '\0' || IsSeparator(*p)) {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.') {
+                return FALSE;
+            }
+            if (*p == '\0') {
+                return TRUE;
+            }
+            component = p + 1;
+        }
+    }
+}
+
+void CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled) {
+    SwitchPlugIns(pEnabled, SWITCH_OPTIONS());
+}
+
+std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
+                                                   const SWITCH_OPTIONS& options) {
+    std::vector<SWITCH_MOVE> moves;
+    if (m_pHost == nullptr && CHostApp::Current == nullptr) {
+        ZKL_VERIFY(CHostApp::Current != nullptr);
+        return moves;
+    }
+    const CHostApp& host = Host();
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+        ZKL_VERIFY(FALSE);
+        return moves;
+    }
+
+    // Membership ignoring case, as STRINGLIST_Contains answers it, built once.
+    const CNoCaseIndex enabled(pEnabled);
+
+    const std::size_t total = static_cast<std::size_t>(m_MasterList.GetCount());
+    std::size_t done = 0;
+    for (const auto& [key, pObject] : m_MasterList) {
+        (void)key;
+        if (options.onProgress && done % kProgressStep == 0) {
+            options.onProgress(done, total);
+        }
+        ++done;
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
+        if (pPlugIn == nullptr) {
+            continue;
+        }
+        const std::string& relative = pPlugIn->m_RelativePath;
+        // A damaged or edited master file may hold a path that leads out of
+        // the folders: such a record is never moved.
+        if (!IsSafeRelativePath(relative.c_str())) {
+            VERIFY_TEXT(FALSE, ("IsSafeRelativePath(m_RelativePath) " + relative).c_str());
+            continue;
+        }
+
+        PATHNAME EnabledPlugIn;
+        PATHNAME DisabledPlugIn;
+        if (!PATHNAME_Join(EnabledPlugIn, enabledFolder, relative.c_str()) ||
+            !PATHNAME_Join(DisabledPlugIn, disabledFolder, relative.c_str())) {
+            ZKL_VERIFY(FALSE);
+            continue;
+        }
+
+        SWITCH_MOVE move;
+        move.relativePath = relative;
+        move.enable = enabled.Contains(relative);
+        if (move.enable) {
+            if (PATHNAME_FileExists(EnabledPlugIn) || !PATHNAME_FileExists(DisabledPlugIn)) {
+                continue;
+            }
+            move.from = DisabledPlugIn;
+            move.to = EnabledPlugIn;
+            if (options.dryRun) {
+                move.ok = true;
+            } else {
+                // No folder is made on this side: when the sub-folder has gone,
+                // the move fails and the file stays disabled.
+                move.ok = VERIFY_TEXT(OS_MoveFile(DisabledPlugIn, EnabledPlugIn),
+                                      "MoveFile(DisabledPlugIn,EnabledPlugIn)");
+            }
+        } else {
+            if (PATHNAME_FileExists(DisabledPlugIn) || !PATHNAME_FileExists(EnabledPlugIn)) {
+                continue;
+            }
+            move.from = EnabledPlugIn;
+            move.to = DisabledPlugIn;
+            if (options.dryRun) {
+                move.ok = true;
+            } else {
+                VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
+                            "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                move.ok = VERIFY_TEXT(OS_MoveFile(EnabledPlugIn, DisabledPlugIn),
+                                      "MoveFile(EnabledPlugIn,DisabledPlugIn)");
+            }
+        }
+        if (options.onMove) {
+            options.onMove(move);
+        }
+        moves.push_back(std::move(move));
+    }
+    if (options.onProgress) {
+        options.onProgress(done, total);
+    }
+    return moves;
+}
