@@ -11,6 +11,7 @@
 
 struct STRINGLIST;
 class CHostApp;
+class CNoCaseIndex;
 
 // The icon number of the sets the program makes by itself; no icon has it,
 // so such sets show the host's icon.
@@ -27,6 +28,16 @@ struct SET_ICON {
     bool operator==(const SET_ICON&) const = default;
 };
 
+// Whether the program has an icon resource of a number. The core knows the
+// numbers of the program's icons; the window layer may install the check of
+// its own picture store instead (null puts the built-in check back).
+using SET_ICON_CHECK = bool (*)(int nResource);
+void SET_ICON_SetResourceCheck(SET_ICON_CHECK pfnCheck);
+bool SET_ICON_HasResource(int nResource);
+
+// A command target so that menu commands can be routed to the selected set;
+// its commands (properties, switching from the menu, the contents report)
+// belong to the window layer, so the core set has no command map of its own.
 class CPlugInSet : public CCmdTarget {
     DECLARE_SERIAL(CPlugInSet)
 public:
@@ -41,28 +52,51 @@ public:
     SET_ICON m_hIcon;
     std::string m_Name;
     std::string m_IconPath;
-    STRINGLIST* m_pPlugIns;
+    STRINGLIST* m_pPlugIns; // a PATHLIST; never null after construction
 
-    // Decides the icon for an icon text ("#17", a file path, or empty).
+    // Decides the icon for an icon text ("#17", a file path, or empty):
+    // "#n" the program's icon n (low 16 bits) when it has one; a path
+    // (relative ones below AppRoot) an owned file icon when the file exists;
+    // otherwise the host's icon, or the program's icon 1.
     SET_ICON LoadSetIcon(const char* iconText) const;
+    // m_hIcon = LoadSetIcon(m_IconPath).
+    void ReloadIcon();
 
     // Membership, against CVantroDoc::Current (empty results without one).
     // Fills the list (created when null) with the relative paths of every
-    // plug-in the set enables.
+    // plug-in the set enables. FALSE only when no list could be made.
     BOOL GetEnabledPlugIns(STRINGLIST*& pList) const;
+    // A new list: the plug-ins of an included category, and those of a
+    // category not mentioned that the explicit list holds (ignoring case);
+    // without duplicates.
     STRINGLIST* GetOwnPlugIns() const;
+    // Removes from the list (exactly, first occurrence) the path of every
+    // master-list plug-in whose category this set excludes.
     void RemoveExcludedCategories(STRINGLIST* pList) const;
+    // Own plug-ins less excluded categories, appended to the list, which then
+    // loses its duplicates.
     void AddOwnPlugIns(STRINGLIST* pList) const;
+    // The own plug-ins of every base set this set includes (Plus) and
+    // excludes (Minus); both lists are created (or emptied) first. A base set
+    // that does not exist is reported and skipped.
     void CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) const;
 
-    // The stored form (the master file's and the clipboard's).
+    // The stored form (the master file's and the clipboard's). Archive errors
+    // are reported and swallowed: the set keeps what was read.
     void Serialize(CArchive& ar) override;
     std::string StoreToBytes();
-    // Loads this (freshly constructed) set from the bytes of one stored set.
+    // Loads this (freshly constructed) set from the bytes of one stored set
+    // (longer data is fine: what follows the set is ignored).
     void LoadFromBytes(const std::string& bytes);
 
     // Set commands: switch the plug-in folders to this set (after the
-    // running check), and switch then start the host with the files.
+    // running check; FALSE when the host is running and nothing moved), and
+    // switch then start the host with the files (whatever the switch did).
     BOOL SwitchToSet();
     BOOL SwitchAndLaunch(STRINGLIST* pFiles);
+
+private:
+    // AddOwnPlugIns into a list already without duplicates, whose entries
+    // seen indexes (ignoring case).
+    void AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) const;
 };

@@ -20,7 +20,7 @@ public:
     // Steps through the entries; the state is ' ' for an empty value.
     void GetNextState(POSITION& pos, std::string& name, char& state) const;
     void CopyStates(const CMapStringToState& other);
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 };
 
 // An ordered list of sets that owns them.
@@ -47,5 +47,5 @@ public:
     CPlugInSet* Detach(int index);
 
 private:
-    CObList m_List;
+    CObList m_List{true}; // owns its sets
 };

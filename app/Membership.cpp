@@ -1,0 +1,139 @@
+#include "app/Membership.h"
+
+#include "lib/base/STRINGLIST.h"
+
+#include <unordered_map>
+
+namespace {
+
+// A list that STRINGLIST would accept; anything else is handed to the
+// STRINGLIST function itself, which reports it.
+bool IsValidList(const STRINGLIST* list) {
+    return list != nullptr && list->dwMagic == STRINGLIST_MAGIC;
+}
+
+// Refills the list with the kept strings, in order. They all came out of
+// this list, so the list accepts every one of them again.
+void Refill(STRINGLIST* list, const std::vector<std::string>& kept) {
+    STRINGLIST_Empty(list);
+    for (const std::string& text : kept) {
+        STRINGLIST_Add(list, text.c_str());
+    }
+}
+
+// Removes from list the first count[text] exact occurrences of each text:
+// what repeated STRINGLIST_Remove calls leave, since every call takes the
+// first remaining exact match. Returns how many strings went.
+int RemoveCounted(STRINGLIST* list, std::unordered_map<std::string_view, int>& counts) {
+    if (counts.empty()) {
+        return 0;
+    }
+    std::vector<std::string> kept;
+    int removed = 0;
+    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+        std::string_view text = STRINGLIST_NodeText(node);
+        auto it = counts.find(text);
+        if (it != counts.end() && it->second > 0) {
+            --it->second;
+            ++removed;
+            continue;
+        }
+        kept.emplace_back(text);
+    }
+    if (removed != 0) {
+        // The counts may view the list's own strings (a list subtracted from
+        // itself): they are not used after this point.
+        counts.clear();
+        Refill(list, kept);
+    }
+    return removed;
+}
+
+} // namespace
+
+std::string MEMBERSHIP_FoldCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {
+    if (!IsValidList(list)) {
+        return;
+    }
+    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+        Add(STRINGLIST_NodeText(node));
+    }
+}
+
+bool CNoCaseIndex::Add(std::string_view text) {
+    return m_Keys.insert(MEMBERSHIP_FoldCase(text)).second;
+}
+
+bool CNoCaseIndex::Contains(std::string_view text) const {
+    return m_Keys.find(MEMBERSHIP_FoldCase(text)) != m_Keys.end();
+}
+
+BOOL MEMBERSHIP_RemoveDuplicates(STRINGLIST* list) {
+    if (!IsValidList(list)) {
+        return STRINGLIST_RemoveDuplicates(list);
+    }
+    CNoCaseIndex seen;
+    std::vector<std::string> kept;
+    bool dropped = false;
+    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+        std::string_view text = STRINGLIST_NodeText(node);
+        if (seen.Add(text)) {
+            kept.emplace_back(text);
+        } else {
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        Refill(list, kept);
+    }
+    return 1;
+}
+
+BOOL MEMBERSHIP_Subtract(STRINGLIST* list, const STRINGLIST* other) {
+    if (!IsValidList(list) || !IsValidList(other)) {
+        return STRINGLIST_Subtract(list, other);
+    }
+    if (list->pHead == nullptr) {
+        return 0;
+    }
+    std::unordered_map<std::string_view, int> counts;
+    for (const STRINGLIST_NODE* node = other->pHead; node != nullptr; node = node->pNext) {
+        ++counts[STRINGLIST_NodeText(node)];
+    }
+    RemoveCounted(list, counts);
+    return 1;
+}
+
+int MEMBERSHIP_RemoveEach(STRINGLIST* list, const std::vector<std::string>& texts) {
+    if (!IsValidList(list) || list->pHead == nullptr) {
+        return 0;
+    }
+    std::unordered_map<std::string_view, int> counts;
+    for (const std::string& text : texts) {
+        if (!text.empty()) {
+            ++counts[text];
+        }
+    }
+    return RemoveCounted(list, counts);
+}
+
+std::vector<std::string> MEMBERSHIP_ToVector(const STRINGLIST* list) {
+    std::vector<std::string> texts;
+    if (!IsValidList(list)) {
+        return texts;
+    }
+    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+        texts.emplace_back(STRINGLIST_NodeText(node));
+    }
+    return texts;
+}

@@ -1,0 +1,62 @@
+// Linear-time list operations for resolving sets against a master list of
+// many thousands of plug-ins.
+//
+// STRINGLIST's own membership, subtraction and duplicate removal walk the
+// list once per element, which makes resolving a large set quadratic. The
+// functions here give exactly the results of the STRINGLIST operations they
+// stand in for (the same strings kept, in the same order, with the same
+// letter case) through hash indexes built once per call.
+//
+// Letter case is folded as the platform folds file names: ASCII letters only,
+// every other byte compares as it is (OS_CompareNoCase).
+#pragma once
+
+#include "lib/os/Types.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+struct STRINGLIST;
+
+// The text with its ASCII letters in lower case: the key under which two
+// texts equal without regard to case meet.
+std::string MEMBERSHIP_FoldCase(std::string_view text);
+
+// A case-insensitive set of texts: "does the list contain this text, ignoring
+// case" in constant time on average, as STRINGLIST_Contains answers it.
+class CNoCaseIndex {
+public:
+    CNoCaseIndex() = default;
+    // Indexes every string of the list (none for a null or invalid list).
+    explicit CNoCaseIndex(const STRINGLIST* list);
+
+    // TRUE when the text was not in the index yet (ignoring case).
+    bool Add(std::string_view text);
+    bool Contains(std::string_view text) const;
+    std::size_t GetCount() const { return m_Keys.size(); }
+    bool IsEmpty() const { return m_Keys.empty(); }
+
+private:
+    std::unordered_set<std::string> m_Keys;
+};
+
+// STRINGLIST_RemoveDuplicates: keeps the first of the strings that are equal
+// ignoring case, with its letter case and position. 1; 0 (with the list's
+// own pre-condition report) for an invalid list.
+BOOL MEMBERSHIP_RemoveDuplicates(STRINGLIST* list);
+
+// STRINGLIST_Subtract: for each string of other, in turn, removes the first
+// string of list that equals it exactly (case included). 0 when list is
+// empty, 1 otherwise; 0 (with a pre-condition report) for an invalid list.
+BOOL MEMBERSHIP_Subtract(STRINGLIST* list, const STRINGLIST* other);
+
+// STRINGLIST_Remove once for each text, in turn: removes the first exact
+// match of every text. Empty texts match nothing. The number of strings
+// removed.
+int MEMBERSHIP_RemoveEach(STRINGLIST* list, const std::vector<std::string>& texts);
+
+// The strings of a list, in order (empty for a null or invalid list).
+std::vector<std::string> MEMBERSHIP_ToVector(const STRINGLIST* list);
