@@ -1,0 +1,84 @@
+#include "app/VantroHXDlg.h"
+
+#include "app/HostApp.h"
+#include "app/PlugInSet.h"
+#include "lib/base/PATHFIND.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+
+BOOL IsUninstallCommandLine(const char* commandLine) {
+    if (commandLine == nullptr || *commandLine == '\0') {
+        return FALSE;
+    }
+    return std::strstr(commandLine, "uninstall") != nullptr ||
+           std::strstr(commandLine, "Uninstall") != nullptr ||
+           std::strstr(commandLine, "UNINSTALL") != nullptr;
+}
+
+int CountFilesInFolder(const char* folder) {
+    char pattern[OS_MAX_PATH + 1];
+    if (!PATHNAME_Join(pattern, folder, "*.*")) {
+        return 0;
+    }
+    PATHFIND search = nullptr;
+    if (!PATHFIND_Construct(&search, pattern)) {
+        return 0;
+    }
+    int count = 0;
+    char path[OS_MAX_PATH + 1];
+    do {
+        if (PATHFIND_IsFolder(&search)) {
+            while (PATHFIND_Descend(&search)) {
+            }
+        }
+        if (PATHFIND_GetPathName(&search, path) && PATHNAME_FileExists(path)) {
+            ++count;
+        }
+    } while (PATHFIND_Next(&search));
+    return count;
+}
+
+UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
+    UNINSTALL_RESULT result;
+    CHostApp& host = doc.Host();
+
+    // A running host keeps its plug-in files open: moving them now would fail
+    // half way, and deleting the master file would lose the user's sets while
+    // plug-ins stay disabled. Stop before anything happens.
+    if (!host.CanSwitchSets()) {
+        result.hostRunning = true;
+        return result;
+    }
+
+    // Every record of the master list, not the list sorted by file name: two
+    // plug-ins of one file name in different sub-folders both come back.
+    CPlugInSet uninstall("Uninstall", DefaultIconID);
+    for (const auto& entry : doc.m_MasterList) {
+        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
+    }
+    STRINGLIST* enabled = uninstall.m_pPlugIns;
+    result.moves = doc.SwitchPlugIns(enabled, options);
+    for (const SWITCH_MOVE& move : result.moves) {
+        if (move.ok) {
+            ++result.enabled;
+        } else {
+            ++result.failed;
+        }
+    }
+
+    char FullPathConfig[OS_MAX_PATH + 1];
+    PATHNAME_Join(FullPathConfig, host.AppRoot, "config.VantroHX");
+    result.configRemoved = ZKL_VERIFY(PATHNAME_Remove(FullPathConfig)) != 0;
+
+    char FullPathDisabled[OS_MAX_PATH + 1];
+    PATHNAME_Join(FullPathDisabled, host.AppRoot, host.DisabledFolder);
+    result.filesLeft = CountFilesInFolder(FullPathDisabled);
+    if (result.filesLeft == 0) {
+        PATHNAME_AddTrailingSeparator(FullPathDisabled);
+        result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
+    }
+    return result;
+}

@@ -1,0 +1,32 @@
+// The program's start-up decisions that need no window: the uninstall
+// command line, the folder-content counter and the uninstall sequence.
+#pragma once
+
+#include "app/VantroDoc.h"
+#include "lib/os/Types.h"
+
+#include <string>
+#include <vector>
+
+// True when the command-line text contains "uninstall", "Uninstall" or
+// "UNINSTALL" anywhere (a plain case-sensitive substring search). The window
+// program's rule; the command line has its own `uninstall` command instead.
+BOOL IsUninstallCommandLine(const char* commandLine);
+
+// The files (not folders) below a folder, at any depth.
+int CountFilesInFolder(const char* folder);
+
+struct UNINSTALL_RESULT {
+    bool hostRunning = false;     // the running check refused: nothing was done
+    int enabled = 0;              // plug-ins moved back into the plug-ins folder
+    int failed = 0;               // moves that failed (those files stay disabled)
+    bool configRemoved = false;   // config.VantroHX deleted
+    int filesLeft = 0;            // files still below the disabled folder
+    bool disabledRemoved = false; // the disabled folder removed
+    std::vector<SWITCH_MOVE> moves;
+};
+
+// The uninstall sequence: every plug-in the master list knows back into the
+// plug-ins folder, the master file deleted, the disabled folder removed when
+// no file is left in it. When the host is running, nothing at all is done.
+UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options = {});

@@ -1,0 +1,682 @@
+#include "cli/Commands.h"
+
+#include "app/HostApp.h"
+#include "app/LineIO.h"
+#include "app/PETImportExportDlg.h"
+#include "app/PlugInAP.h"
+#include "app/PlugInSet.h"
+#include "app/PlugInSetList.h"
+#include "app/VantroDoc.h"
+#include "app/VantroHXDlg.h"
+#include "lib/base/DIAG.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
+#include "lib/os/Paths.h"
+#include "lib/zkl/ZKLDBG.h"
+#include "tools/demohost/DemoHost.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace vhxcli {
+
+namespace {
+
+// ---- Messages ----------------------------------------------------------------
+
+// Every user message of the program goes to standard error; the command
+// line remembers that one was shown, so that a failed load or save ends
+// with the file status.
+int g_nMessages = 0;
+
+int PrintMessage(const std::string& text, UINT) {
+    ++g_nMessages;
+    std::cerr << "vantrohx: " << text << "\n";
+    return IDOK;
+}
+
+// ---- Paths and texts -----------------------------------------------------------
+
+std::string Native(const std::string& winPath) {
+    return OS_ToNativePath(winPath.c_str());
+}
+
+std::string ToLower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string JoinPath(const char* a, const char* b) {
+    char out[OS_MAX_PATH + 1];
+    return PATHNAME_Join(out, a, b) ? std::string(out) : std::string();
+}
+
+std::vector<std::string> ListOf(const STRINGLIST* list) {
+    std::vector<std::string> out;
+    STRINGLIST_ITERATOR it{};
+    if (list != nullptr && STRINGLIST_GetFirst(&it, list)) {
+        do {
+            out.emplace_back(it.pszText);
+        } while (STRINGLIST_GetNext(&it));
+    }
+    return out;
+}
+
+// ---- The loaded host and document ------------------------------------------------
+
+struct Session {
+    std::unique_ptr<CHostApp> host;
+    std::unique_ptr<CVantroDoc> doc;
+    bool loadErrors = false; // a message was shown while loading the master file
+};
+
+// Builds the host model for the folder and loads the document exactly as the
+// window does: the master file and the folders, then the first-start defaults.
+std::optional<Session> Load(const std::string& hostDir) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(hostDir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        std::cerr << "vantrohx: " << hostDir << " is not a folder\n";
+        return std::nullopt;
+    }
+    std::string win = OS_FromNativePath(dir.lexically_normal().c_str());
+    if (win.size() >= OS_MAX_PATH - 1) {
+        std::cerr << "vantrohx: the host folder's path is too long\n";
+        return std::nullopt;
+    }
+    Session s;
+    s.host = std::make_unique<CHostApp>(win.c_str());
+    CHostApp::Current = s.host.get();
+    s.doc = std::make_unique<CVantroDoc>(s.host.get());
+    int before = g_nMessages;
+    ZKL_VERIFY(s.doc->LoadMaster());
+    s.loadErrors = g_nMessages != before;
+    s.doc->AddFirstStartDefaults();
+    return s;
+}
+
+// Where a record's file is now.
+const char* Location(const CHostApp& host, const CPlugInAP& rec) {
+    std::string enabled =
+        JoinPath(JoinPath(host.AppRoot, host.PlugInsFolder).c_str(), rec.m_RelativePath.c_str());
+    std::string disabled =
+        JoinPath(JoinPath(host.AppRoot, host.DisabledFolder).c_str(), rec.m_RelativePath.c_str());
+    bool e = !enabled.empty() && PATHNAME_FileExists(enabled.c_str());
+    bool d = !disabled.empty() && PATHNAME_FileExists(disabled.c_str());
+    return e && d ? "both" : e ? "enabled" : d ? "disabled" : "missing";
+}
+
+template <class F> void ForEachRecord(const CVantroDoc& doc, F f) {
+    for (const auto& entry : doc.m_MasterList) {
+        if (entry.value != nullptr) {
+            f(*static_cast<const CPlugInAP*>(entry.value));
+        }
+    }
+}
+
+json RecordJson(const CHostApp& host, const CPlugInAP& rec, bool withPiPL) {
+    json j;
+    j["relativePath"] = rec.m_RelativePath;
+    j["location"] = Location(host, rec);
+    j["category"] = rec.m_Category;
+    j["description"] = rec.m_Description;
+    j["version"] = rec.m_Version;
+    if (withPiPL) {
+        j["piplName"] = rec.m_PiPLName;
+        j["piplCategory"] = rec.m_PiPLCategory;
+    }
+    j["fullPath"] = Native(rec.m_FullPathName);
+    return j;
+}
+
+void PrintTable(const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows) {
+    auto printRow = [](const std::vector<std::string>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            std::cout << (i ? "\t" : "") << row[i];
+        }
+        std::cout << "\n";
+    };
+    printRow(header);
+    for (const auto& row : rows) {
+        printRow(row);
+    }
+}
+
+const CPlugInSetList& ListFor(const CVantroDoc& doc, bool base) {
+    return base ? doc.m_BaseSets : doc.m_Sets;
+}
+
+// The set of that name, or a message listing the names there are.
+const CPlugInSet* FindSet(const CVantroDoc& doc, const std::string& name, bool base) {
+    const CPlugInSetList& list = ListFor(doc, base);
+    if (const CPlugInSet* set = list.FindSetByName(name)) {
+        return set;
+    }
+    std::cerr << "vantrohx: there is no " << (base ? "base set" : "set") << " named \"" << name
+              << "\". The " << (base ? "base sets" : "sets") << " are:\n";
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::cerr << "  " << list.GetAt(i)->m_Name << "\n";
+    }
+    return nullptr;
+}
+
+json StatesJson(const CMapStringToState& map) {
+    json j = json::object();
+    POSITION pos = map.GetStartPosition();
+    while (pos != nullptr) {
+        std::string name;
+        char state = ' ';
+        map.GetNextState(pos, name, state);
+        j[name] = std::string(1, state);
+    }
+    return j;
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+int CmdStatus(Session& s, bool asJson) {
+    const CHostApp& host = *s.host;
+    int enabled = 0, disabled = 0, both = 0, missing = 0;
+    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
+        std::string where = Location(host, rec);
+        enabled += where == "enabled";
+        disabled += where == "disabled";
+        both += where == "both";
+        missing += where == "missing";
+    });
+    const char* builtIn = host.GetBuiltInSetsName();
+    json j;
+    j["host"] = host.GetDisplayName();
+    j["hostIndex"] = host.HostIndex;
+    j["executable"] = host.m_PathName.empty() ? "" : Native(host.m_PathName);
+    j["version"] = host.m_sVersion;
+    j["versionNumber"] = host.m_Version;
+    j["pluginsFolder"] = Native(JoinPath(host.AppRoot, host.PlugInsFolder));
+    j["disabledFolder"] = Native(JoinPath(host.AppRoot, host.DisabledFolder));
+    j["builtInSets"] = builtIn != nullptr ? builtIn : "";
+    j["records"] = s.doc->m_MasterList.GetCount();
+    j["sets"] = s.doc->m_Sets.GetCount();
+    j["baseSets"] = s.doc->m_BaseSets.GetCount();
+    j["enabled"] = enabled;
+    j["disabled"] = disabled;
+    j["both"] = both;
+    j["missing"] = missing;
+    if (asJson) {
+        std::cout << j.dump(2) << "\n";
+        return kExitOk;
+    }
+    auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    std::string version = text(j["version"]);
+    char number[32];
+    std::snprintf(number, sizeof number, "%u.%u", host.m_Version >> 16, host.m_Version & 0xFFFF);
+    std::cout << "Host:            " << (text(j["host"]).empty() ? "(none found)" : text(j["host"]))
+              << "\n"
+              << "Executable:      " << text(j["executable"]) << "\n"
+              << "Version:         " << version << " (" << number << ")\n"
+              << "Plug-ins folder: " << text(j["pluginsFolder"]) << "\n"
+              << "Disabled folder: " << text(j["disabledFolder"]) << "\n"
+              << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
+              << "Records:         " << j["records"] << "\n"
+              << "Sets:            " << j["sets"] << "\n"
+              << "Base sets:       " << j["baseSets"] << "\n"
+              << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
+              << " in both folders, " << missing << " missing\n";
+    return kExitOk;
+}
+
+int CmdPlugins(Session& s, bool asJson) {
+    json arr = json::array();
+    std::vector<std::vector<std::string>> rows;
+    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
+        json j = RecordJson(*s.host, rec, true);
+        rows.push_back({rec.m_RelativePath, j["location"].get<std::string>(), rec.m_Category,
+                        rec.m_Description, rec.m_Version, rec.m_PiPLName, rec.m_PiPLCategory,
+                        j["fullPath"].get<std::string>()});
+        arr.push_back(std::move(j));
+    });
+    if (asJson) {
+        std::cout << arr.dump(2) << "\n";
+    } else {
+        PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
+                    "PIPL CATEGORY", "FULL PATH"},
+                   rows);
+    }
+    return kExitOk;
+}
+
+int CmdSets(Session& s, bool base, bool asJson) {
+    const CPlugInSetList& list = ListFor(*s.doc, base);
+    json arr = json::array();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CPlugInSet* set = list.GetAt(i);
+        arr.push_back({{"name", set->m_Name}, {"icon", set->m_IconPath}});
+        rows.push_back({set->m_Name, set->m_IconPath});
+    }
+    if (asJson) {
+        std::cout << arr.dump(2) << "\n";
+    } else {
+        PrintTable({"NAME", "ICON"}, rows);
+    }
+    return kExitOk;
+}
+
+int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
+    const CPlugInSet* set = FindSet(*s.doc, name, base);
+    if (set == nullptr) {
+        return kExitUsage;
+    }
+    STRINGLIST* enabledList = nullptr;
+    set->GetEnabledPlugIns(enabledList);
+    std::unordered_set<std::string> enabled;
+    for (const std::string& rel : ListOf(enabledList)) {
+        enabled.insert(ToLower(rel));
+    }
+    if (enabledList != nullptr) {
+        STRINGLIST_Destruct(enabledList);
+    }
+
+    json rows = json::array();
+    std::vector<std::vector<std::string>> table;
+    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
+        if (enabled.count(ToLower(rec.m_RelativePath)) == 0) {
+            return;
+        }
+        json j = RecordJson(*s.host, rec, false);
+        j.erase("location");
+        table.push_back({rec.m_RelativePath, rec.m_Category, rec.m_Description, rec.m_Version,
+                         j["fullPath"].get<std::string>()});
+        rows.push_back(std::move(j));
+    });
+    json j;
+    j["name"] = set->m_Name;
+    j["icon"] = set->m_IconPath;
+    j["plugins"] = ListOf(set->m_pPlugIns);
+    j["categoryStates"] = StatesJson(set->m_CategoryStates);
+    j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
+    j["enabled"] = rows;
+    if (asJson) {
+        std::cout << j.dump(2) << "\n";
+        return kExitOk;
+    }
+    std::cout << (base ? "Base set: " : "Set: ") << set->m_Name << "\n"
+              << "Icon: " << set->m_IconPath << "\n";
+    std::cout << "Plug-ins listed: " << j["plugins"].size() << "\n";
+    for (const auto& p : j["plugins"]) {
+        std::cout << "  " << p.get<std::string>() << "\n";
+    }
+    std::cout << "Category states:\n";
+    for (const auto& [k, v] : j["categoryStates"].items()) {
+        std::cout << "  " << v.get<std::string>() << " " << k << "\n";
+    }
+    if (!base) {
+        std::cout << "Base set states:\n";
+        for (const auto& [k, v] : j["baseSetStates"].items()) {
+            std::cout << "  " << v.get<std::string>() << " " << k << "\n";
+        }
+    }
+    std::cout << "Enabled plug-ins: " << table.size() << "\n";
+    PrintTable({"RELATIVE PATH", "CATEGORY", "DESCRIPTION", "VERSION", "FULL PATH"}, table);
+    return kExitOk;
+}
+
+// Progress of a long switch on standard error, when that is a terminal.
+SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool asJson) {
+    SWITCH_OPTIONS options;
+    options.dryRun = dryRun;
+    options.onMove = [pMoves, asJson, dryRun](const SWITCH_MOVE& m) {
+        if (!asJson) {
+            std::cout << (dryRun ? "would " : "") << (m.enable ? "enable  " : "disable ")
+                      << m.relativePath << (m.ok ? "" : "  (FAILED)") << "\n";
+        }
+        if (pMoves != nullptr) {
+            pMoves->push_back(m);
+        }
+    };
+    if (isatty(STDERR_FILENO)) {
+        options.onProgress = [](std::size_t done, std::size_t all) {
+            if (all >= 200) {
+                std::cerr << "\rswitching: " << done << " of " << all << (done == all ? "\n" : "")
+                          << std::flush;
+            }
+        };
+    }
+    return options;
+}
+
+int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOVE>& moves,
+              bool asJson) {
+    int enabled = 0, disabled = 0, failed = 0;
+    json arr = json::array();
+    for (const SWITCH_MOVE& m : moves) {
+        if (!m.ok) {
+            ++failed;
+        } else if (m.enable) {
+            ++enabled;
+        } else {
+            ++disabled;
+        }
+        arr.push_back({{"relativePath", m.relativePath},
+                       {"from", Native(m.from)},
+                       {"to", Native(m.to)},
+                       {"ok", m.ok}});
+    }
+    if (asJson) {
+        json j;
+        j["set"] = name;
+        j["dryRun"] = dryRun;
+        j["moves"] = arr;
+        j["enabled"] = enabled;
+        j["disabled"] = disabled;
+        j["failed"] = failed;
+        std::cout << j.dump(2) << "\n";
+    } else {
+        std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << name << "\": " << enabled
+                  << " enabled, " << disabled << " disabled";
+        if (failed != 0) {
+            std::cout << ", " << failed << " failed (those files stay where they were)";
+        }
+        if (moves.empty()) {
+            std::cout << " (nothing to move)";
+        }
+        std::cout << "\n";
+    }
+    return failed != 0 ? kExitFile : kExitOk;
+}
+
+int CmdSwitch(Session& s, const std::string& name, bool dryRun, bool asJson) {
+    const CPlugInSet* set = FindSet(*s.doc, name, false);
+    if (set == nullptr) {
+        return kExitUsage;
+    }
+    if (!s.host->CanSwitchSets()) {
+        return kExitRunning;
+    }
+    STRINGLIST* enabled = nullptr;
+    set->GetEnabledPlugIns(enabled);
+    std::vector<SWITCH_MOVE> moves;
+    s.doc->SwitchPlugIns(enabled, SwitchOptions(dryRun, &moves, asJson));
+    if (enabled != nullptr) {
+        STRINGLIST_Destruct(enabled);
+    }
+    return Summarize(set->m_Name, dryRun, moves, asJson);
+}
+
+int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string>& files) {
+    CPlugInSet* set = s.doc->m_Sets.FindSetByName(name);
+    if (set == nullptr) {
+        FindSet(*s.doc, name, false);
+        return kExitUsage;
+    }
+    if (s.host->IsHostRunning()) {
+        std::string display;
+        s.host->GetHostWindowClass(display);
+        AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
+        return kExitRunning;
+    }
+    STRINGLIST* list = PATHLIST_Construct();
+    for (const std::string& f : files) {
+        std::error_code ec;
+        std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
+        if (!STRINGLIST_Add(list, win.c_str())) {
+            std::cerr << "vantrohx: " << f << ": path too long\n";
+            STRINGLIST_Destruct(list);
+            return kExitUsage;
+        }
+    }
+    if (!set->SwitchToSet()) {
+        STRINGLIST_Destruct(list);
+        return kExitRunning;
+    }
+    BOOL started = s.host->LaunchHost(list);
+    STRINGLIST_Destruct(list);
+    if (!started) {
+        std::cerr << "vantrohx: the host could not be started\n";
+        return kExitFile;
+    }
+    std::cout << "Switched to \"" << set->m_Name << "\" and started " << s.host->GetDisplayName()
+              << "\n";
+    return kExitOk;
+}
+
+// Saves the master file; the file status when the framework reported a failure.
+int Save(Session& s) {
+    int before = g_nMessages;
+    s.doc->SaveMaster();
+    if (g_nMessages != before) {
+        return kExitFile;
+    }
+    return kExitOk;
+}
+
+// Commands that rewrite or delete the master file refuse to when it could
+// not be read completely: writing would throw away what was not read.
+bool RefuseAfterLoadErrors(const Session& s, const char* command) {
+    if (!s.loadErrors) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << command
+              << " refused: config.VantroHX could not be read completely, and writing it now "
+                 "would lose what was not read\n";
+    return true;
+}
+
+int CmdImport(Session& s, const std::string& file) {
+    if (RefuseAfterLoadErrors(s, "import")) {
+        return kExitFile;
+    }
+    std::error_code ec;
+    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    int sets = s.doc->m_Sets.GetCount(), bases = s.doc->m_BaseSets.GetCount();
+    int n = ImportSetsFromTextFile(win.c_str(), *s.doc);
+    if (n < 0) {
+        std::cerr << "vantrohx: cannot read " << file << "\n";
+        return kExitFile;
+    }
+    std::cout << "Imported " << s.doc->m_Sets.GetCount() - sets << " sets and "
+              << s.doc->m_BaseSets.GetCount() - bases << " base sets from " << file << "\n";
+    return Save(s);
+}
+
+int CmdExport(Session& s, const std::string& file, const std::string& name, bool base,
+              bool noBaseSets, bool masterList) {
+    std::error_code ec;
+    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    BOOL ok = FALSE;
+    if (!name.empty()) {
+        const CPlugInSet* set = FindSet(*s.doc, name, base);
+        if (set == nullptr) {
+            return kExitUsage;
+        }
+        ok = ExportSetToTextFile(win.c_str(), *set, base, !noBaseSets);
+    } else {
+        ok = ExportAllSets(win.c_str(), *s.doc, masterList);
+    }
+    if (!ok) {
+        std::cerr << "vantrohx: cannot write " << file << "\n";
+        return kExitFile;
+    }
+    std::cout << "Exported to " << file << "\n";
+    return kExitOk;
+}
+
+int CmdUninstall(Session& s) {
+    if (RefuseAfterLoadErrors(s, "uninstall")) {
+        return kExitFile;
+    }
+    std::vector<SWITCH_MOVE> moves;
+    UNINSTALL_RESULT r = RunUninstall(*s.doc, SwitchOptions(false, &moves, false));
+    if (r.hostRunning) {
+        return kExitRunning;
+    }
+    std::cout << "Uninstalled: " << r.enabled << " plug-ins moved back";
+    if (r.failed != 0) {
+        std::cout << ", " << r.failed << " could not be moved";
+    }
+    std::cout << "\n"
+              << (r.configRemoved ? "config.VantroHX deleted\n" : "no config.VantroHX to delete\n");
+    if (r.disabledRemoved) {
+        std::cout << "disabled folder removed\n";
+    } else if (r.filesLeft != 0) {
+        std::cout << "disabled folder kept: " << r.filesLeft << " files are still in it\n";
+    } else {
+        std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
+    }
+    return r.failed != 0 ? kExitFile : kExitOk;
+}
+
+int CmdDemo(const std::string& dir, const std::string& kindName) {
+    const demohost::DemoKind* kind = demohost::FindKind(kindName);
+    if (kind == nullptr) {
+        std::cerr << "vantrohx: unknown host kind \"" << kindName << "\"\n";
+        return kExitUsage;
+    }
+    demohost::DemoResult r = demohost::MakeDemoHost(dir, *kind);
+    if (!r.ok) {
+        std::cerr << "vantrohx: " << r.error << "\n";
+        return kExitFile;
+    }
+    std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
+              << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
+    return kExitOk;
+}
+
+std::string DefaultHostFolder() {
+    char module[OS_MAX_PATH + 1];
+    if (OS_GetModuleFileName(module, sizeof module) == 0) {
+        return ".";
+    }
+    return fs::path(Native(module)).parent_path().string();
+}
+
+} // namespace
+
+int Run(int argc, char** argv) {
+    AfxSetMessageBoxHandler(PrintMessage);
+    DIAG_Init(nullptr);
+    DIAG_SetMode(0);
+    ZKL_SetPrefixFromModule();
+
+    CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
+    app.set_version_flag("--version", kVersion);
+    app.require_subcommand(1);
+    std::string hostDir;
+    app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");
+
+    bool asJson = false, base = false, dryRun = false, noBaseSets = false, masterList = false;
+    std::string name, file, dir, kind = "photoshop";
+    std::vector<std::string> files;
+
+    auto* status = app.add_subcommand("status", "the host, its folders and the plug-in counts");
+    status->add_flag("--json", asJson, "print JSON");
+    auto* plugins = app.add_subcommand("plugins", "every record of the master list");
+    plugins->add_flag("--json", asJson, "print JSON");
+    auto* sets = app.add_subcommand("sets", "the sets (or base sets) in list order");
+    sets->add_flag("--base", base, "the base sets");
+    sets->add_flag("--json", asJson, "print JSON");
+    auto* show = app.add_subcommand("show", "a set's own data and the plug-ins it enables");
+    show->add_option("NAME", name, "the set's name")->required();
+    show->add_flag("--base", base, "a base set");
+    show->add_flag("--json", asJson, "print JSON");
+    auto* sw = app.add_subcommand("switch", "switch the plug-in folders to a set");
+    sw->add_option("NAME", name, "the set's name")->required();
+    sw->add_flag("--dry-run", dryRun, "print the moves, touch nothing");
+    sw->add_flag("--json", asJson, "print JSON");
+    auto* launch = app.add_subcommand("launch", "switch to a set, then start the host");
+    launch->add_option("NAME", name, "the set's name")->required();
+    launch->add_option("FILE", files, "files for the host to open");
+    auto* import = app.add_subcommand("import", "import sets from a set text file, then save");
+    import->add_option("FILE", file, "a .pet file")->required();
+    auto* exportCmd = app.add_subcommand("export", "export one set, or all sets, to a text file");
+    exportCmd->add_option("FILE", file, "the .pet file to write")->required();
+    exportCmd->add_option("NAME", name, "one set (all sets when absent)");
+    exportCmd->add_flag("--base", base, "NAME is a base set");
+    exportCmd->add_flag("--no-base-sets", noBaseSets, "without the base sets the set uses");
+    exportCmd->add_flag("--master-list", masterList, "add \"Installed Plug-Ins\" (all sets)");
+    auto* save = app.add_subcommand("save", "write config.VantroHX");
+    auto* uninstall =
+        app.add_subcommand("uninstall", "every plug-in back, configuration and folder removed");
+    auto* demo = app.add_subcommand("demo", "make a demo host folder");
+    demo->add_option("DIR", dir, "the folder to make")->required();
+    std::string kinds;
+    for (const auto& k : demohost::Kinds()) {
+        kinds += (kinds.empty() ? "" : "|") + std::string(k.name);
+    }
+    demo->add_option("--host-kind", kind, kinds)->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+
+    if (demo->parsed()) {
+        return CmdDemo(dir, kind);
+    }
+    std::optional<Session> s = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
+    if (!s) {
+        return kExitFile;
+    }
+    if (status->parsed()) {
+        return CmdStatus(*s, asJson);
+    }
+    if (plugins->parsed()) {
+        return CmdPlugins(*s, asJson);
+    }
+    if (sets->parsed()) {
+        return CmdSets(*s, base, asJson);
+    }
+    if (show->parsed()) {
+        return CmdShow(*s, name, base, asJson);
+    }
+    if (sw->parsed()) {
+        return CmdSwitch(*s, name, dryRun, asJson);
+    }
+    if (launch->parsed()) {
+        return CmdLaunch(*s, name, files);
+    }
+    if (import->parsed()) {
+        return CmdImport(*s, file);
+    }
+    if (exportCmd->parsed()) {
+        return CmdExport(*s, file, name, base, noBaseSets, masterList);
+    }
+    if (save->parsed()) {
+        if (RefuseAfterLoadErrors(*s, "save")) {
+            return kExitFile;
+        }
+        int rc = Save(*s);
+        if (rc == kExitOk) {
+            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, "config.VantroHX")) << "\n";
+        }
+        return rc;
+    }
+    if (uninstall->parsed()) {
+        return CmdUninstall(*s);
+    }
+    return kExitUsage;
+}
+
+} // namespace vhxcli

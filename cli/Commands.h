@@ -1,0 +1,16 @@
+// The commands of vantrohx.
+#pragma once
+
+namespace vhxcli {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;   // bad usage, or an unknown set name
+constexpr int kExitRunning = 2; // the host is running
+constexpr int kExitFile = 3;    // a file could not be read or written
+
+constexpr const char* kVersion = "0.00.92";
+
+int Run(int argc, char** argv);
+
+} // namespace vhxcli

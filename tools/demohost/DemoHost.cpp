@@ -1,0 +1,226 @@
+#include "tools/demohost/DemoHost.h"
+
+#include "lib/os/Resources.h"
+#include "tools/fixture/PEBuilder.h"
+
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace demohost {
+
+namespace {
+
+// Plug-ins every demo host gets besides the ones its built-in sets name:
+// several menu categories (two of them longer than the 10 characters that
+// survive the base-set name cut) and nested sub-folders.
+struct ExtraPlugIn {
+    const char* path;
+    const char* kind;
+    const char* name;
+    const char* catg;
+    const char* version;
+};
+
+const ExtraPlugIn kPhotoshopExtras[] = {
+    {"Filters\\Twirl.8bf", "8BFM", "Twirl...", "Distort", "4.0"},
+    {"Filters\\Wave.8bf", "8BFM", "Wave...", "Distort", "4.0"},
+    {"Filters\\Lens Flare.8bf", "8BFM", "Lens Flare...", "Render", "4.0"},
+    {"Filters\\Clouds.8bf", "8BFM", "Clouds", "Render", "4.0"},
+    {"Filters\\Gaussian Blur.8bf", "8BFM", "Gaussian Blur...", "Blur", "4.0.1"},
+    {"Filters\\Brush\\Sprayed.8bf", "8BFM", "Sprayed Strokes...", "Brush Strokes", "5.0"},
+    {"Filters\\Brush\\Crosshatch.8bf", "8BFM", "Crosshatch...", "Brush Strokes Pro", "5.0"},
+    {"File Formats\\PCX.8bi", "8BIF", "PCX", "", "4.0"},
+    {"File Formats\\Targa.8bi", "8BIF", "Targa", "", "4.0"},
+    {"Import-Export\\TWAIN.8ba", "8BAM", "TWAIN Acquire...", "", "4.0"},
+    {"Import-Export\\GIF89a.8be", "8BEM", "GIF89a Export...", "", "4.0"},
+    {"Parser\\Illustrator.8by", "8BYM", "Illustrator Parser", "", "4.0"},
+    {"Extensions\\MMX Core.8bx", "8BXM", "MMX Core", "", "4.0"},
+    {"Adobe Illustrator Formats.aip", "ARPI", "Illustrator Formats", "", "8.0"},
+};
+
+const ExtraPlugIn kAfterEffectsExtras[] = {
+    {"Effects\\Blur\\Fast Blur.aex", "eFKT", "Fast Blur", "Blur & Sharpen", "3.1"},
+    {"Effects\\Blur\\Channel Blur.aex", "eFKT", "Channel Blur", "Blur & Sharpen", "3.1"},
+    {"Effects\\Distort\\Bulge.aex", "eFKT", "Bulge", "Distort", "3.1"},
+    {"Effects\\Distort\\Ripple.aex", "eFKT", "Ripple", "Distort", "3.1"},
+    {"Format\\IFF.aex", "FXIF", "IFF Sequence", "", "3.1"},
+    {"Accelerator.aex", "eFST", "Accelerator", "", "3.1"},
+    {"Photoshop\\Emboss.8bf", "8BFM", "Emboss...", "Stylize", "4.0"},
+};
+
+const ExtraPlugIn kPremiereExtras[] = {
+    {"Photoshop\\Lens Flare.8bf", "8BFM", "Lens Flare...", "Render", "4.0"},
+    {"Photoshop\\Twirl.8bf", "8BFM", "Twirl...", "Distort", "4.0"},
+    {"Third Party\\fx-spin.prm", "SPFX", "Spin Transition", "Transitions", "1.2"},
+    {"Third Party\\fl-grain.prm", "VFlt", "Film Grain", "Stylize Video", "1.0"},
+};
+
+const std::vector<DemoKind> kKinds = {
+    {"photoshop", "Photoshp.exe", "7.0", "PHOTOSHOP4x"},
+    {"premiere5", "Premiere.exe", "5.1", "PREMIERE5x"},
+    {"premiere42", "Premiere.exe", "4.2", "PREMIERE42"},
+    {"aftereffects", "AfterFX.exe", "4.1", "AFTERFX3x"},
+    {"illustrator", "Illustrator.exe", "8.0", "ILLUSTRATOR"},
+};
+
+// The relative paths that the _PLUGIN lines of a built-in set text name, in
+// text order, without repeats (the file only has to exist once).
+std::vector<std::string> BuiltInPlugIns(const char* name) {
+    std::vector<std::string> result;
+    const OS_EMBEDDED_RESOURCE* res = OS_FindOwnResource("PET", name);
+    if (res == nullptr) {
+        return result;
+    }
+    std::string_view text(reinterpret_cast<const char*>(res->data), res->size);
+    std::set<std::string> seen;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        constexpr std::string_view kKey = "_PLUGIN:\"";
+        if (line.size() <= kKey.size() || line.substr(0, kKey.size()) != kKey) {
+            continue;
+        }
+        std::string_view rest = line.substr(kKey.size());
+        std::string path(rest.substr(0, rest.find('"')));
+        if (!path.empty() && seen.insert(path).second) {
+            result.push_back(path);
+        }
+    }
+    return result;
+}
+
+// A PIPL kind for a file of the built-in lists, from its name, so that the
+// classification by kind agrees with the one by name.
+std::string KindForFile(const std::string& relative) {
+    std::string lower;
+    for (char c : fs::path(relative).filename().string()) {
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    struct Rule {
+        const char* prefix;
+        const char* kind;
+    };
+    static const Rule kRules[] = {
+        {"h-", "HDLR"}, {"d-", "DRAW"},  {"fl-", "VFlt"}, {"fx-", "SPFX"}, {"ex-", "ExpD"},
+        {"x-", "DevC"}, {"im-", "IMPT"}, {"rm-", "RECM"}, {"pm-", "PLYM"}, {"cm-", "CMPM"},
+    };
+    if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".8bf") {
+        return "8BFM";
+    }
+    for (const Rule& r : kRules) {
+        if (lower.rfind(r.prefix, 0) == 0) {
+            return r.kind;
+        }
+    }
+    return "";
+}
+
+std::string ToNativeRelative(const std::string& relative) {
+    std::string s = relative;
+    for (char& c : s) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return s;
+}
+
+bool WritePlugIn(const fs::path& plugins, const std::string& relative,
+                 const fixture::PlugInDesc& desc, DemoResult& result) {
+    fs::path file = plugins / ToNativeRelative(relative);
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec || !fixture::WriteFile(file.string(), fixture::BuildPlugIn(desc))) {
+        result.error = "cannot write " + file.string();
+        return false;
+    }
+    result.files.push_back(relative);
+    ++result.plugIns;
+    return true;
+}
+
+} // namespace
+
+const std::vector<DemoKind>& Kinds() {
+    return kKinds;
+}
+
+const DemoKind* FindKind(const std::string& name) {
+    for (const DemoKind& k : kKinds) {
+        if (name == k.name) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
+    DemoResult result;
+    fs::path root(nativeFolder);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) {
+        result.error = "cannot create " + root.string() + ": " + ec.message();
+        return result;
+    }
+    for (const DemoKind& k : kKinds) {
+        if (fs::exists(root / k.executable)) {
+            result.error = root.string() + " already holds a host (" + k.executable + ")";
+            return result;
+        }
+    }
+    if (!fixture::WriteFile((root / kind.executable).string(), fixture::BuildHost(kind.version))) {
+        result.error = "cannot write the host executable in " + root.string();
+        return result;
+    }
+    fs::path plugins = root / "Plug-ins";
+    fs::create_directories(plugins, ec);
+
+    int n = 0;
+    for (const std::string& relative : BuiltInPlugIns(kind.builtIn)) {
+        fixture::PlugInDesc desc;
+        desc.kind = KindForFile(relative);
+        std::string stem = fs::path(ToNativeRelative(relative)).stem().string();
+        desc.name = desc.kind.empty() ? "" : stem;
+        desc.version = (n % 3 == 0) ? "" : "1." + std::to_string(n % 7);
+        desc.bits = (n % 2 == 0) ? 32 : 64;
+        ++n;
+        if (!WritePlugIn(plugins, relative, desc, result)) {
+            return result;
+        }
+    }
+
+    const ExtraPlugIn* extras = kPhotoshopExtras;
+    std::size_t count = std::size(kPhotoshopExtras);
+    if (std::string_view(kind.executable) == "Premiere.exe") {
+        extras = kPremiereExtras;
+        count = std::size(kPremiereExtras);
+    } else if (std::string_view(kind.executable) == "AfterFX.exe") {
+        extras = kAfterEffectsExtras;
+        count = std::size(kAfterEffectsExtras);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        fixture::PlugInDesc desc;
+        desc.kind = extras[i].kind;
+        desc.name = extras[i].name;
+        desc.catg = extras[i].catg;
+        desc.version = extras[i].version;
+        desc.bits = (i % 2 == 0) ? 64 : 32;
+        if (!WritePlugIn(plugins, extras[i].path, desc, result)) {
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace demohost
