@@ -1,4 +1,5 @@
 # Writes OUT: a C++ table of the FILES' bytes as resources of type TYPE.
+string(REPLACE "|" ";" FILES "${FILES}")
 set(body "// Generated at build time; do not edit.\n#include \"lib/os/Resources.h\"\n\nnamespace {\n")
 set(table "")
 set(i 0)
