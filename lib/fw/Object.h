@@ -8,7 +8,7 @@ class CObject;
 struct CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
-    unsigned m_wSchema; // 0xFFFF for classes that are not serialisable
+    unsigned m_wSchema;              // 0xFFFF for classes that are not serialisable
     CObject* (*m_pfnCreateObject)(); // null for classes that cannot be created by name
     const CRuntimeClass* m_pBaseClass;
 
@@ -56,13 +56,17 @@ public:                                                                         
     const CRuntimeClass class_name::class##class_name = {                                          \
         #class_name, static_cast<int>(sizeof(class class_name)), schema, pfnNew,                   \
         RUNTIME_CLASS(base_class_name)};                                                           \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                     \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
     VHX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
 #define VHX_IMPLEMENT_CREATE(class_name)                                                           \
-    CObject* class_name::CreateObject() { return new class_name; }                                 \
+    CObject* class_name::CreateObject() {                                                          \
+        return new class_name;                                                                     \
+    }                                                                                              \
     namespace {                                                                                    \
     const bool s_registered##class_name =                                                          \
         (CRuntimeClass::Register(RUNTIME_CLASS(class_name)), true);                                \
@@ -75,3 +79,15 @@ public:                                                                         
 #define IMPLEMENT_SERIAL(class_name, base_class_name, schema)                                      \
     VHX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, class_name::CreateObject)      \
     VHX_IMPLEMENT_CREATE(class_name)
+
+// The object as a pointer to class_name when it is one (IsKindOf), else null.
+template <class T> T* VhxDynamicDowncast(const CRuntimeClass* pClass, CObject* pObject) {
+    return pObject != nullptr && pObject->IsKindOf(pClass) ? static_cast<T*>(pObject) : nullptr;
+}
+template <class T>
+const T* VhxDynamicDowncast(const CRuntimeClass* pClass, const CObject* pObject) {
+    return pObject != nullptr && pObject->IsKindOf(pClass) ? static_cast<const T*>(pObject)
+                                                           : nullptr;
+}
+#define DYNAMIC_DOWNCAST(class_name, object)                                                       \
+    VhxDynamicDowncast<class_name>(RUNTIME_CLASS(class_name), object)

@@ -1,0 +1,588 @@
+#include "lib/fw/Archive.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The tags of an object reference.
+constexpr WORD kNullTag = 0x0000;
+constexpr WORD kNewClassTag = 0xFFFF;
+constexpr WORD kBigObjectTag = 0x7FFF;
+constexpr WORD kClassTag = 0x8000;
+constexpr DWORD kBigClassTag = 0x80000000;
+// The highest index that has a short form.
+constexpr DWORD kMaxShortIndex = 0x7FFE;
+// The highest index the long form can carry.
+constexpr DWORD kMaxIndex = 0x7FFFFFFF;
+// The longest class name read.
+constexpr WORD kMaxClassName = 63;
+// Objects read inside objects read inside ...: far beyond anything stored,
+// low enough that hostile data cannot exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+[[noreturn]] void Throw(CArchiveException::Cause cause) {
+    throw CArchiveException(cause);
+}
+
+// Counts the objects being read or written inside one another.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : m_rDepth(depth) {
+        if (m_rDepth >= kMaxDepth) {
+            Throw(CArchiveException::generic);
+        }
+        ++m_rDepth;
+    }
+    ~DepthGuard() { --m_rDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& m_rDepth;
+};
+
+void AppendUtf8(std::string& out, DWORD cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16LE units -> UTF-8; a surrogate without its partner becomes U+FFFD.
+std::string Utf16LeToUtf8(const unsigned char* p, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        DWORD u = p[2 * i] | (p[2 * i + 1] << 8);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            DWORD lo = p[2 * i + 2] | (p[2 * i + 3] << 8);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- CArchiveException ------------------------------------------------------
+
+const char* CArchiveException::CauseName(int cause) {
+    switch (cause) {
+    case none:
+        return "none";
+    case generic:
+        return "generic";
+    case readOnly:
+        return "readOnly";
+    case endOfFile:
+        return "endOfFile";
+    case writeOnly:
+        return "writeOnly";
+    case badIndex:
+        return "badIndex";
+    case badClass:
+        return "badClass";
+    case badSchema:
+        return "badSchema";
+    default:
+        return "unknown";
+    }
+}
+
+const char* CArchiveException::what() const noexcept {
+    return CauseName(m_cause);
+}
+
+// ---- Construction and raw bytes --------------------------------------------
+
+CArchive::CArchive(Mode nMode, std::string bytes) : m_nMode(nMode), m_Data(std::move(bytes)) {
+    if (IsLoading()) {
+        m_LoadTable.push_back(LoadEntry{false, nullptr, nullptr}); // index 0: null
+    }
+}
+
+CArchive::CArchive(Mode nMode, const void* data, std::size_t size)
+    : CArchive(nMode, data != nullptr ? std::string(static_cast<const char*>(data), size)
+                                      : std::string()) {}
+
+std::string CArchive::TakeData() {
+    std::string out;
+    out.swap(m_Data);
+    m_nPos = 0;
+    return out;
+}
+
+void CArchive::CheckStoring() const {
+    if (!IsStoring()) {
+        Throw(CArchiveException::readOnly);
+    }
+}
+
+void CArchive::CheckLoading() const {
+    if (!IsLoading()) {
+        Throw(CArchiveException::writeOnly);
+    }
+}
+
+void CArchive::Write(const void* data, std::size_t size) {
+    CheckStoring();
+    if (size != 0) {
+        m_Data.append(static_cast<const char*>(data), size);
+    }
+}
+
+void CArchive::Read(void* data, std::size_t size) {
+    CheckLoading();
+    if (size > BytesLeft()) {
+        Throw(CArchiveException::endOfFile);
+    }
+    if (size != 0) {
+        std::memcpy(data, m_Data.data() + m_nPos, size);
+        m_nPos += size;
+    }
+}
+
+// ---- Integers ---------------------------------------------------------------
+
+CArchive& CArchive::operator<<(BYTE b) {
+    Write(&b, 1);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(WORD w) {
+    const unsigned char bytes[2] = {static_cast<unsigned char>(w),
+                                    static_cast<unsigned char>(w >> 8)};
+    Write(bytes, 2);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(DWORD dw) {
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(dw), static_cast<unsigned char>(dw >> 8),
+        static_cast<unsigned char>(dw >> 16), static_cast<unsigned char>(dw >> 24)};
+    Write(bytes, 4);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(LONG l) {
+    return *this << static_cast<DWORD>(l);
+}
+
+CArchive& CArchive::operator>>(BYTE& b) {
+    Read(&b, 1);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(WORD& w) {
+    unsigned char bytes[2];
+    Read(bytes, 2);
+    w = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    return *this;
+}
+
+CArchive& CArchive::operator>>(DWORD& dw) {
+    unsigned char bytes[4];
+    Read(bytes, 4);
+    dw = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
+         (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(LONG& l) {
+    DWORD dw;
+    *this >> dw;
+    l = static_cast<LONG>(dw);
+    return *this;
+}
+
+// ---- Texts ------------------------------------------------------------------
+
+void CArchive::WriteText(const std::string& text) {
+    CheckStoring();
+    const std::size_t n = text.size();
+    if (n < 0xFF) {
+        *this << static_cast<BYTE>(n);
+    } else if (n < 0xFFFE) {
+        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(n);
+    } else {
+        if (n > 0xFFFFFFFFu) {
+            Throw(CArchiveException::generic);
+        }
+        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(n);
+    }
+    Write(text.data(), n);
+}
+
+// The length prefix; bWide when it announced UTF-16 units. In the wide form
+// the second prefix's WORD 0xFFFE is a plain length.
+DWORD CArchive::ReadTextLength(bool& bWide) {
+    bWide = false;
+    BYTE b;
+    *this >> b;
+    if (b < 0xFF) {
+        return b;
+    }
+    WORD w;
+    *this >> w;
+    if (w == 0xFFFE) {
+        bWide = true;
+        *this >> b;
+        if (b < 0xFF) {
+            return b;
+        }
+        *this >> w;
+    }
+    if (w < 0xFFFF) {
+        return w;
+    }
+    DWORD dw;
+    *this >> dw;
+    return dw;
+}
+
+std::string CArchive::ReadText() {
+    CheckLoading();
+    bool bWide;
+    const DWORD n = ReadTextLength(bWide);
+    const unsigned long long bytes = bWide ? 2ull * n : n;
+    if (bytes > BytesLeft()) {
+        Throw(CArchiveException::endOfFile);
+    }
+    const char* p = m_Data.data() + m_nPos;
+    m_nPos += static_cast<std::size_t>(bytes);
+    if (bWide) {
+        return Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+    }
+    return std::string(p, n);
+}
+
+// ---- Counts -----------------------------------------------------------------
+
+void CArchive::WriteCount(DWORD n) {
+    if (n < 0xFFFF) {
+        *this << static_cast<WORD>(n);
+    } else {
+        *this << static_cast<WORD>(0xFFFF) << n;
+    }
+}
+
+DWORD CArchive::ReadCount() {
+    WORD w;
+    *this >> w;
+    if (w != 0xFFFF) {
+        return w;
+    }
+    DWORD dw;
+    *this >> dw;
+    return dw;
+}
+
+DWORD CArchive::ReadRawCount() {
+    DWORD dw;
+    *this >> dw;
+    return dw;
+}
+
+// ---- Objects: storing -------------------------------------------------------
+
+DWORD CArchive::NextIndex() {
+    if (m_nMapCount > kMaxIndex) {
+        Throw(CArchiveException::generic);
+    }
+    return m_nMapCount++;
+}
+
+void CArchive::WriteIndex(WORD shortTag, DWORD index, bool bClass) {
+    if (index <= kMaxShortIndex) {
+        *this << static_cast<WORD>(shortTag | index);
+    } else {
+        *this << kBigObjectTag << (bClass ? (kBigClassTag | index) : index);
+    }
+}
+
+void CArchive::WriteObject(const CObject* pObject) {
+    CheckStoring();
+    if (pObject == nullptr) {
+        *this << kNullTag;
+        return;
+    }
+    if (auto it = m_StoredObjects.find(pObject); it != m_StoredObjects.end()) {
+        WriteIndex(0, it->second, false);
+        return;
+    }
+    const CRuntimeClass* pClass = pObject->GetRuntimeClass();
+    const std::size_t nameLength = std::strlen(pClass->m_lpszClassName);
+    if (pClass->m_wSchema == 0xFFFF || nameLength == 0 || nameLength > kMaxClassName) {
+        Throw(CArchiveException::badClass); // a reader could not take it back
+    }
+    if (auto it = m_StoredClasses.find(pClass); it != m_StoredClasses.end()) {
+        WriteIndex(kClassTag, it->second, true);
+    } else {
+        *this << kNewClassTag << static_cast<WORD>(pClass->m_wSchema)
+              << static_cast<WORD>(nameLength);
+        Write(pClass->m_lpszClassName, nameLength);
+        m_StoredClasses.emplace(pClass, NextIndex());
+    }
+    m_StoredObjects.emplace(pObject, NextIndex());
+    DepthGuard guard(m_nDepth);
+    const_cast<CObject*>(pObject)->Serialize(*this);
+}
+
+// ---- Objects: loading -------------------------------------------------------
+
+const CRuntimeClass* CArchive::ReadNewClass() {
+    WORD schema;
+    WORD nameLength;
+    *this >> schema >> nameLength;
+    if (nameLength == 0 || nameLength > kMaxClassName) {
+        Throw(CArchiveException::badClass);
+    }
+    char name[kMaxClassName + 1];
+    Read(name, nameLength);
+    name[nameLength] = '\0';
+    if (std::memchr(name, '\0', nameLength) != nullptr) {
+        Throw(CArchiveException::badClass);
+    }
+    const CRuntimeClass* pClass = CRuntimeClass::FromName(name);
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr || pClass->m_wSchema == 0xFFFF) {
+        Throw(CArchiveException::badClass);
+    }
+    if (pClass->m_wSchema != schema) {
+        Throw(CArchiveException::badSchema);
+    }
+    m_LoadTable.push_back(LoadEntry{true, pClass, nullptr});
+    NextIndex();
+    return pClass;
+}
+
+const CRuntimeClass* CArchive::LoadedClass(DWORD index) const {
+    if (index == 0 || index >= m_LoadTable.size() || !m_LoadTable[index].bClass) {
+        Throw(CArchiveException::badIndex);
+    }
+    return m_LoadTable[index].pClass;
+}
+
+CArchiveRef CArchive::ReadObjectRef(const CRuntimeClass* pExpected) {
+    CheckLoading();
+    WORD tag;
+    *this >> tag;
+
+    const CRuntimeClass* pClass = nullptr;
+    DWORD objectIndex = 0;
+    if (tag == kNewClassTag) {
+        pClass = ReadNewClass();
+    } else if ((tag & kClassTag) != 0) {
+        pClass = LoadedClass(tag & ~kClassTag);
+    } else if (tag == kBigObjectTag) {
+        DWORD dw;
+        *this >> dw;
+        if ((dw & kBigClassTag) != 0) {
+            pClass = LoadedClass(dw & ~kBigClassTag);
+        } else {
+            objectIndex = dw;
+        }
+    } else {
+        objectIndex = tag;
+    }
+
+    CArchiveRef ref;
+    if (pClass == nullptr) {
+        if (objectIndex == 0) {
+            return ref; // null
+        }
+        if (objectIndex >= m_LoadTable.size() || m_LoadTable[objectIndex].bClass) {
+            Throw(CArchiveException::badIndex);
+        }
+        const LoadEntry& entry = m_LoadTable[objectIndex];
+        if (pExpected != nullptr && !entry.pClass->IsDerivedFrom(pExpected)) {
+            Throw(CArchiveException::badClass);
+        }
+        ref.m_nKind = CArchiveRef::backReference;
+        ref.m_pObject = entry.pObject;
+        ref.m_pClass = entry.pClass;
+        ref.m_nIndex = objectIndex;
+        return ref;
+    }
+
+    if (pExpected != nullptr && !pClass->IsDerivedFrom(pExpected)) {
+        Throw(CArchiveException::badClass);
+    }
+    CObject* pObject = pClass->CreateObject();
+    if (pObject == nullptr) {
+        Throw(CArchiveException::generic);
+    }
+    const DWORD index = static_cast<DWORD>(m_LoadTable.size());
+    try {
+        m_LoadTable.push_back(LoadEntry{false, pClass, pObject});
+        NextIndex();
+        DepthGuard guard(m_nDepth);
+        pObject->Serialize(*this);
+    } catch (...) {
+        if (index < m_LoadTable.size()) {
+            m_LoadTable[index].pObject = nullptr;
+        }
+        delete pObject;
+        throw;
+    }
+    ref.m_nKind = CArchiveRef::newObject;
+    ref.m_pObject = pObject;
+    ref.m_pClass = pClass;
+    ref.m_nIndex = index;
+    return ref;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pExpected) {
+    CArchiveRef ref = ReadObjectRef(pExpected);
+    if (ref.m_nKind == CArchiveRef::backReference) {
+        Throw(CArchiveException::badClass);
+    }
+    return ref.m_pObject;
+}
+
+// ---- Stored forms of the containers -----------------------------------------
+
+void SerializeMapStringToString(CArchive& ar, CMapStringToString& map) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(map.GetCount()));
+        for (const auto& [key, value] : map) {
+            ar << key << value;
+        }
+        return;
+    }
+    const DWORD n = ar.ReadCount();
+    for (DWORD i = 0; i < n; ++i) {
+        if (ar.BytesLeft() == 0) {
+            throw CArchiveException(CArchiveException::endOfFile);
+        }
+        std::string key = ar.ReadText();
+        std::string value = ar.ReadText();
+        map.SetAt(key, value);
+    }
+}
+
+void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeClass* pExpected,
+                            const SERIALIZE_OB_MAP_HOOKS& hooks) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(map.GetCount()));
+        for (const auto& [key, value] : map) {
+            ar << key;
+            ar.WriteObject(value);
+        }
+        return;
+    }
+    const DWORD n = ar.ReadCount();
+    for (DWORD i = 0; i < n; ++i) {
+        if (ar.BytesLeft() == 0) {
+            throw CArchiveException(CArchiveException::endOfFile);
+        }
+        std::string key = ar.ReadText();
+        CArchiveRef ref = ar.ReadObjectRef(pExpected);
+        if (ref.m_nKind == CArchiveRef::backReference) {
+            if (hooks.onBackReference) {
+                hooks.onBackReference(key, ref);
+            }
+            continue;
+        }
+        CObject*& slot = map[key];
+        CObject* pOld = slot;
+        slot = ref.m_pObject;
+        if (pOld != nullptr && pOld != ref.m_pObject) {
+            if (hooks.onReplaced) {
+                hooks.onReplaced(key, pOld);
+            } else {
+                delete pOld;
+            }
+        }
+    }
+}
+
+void SerializeStringArray(CArchive& ar, std::vector<std::string>& texts) {
+    if (ar.IsStoring()) {
+        ar.WriteRawCount(static_cast<DWORD>(texts.size()));
+        for (const std::string& text : texts) {
+            ar << text;
+        }
+        return;
+    }
+    const DWORD n = ar.ReadRawCount();
+    for (DWORD i = 0; i < n; ++i) {
+        if (ar.BytesLeft() == 0) {
+            throw CArchiveException(CArchiveException::endOfFile);
+        }
+        texts.push_back(ar.ReadText());
+    }
+}
+
+void SerializeObListUntagged(CArchive& ar, CObList& list, const CRuntimeClass* pClass) {
+    if (ar.IsStoring()) {
+        ar.WriteRawCount(static_cast<DWORD>(list.GetCount()));
+        for (CObject* p : list) {
+            if (p == nullptr) {
+                throw CArchiveException(CArchiveException::generic);
+            }
+            p->Serialize(ar);
+        }
+        return;
+    }
+    if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr) {
+        throw CArchiveException(CArchiveException::badClass);
+    }
+    ArchiveReadItems(ar, ar.ReadRawCount(), [&] {
+        CObject* p = pClass->CreateObject();
+        if (p == nullptr) {
+            throw CArchiveException(CArchiveException::generic);
+        }
+        try {
+            p->Serialize(ar);
+        } catch (...) {
+            delete p;
+            throw;
+        }
+        list.AddTail(p);
+    });
+}
+
+void ArchiveReadItems(CArchive& ar, DWORD nCount, const std::function<void()>& readOne) {
+    for (DWORD i = 0; i < nCount; ++i) {
+        const std::size_t before = ar.GetPosition();
+        if (ar.BytesLeft() == 0) {
+            throw CArchiveException(CArchiveException::endOfFile);
+        }
+        readOne();
+        if (ar.GetPosition() == before) {
+            throw CArchiveException(CArchiveException::generic);
+        }
+    }
+}
+
+BOOL AfxCatchArchiveErrors(const std::function<void()>& fn, int* pCause) {
+    int cause = CArchiveException::none;
+    try {
+        fn();
+    } catch (const CArchiveException& e) {
+        cause = e.m_cause != CArchiveException::none ? e.m_cause : CArchiveException::generic;
+    } catch (const std::bad_alloc&) {
+        cause = CArchiveException::generic;
+    }
+    if (pCause != nullptr) {
+        *pCause = cause;
+    }
+    return cause == CArchiveException::none ? TRUE : FALSE;
+}

@@ -1,0 +1,234 @@
+// The object archive: the one place that knows the bytes of the stored
+// files and of the clipboard's sets.
+//
+// An archive either stores into a byte buffer or loads from one; the
+// document (Document.h) reads and writes whole files around it.
+//
+// Encodings (all integers little-endian, no padding):
+//   BYTE, WORD, DWORD        1, 2 and 4 bytes; LONG and int are stored as a DWORD
+//   text                     length prefix, then the bytes, no terminator:
+//                              L 0..254         BYTE L
+//                              L 255..65533     FF, WORD L
+//                              L 65534 and more FF, FFFF, DWORD L
+//                            read also: FF, FEFF, a second prefix of the form
+//                            above giving a count of UTF-16 units, then the
+//                            UTF-16LE bytes (turned into UTF-8; a lone
+//                            surrogate becomes U+FFFD)
+//   compact count            WORD n when n < 0xFFFF, else FFFF, DWORD n
+//   raw count                DWORD
+//   object reference         0000                 null
+//                            FFFF schema len name new class (name of at most 63
+//                                                 bytes), then the object
+//                            8000+c (c 1..7FFE)   known class c, then the object
+//                            7FFF DWORD           top bit set: known class (low
+//                                                 31 bits), then the object;
+//                                                 otherwise an object index
+//                            1..7FFE              an object already stored
+//   Index 0 is the null reference; every new class and every new object
+//   takes the next index from 1, in the order in which they appear.
+//
+// Errors. Every read is checked against the bytes that are left; damaged
+// data, a store through a loading archive and the like throw a
+// CArchiveException from inside the archive. The exception never leaves the
+// framework's own callers: CDocument::OnOpenDocument / OnSaveDocument catch
+// it around Serialize, and code that reads an object of its own (a set from
+// the clipboard) runs the read through AfxCatchArchiveErrors.
+#pragma once
+
+#include "lib/fw/Collections.h"
+#include "lib/fw/Object.h"
+#include "lib/os/Types.h"
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CDocument;
+
+class CArchiveException : public std::exception {
+public:
+    enum Cause {
+        none = 0,
+        generic = 1,   // anything else (including exhausted memory)
+        readOnly = 2,  // a store into a loading archive
+        endOfFile = 3, // the data ends early
+        writeOnly = 4, // a load from a storing archive
+        badIndex = 5,  // an object or class index out of range, or of the wrong kind
+        badClass = 6,  // a class that is unknown, not serialisable, or not the expected one
+        badSchema = 7, // a stored schema that differs from the class's
+    };
+    explicit CArchiveException(Cause cause) : m_cause(cause) {}
+    const char* what() const noexcept override;
+    static const char* CauseName(int cause);
+
+    Cause m_cause;
+};
+
+// What ReadObjectRef found.
+struct CArchiveRef {
+    enum Kind {
+        null,          // the null reference
+        newObject,     // a new object, created and read; the caller owns m_pObject
+        backReference, // an object read earlier from this archive; not owned
+    };
+    Kind m_nKind = null;
+    // The object (see m_nKind). For a back reference it is the pointer the
+    // earlier read returned: its owner may have deleted it since, so it is
+    // to be compared, never dereferenced.
+    CObject* m_pObject = nullptr;
+    // The object's class (null for the null reference).
+    const CRuntimeClass* m_pClass = nullptr;
+    // The object's index in the archive (0 for the null reference).
+    DWORD m_nIndex = 0;
+};
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // A storing archive appends to bytes (normally empty); a loading one reads bytes.
+    explicit CArchive(Mode nMode, std::string bytes = std::string());
+    CArchive(Mode nMode, const void* data, std::size_t size);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_nMode == load; }
+    bool IsStoring() const { return m_nMode == store; }
+
+    // The whole buffer: what was stored so far, or what is being loaded.
+    const std::string& GetData() const { return m_Data; }
+    // Hands the buffer over (the archive is then empty).
+    std::string TakeData();
+    // Loading: the read position, and the bytes still to be read. Storing: the size, and 0.
+    std::size_t GetPosition() const { return IsLoading() ? m_nPos : m_Data.size(); }
+    std::size_t BytesLeft() const { return IsLoading() ? m_Data.size() - m_nPos : 0; }
+
+    // The document being read or written, when there is one.
+    CDocument* m_pDocument = nullptr;
+
+    // ---- Raw bytes ---------------------------------------------------------
+    void Write(const void* data, std::size_t size);
+    // Reads exactly size bytes (endOfFile when fewer are left, and nothing is read).
+    void Read(void* data, std::size_t size);
+
+    // ---- Integers ----------------------------------------------------------
+    CArchive& operator<<(BYTE b);
+    CArchive& operator<<(WORD w);
+    CArchive& operator<<(DWORD dw);
+    CArchive& operator<<(LONG l);
+    CArchive& operator>>(BYTE& b);
+    CArchive& operator>>(WORD& w);
+    CArchive& operator>>(DWORD& dw);
+    CArchive& operator>>(LONG& l);
+    // Characters and flags would otherwise be stored as four bytes.
+    CArchive& operator<<(char) = delete;
+    CArchive& operator<<(bool) = delete;
+
+    // ---- Texts -------------------------------------------------------------
+    void WriteText(const std::string& text);
+    std::string ReadText();
+    CArchive& operator<<(const std::string& text) {
+        WriteText(text);
+        return *this;
+    }
+    CArchive& operator<<(const char* text) {
+        WriteText(text != nullptr ? std::string(text) : std::string());
+        return *this;
+    }
+    CArchive& operator>>(std::string& text) {
+        text = ReadText();
+        return *this;
+    }
+
+    // ---- Counts ------------------------------------------------------------
+    void WriteCount(DWORD n);
+    DWORD ReadCount();
+    void WriteRawCount(DWORD n) { *this << n; }
+    DWORD ReadRawCount();
+
+    // ---- Objects -----------------------------------------------------------
+    // Stores a reference: null, an object stored before, or a new object
+    // (its class introduced the first time) followed by its Serialize. The
+    // object must be of a serialisable class (badClass otherwise).
+    void WriteObject(const CObject* pObject);
+    // Reads a reference. A new object is created by its class name and reads
+    // itself; its class must be registered, creatable, of the stored schema
+    // and (when pExpected is given) derived from pExpected — badClass /
+    // badSchema otherwise, checked before anything is created. A back
+    // reference must name an object of such a class too (badClass).
+    CArchiveRef ReadObjectRef(const CRuntimeClass* pExpected);
+    // The simple form: a new object (the caller owns it) or null. A back
+    // reference is refused (badClass): it would hand out an object that
+    // someone else owns.
+    CObject* ReadObject(const CRuntimeClass* pExpected);
+
+private:
+    void CheckStoring() const;
+    void CheckLoading() const;
+    DWORD ReadTextLength(bool& bWide);
+    void WriteIndex(WORD shortTag, DWORD index, bool bClass);
+    DWORD NextIndex();
+    const CRuntimeClass* ReadNewClass();
+    const CRuntimeClass* LoadedClass(DWORD index) const;
+
+    struct LoadEntry {
+        bool bClass;
+        const CRuntimeClass* pClass;
+        CObject* pObject;
+    };
+
+    Mode m_nMode;
+    std::string m_Data;
+    std::size_t m_nPos = 0;
+    DWORD m_nMapCount = 1;
+    int m_nDepth = 0;
+    std::vector<LoadEntry> m_LoadTable;
+    std::unordered_map<const CObject*, DWORD> m_StoredObjects;
+    std::unordered_map<const CRuntimeClass*, DWORD> m_StoredClasses;
+};
+
+// ---- Stored forms of the containers ----------------------------------------
+//
+// Loading adds to what a container holds already (a key present already gets
+// the value read). Every loop is bounded by the data: a damaged count ends
+// with endOfFile when the bytes run out, never with endless reading or
+// allocation; entries read before the error stay.
+
+// Compact count, then key text and value text per entry.
+void SerializeMapStringToString(CArchive& ar, CMapStringToString& map);
+
+// Compact count, then key text and object reference per entry. Loading puts
+// null and new objects into the map (a key present already gets the new
+// value; its old object is handed to onReplaced, or deleted when there is no
+// onReplaced); a back reference is never put in: it goes to onBackReference
+// (when given) and the entry is skipped. A class other than pExpected is
+// badClass. Storing writes the entries in the map's order.
+struct SERIALIZE_OB_MAP_HOOKS {
+    std::function<void(const std::string& key, const CArchiveRef& ref)> onBackReference;
+    std::function<void(const std::string& key, CObject* pOld)> onReplaced;
+};
+void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeClass* pExpected,
+                            const SERIALIZE_OB_MAP_HOOKS& hooks = {});
+
+// Raw count, then each text.
+void SerializeStringArray(CArchive& ar, std::vector<std::string>& texts);
+
+// Raw count, then each element's own stored form without any tag. Loading
+// creates each element from pClass, lets it read itself and appends it (the
+// list owns it when it is an owning list; the caller otherwise); an element
+// whose read fails is deleted and the error goes on.
+void SerializeObListUntagged(CArchive& ar, CObList& list, const CRuntimeClass* pClass);
+
+// The loop for a stored count of items whose reader may swallow its own
+// errors: calls readOne nCount times, but stops with endOfFile as soon as the
+// data is used up, and with generic when one call read nothing (which would
+// otherwise repeat for ever).
+void ArchiveReadItems(CArchive& ar, DWORD nCount, const std::function<void()>& readOne);
+
+// Runs fn and catches what an archive throws (and exhausted memory). TRUE
+// when fn finished; FALSE with the cause (CArchiveException::Cause) in
+// *pCause otherwise.
+BOOL AfxCatchArchiveErrors(const std::function<void()>& fn, int* pCause = nullptr);

@@ -1,0 +1,234 @@
+#include "lib/fw/Document.h"
+
+#include "lib/fw/Archive.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
+#include "lib/os/Paths.h"
+
+#include <cerrno>
+#include <new>
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+namespace {
+
+// The text with every "%1" replaced by the path in the user's form.
+std::string WithPath(const char* text, const char* lpszPathName) {
+    const std::string path =
+        lpszPathName != nullptr && *lpszPathName != '\0' ? OS_ToNativePath(lpszPathName) : "";
+    std::string out = text;
+    for (std::size_t at = out.find("%1"); at != std::string::npos; at = out.find("%1", at)) {
+        out.replace(at, 2, path);
+        at += path.size();
+    }
+    return out;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
+}
+
+// Runs Serialize and turns whatever it throws into a cause (0: it finished).
+int SerializeCatching(CDocument& doc, CArchive& ar) {
+    int cause = CArchiveException::none;
+    try {
+        doc.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        cause = e.m_cause != CArchiveException::none ? e.m_cause : CArchiveException::generic;
+    } catch (const std::exception&) {
+        cause = CArchiveException::generic;
+    }
+    return cause;
+}
+
+} // namespace
+
+std::string AfxLoadErrorText(const char* lpszPathName, int errnoValue, int archiveCause) {
+    switch (archiveCause) {
+    case CArchiveException::none:
+        break;
+    case CArchiveException::endOfFile:
+    case CArchiveException::badIndex:
+    case CArchiveException::badClass:
+    case CArchiveException::badSchema:
+        return "Unexpected file format.";
+    default:
+        return "Failed to open document.";
+    }
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+        return WithPath("%1 was not found.", lpszPathName);
+    case EACCES:
+    case EPERM:
+        return WithPath("Access to %1 was denied.", lpszPathName);
+    default:
+        return "Failed to open document.";
+    }
+}
+
+std::string AfxSaveErrorText(const char* lpszPathName, int errnoValue, int archiveCause) {
+    if (archiveCause != CArchiveException::none) {
+        return "Failed to save document.";
+    }
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return "Invalid filename.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+        return WithPath("Unable to write to %1, it is read-only or opened by someone else.",
+                        lpszPathName);
+    case ENOSPC:
+    case EDQUOT:
+        return WithPath("There is not enough space on the disk to save %1.", lpszPathName);
+    default:
+        return "Failed to save document.";
+    }
+}
+
+void CDocument::DeleteContents() {}
+
+BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    m_strPathName.clear();
+    return TRUE;
+}
+
+void CDocument::ReportSaveLoadError(const char* lpszPathName, bool bSaving, int errnoValue,
+                                    int archiveCause) {
+    AfxMessageBox(bSaving ? AfxSaveErrorText(lpszPathName, errnoValue, archiveCause)
+                          : AfxLoadErrorText(lpszPathName, errnoValue, archiveCause),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
+    if (lpszPathName == nullptr || *lpszPathName == '\0') {
+        ReportSaveLoadError(lpszPathName, false, ENOENT, CArchiveException::none);
+        return FALSE;
+    }
+    std::string bytes;
+    try {
+        errno = 0;
+        if (!OS_ReadWholeFile(lpszPathName, bytes)) {
+            ReportSaveLoadError(lpszPathName, false, errno, CArchiveException::none);
+            return FALSE;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportSaveLoadError(lpszPathName, false, ENOMEM, CArchiveException::none);
+        return FALSE;
+    }
+
+    DeleteContents();
+    SetModifiedFlag(TRUE); // until the whole file is in
+    CArchive ar(CArchive::load, std::move(bytes));
+    ar.m_pDocument = this;
+    if (const int cause = SerializeCatching(*this, ar); cause != CArchiveException::none) {
+        ReportSaveLoadError(lpszPathName, false, 0, cause);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    m_strPathName = lpszPathName;
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
+    if (lpszPathName == nullptr || *lpszPathName == '\0' || EndsWithSeparator(lpszPathName)) {
+        ReportSaveLoadError(lpszPathName, true, EINVAL, CArchiveException::none);
+        return FALSE;
+    }
+    CArchive ar(CArchive::store);
+    ar.m_pDocument = this;
+    if (const int cause = SerializeCatching(*this, ar); cause != CArchiveException::none) {
+        ReportSaveLoadError(lpszPathName, true, 0, cause);
+        return FALSE;
+    }
+    int err = 0;
+    if (!AfxWriteFileAtomic(lpszPathName, ar.GetData(), &err)) {
+        ReportSaveLoadError(lpszPathName, true, err, CArchiveException::none);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    m_strPathName = lpszPathName;
+    return TRUE;
+}
+
+BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno) {
+    auto fail = [pErrno](int err) {
+        if (pErrno != nullptr) {
+            *pErrno = err != 0 ? err : EIO;
+        }
+        return FALSE;
+    };
+    if (lpszPathName == nullptr || *lpszPathName == '\0' || EndsWithSeparator(lpszPathName)) {
+        return fail(EINVAL);
+    }
+    if (OS_FolderExists(lpszPathName)) {
+        return fail(EISDIR);
+    }
+
+    // A name of our own beside the file: "<name>.vhxtmp", numbered when taken.
+    std::string temp;
+    for (int n = 0;; ++n) {
+        temp = std::string(lpszPathName) + ".vhxtmp" + (n == 0 ? "" : std::to_string(n));
+        if (!OS_Exists(temp.c_str())) {
+            break;
+        }
+        if (n == 999) {
+            return fail(EEXIST);
+        }
+    }
+
+    errno = 0;
+    OS_HFILE h = OS_Create(temp.c_str());
+    if (h == OS_HFILE_ERROR) {
+        return fail(errno);
+    }
+    int err = 0;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (err == 0 && left > 0) {
+        const unsigned long chunk =
+            left > (1ul << 20) ? (1ul << 20) : static_cast<unsigned long>(left);
+        errno = 0;
+        const long written = OS_Write(h, p, chunk);
+        if (written <= 0) {
+            err = errno != 0 ? errno : EIO;
+        } else {
+            p += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (err == 0) {
+        errno = 0;
+        if (!OS_Flush(h)) {
+            err = errno != 0 ? errno : EIO;
+        }
+    }
+    errno = 0;
+    const BOOL closed = OS_Close(h);
+    if (err == 0 && !closed) {
+        err = errno != 0 ? errno : EIO;
+    }
+    if (err == 0) {
+        errno = 0;
+        if (!OS_ReplaceFile(temp.c_str(), lpszPathName)) {
+            err = errno != 0 ? errno : EIO;
+        }
+    }
+    if (err != 0) {
+        OS_DeleteFile(temp.c_str());
+        return fail(err);
+    }
+    if (pErrno != nullptr) {
+        *pErrno = 0;
+    }
+    return TRUE;
+}
