@@ -1,0 +1,89 @@
+// STRINGLIST: a singly linked list of strings in insertion order, its nodes
+// taken from a private heap owned by the list, with membership ignoring case,
+// exact removal, subtraction and duplicate removal. PATHLIST: a STRINGLIST of
+// path names (maximum length 261) that can be made relative to a folder.
+//
+// Reports name the module "String List" ("PATHLIST" for a path list). Every
+// operation checks its list first: a null pointer or one that does not refer
+// to a live list gives a pre-condition report and 0 or null.
+#pragma once
+
+#include "lib/os/Types.h"
+
+struct STRINGLIST_NODE {
+    STRINGLIST_NODE* pNext; // null for the last node
+    DWORD dwCapacity;       // bytes for the text after the node, terminator included
+    // the text and its terminator follow
+};
+
+struct STRINGLIST_HEAP; // the list's private heap (opaque)
+
+constexpr DWORD STRINGLIST_MAGIC = 0x54534C53; // "SLST"
+
+struct STRINGLIST {
+    DWORD dwMagic;
+    char szTag[12]; // "STRINGLIST" or "PATHLIST"
+    int nMaxLength; // strings must be shorter than this
+    STRINGLIST_HEAP* hHeap;
+    STRINGLIST_NODE* pHead;
+    STRINGLIST_NODE* pTail;
+};
+
+using PATHLIST = STRINGLIST;
+
+// A cursor: the current text (valid until its node is removed) and node.
+struct STRINGLIST_ITERATOR {
+    const char* pszText;
+    STRINGLIST_NODE* pNode;
+};
+
+using STRINGLIST_FUNCTION = BOOL (*)(const char* text, void* user);
+
+// The text held by a node.
+inline const char* STRINGLIST_NodeText(const STRINGLIST_NODE* node) {
+    return reinterpret_cast<const char*>(node + 1);
+}
+
+// An empty list with that maximum length, or null.
+STRINGLIST* STRINGLIST_Construct(int maxLength);
+// An empty list with the maximum length (and kind) of the given one.
+STRINGLIST* STRINGLIST_ConstructLike(const STRINGLIST* list);
+// Appends a copy of text; an empty text or one of maxLength characters or more
+// is refused with a pre-condition report. 1 on success.
+BOOL STRINGLIST_Add(STRINGLIST* list, const char* text);
+// Some string equals text ignoring case.
+BOOL STRINGLIST_Contains(const STRINGLIST* list, const char* text);
+// Removes the first string equal to text, case included; 0 when none.
+BOOL STRINGLIST_Remove(STRINGLIST* list, const char* text);
+// Calls function(text, user) from head to tail; 0 as soon as it returns 0.
+BOOL STRINGLIST_ForEach(const STRINGLIST* list, STRINGLIST_FUNCTION function, void* user);
+int STRINGLIST_GetCount(const STRINGLIST* list);
+// Frees every node; 1.
+BOOL STRINGLIST_Empty(STRINGLIST* list);
+// A new list holding copies of the strings, or null.
+STRINGLIST* STRINGLIST_CopyOf(const STRINGLIST* list);
+// Empties list, then adds every string of other. A list assigned to itself
+// stays as it is.
+BOOL STRINGLIST_Assign(STRINGLIST* list, const STRINGLIST* other);
+// Adds every string of other at the tail (a list appended to itself is
+// doubled once). Always 0.
+BOOL STRINGLIST_Append(STRINGLIST* list, const STRINGLIST* other);
+// Removes, for each string of other, its first exact match. 0 when list is
+// empty, 1 otherwise. A list subtracted from itself becomes empty.
+BOOL STRINGLIST_Subtract(STRINGLIST* list, const STRINGLIST* other);
+// Keeps the first of the strings that are equal ignoring case.
+BOOL STRINGLIST_RemoveDuplicates(STRINGLIST* list);
+// Positions the iterator on the head; 0 for an empty list.
+BOOL STRINGLIST_GetFirst(STRINGLIST_ITERATOR* iterator, const STRINGLIST* list);
+// Moves to the next node; 0 after the last (pNode null, pszText kept).
+BOOL STRINGLIST_GetNext(STRINGLIST_ITERATOR* iterator);
+// Traces the title and every string, numbered from 0.
+BOOL STRINGLIST_Dump(const STRINGLIST* list, const char* title);
+// Frees the heap with every node, and the record.
+BOOL STRINGLIST_Destruct(STRINGLIST* list);
+
+PATHLIST* PATHLIST_Construct();
+// Makes every path relative to prefix (case-sensitive; other paths stay as
+// they are); paths that become empty are dropped. 1.
+BOOL PATHLIST_RemovePrefix(PATHLIST* list, const char* prefix);
+BOOL PATHLIST_Destruct(PATHLIST* list);
