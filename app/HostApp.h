@@ -14,19 +14,22 @@ class CHostApp : public CObject {
     DECLARE_DYNAMIC(CHostApp)
 public:
     // Builds the host model for a folder (Windows form; a trailing separator
-    // is added when missing). The program builds one for its own folder (or
-    // the folder --host names); tests build one per temporary host.
+    // is added when missing). Host executables are found by their exact
+    // name first, then by a name that differs only in letter case. The program builds one for its
+    // own folder (or the folder --host names); tests build one per temporary host.
     explicit CHostApp(const char* appRoot);
     CHostApp(const CHostApp&) = delete;
     CHostApp& operator=(const CHostApp&) = delete;
 
-    const char* AppRoot;        // the folder, with its trailing separator
-    const char* PlugInsFolder;  // "Plug-ins" or "Plugins"
-    const char* DisabledFolder; // "Plug-ins (disabled)" or "Plugins (disabled)"
-    int HostIndex;              // 0..3 a host of the table, 5 none
-    DWORD m_Version;            // most significant half of the file version
-    std::string m_sVersion;     // "FileVersion" text
-    std::string m_PathName;     // the host executable, empty when none
+    const char* AppRoot; // the folder, with its trailing separator
+    // "Plug-ins" or "Plugins" (a folder that differs only in letter case,
+    // such as "PLUG-INS", under its real name), and the same + " (disabled)".
+    const char* PlugInsFolder;
+    const char* DisabledFolder;
+    int HostIndex;          // 0..3 a host of the table, 5 none
+    DWORD m_Version;        // most significant half of the file version
+    std::string m_sVersion; // "FileVersion" text
+    std::string m_PathName; // the host executable, empty when none
 
     // Reads an executable's version: both halves of the numeric file version
     // and the "FileVersion" text. FALSE when it has no fixed version part.
@@ -43,12 +46,16 @@ public:
     // The icon resource number of the host.
     int GetHostIconID() const;
 
-    // Whether the host executable is running now (no message).
+    // Whether the host executable is running now (no message): a live
+    // process whose first argument has the executable's file name.
     BOOL IsHostRunning() const;
     // TRUE when the host is not running; when it is, tells the user and
     // returns FALSE.
     BOOL CanSwitchSets() const;
-    // Starts the host with the files (full paths, in list order), or none.
+    // Starts the host with the files (full paths, in list order), or none
+    // (pFiles null or empty). Each file is one argument of its own (never a
+    // command line split by a shell); a .exe host goes through wine or
+    // $WINE. When the host runs already, tells the user and returns FALSE.
     BOOL LaunchHost(STRINGLIST* pFiles) const;
 
     // The program's own folder with its trailing separator.
@@ -58,5 +65,10 @@ public:
     static CHostApp* Current;
 
 private:
+    void UseOwnFolderNames();
+
     char m_AppRoot[OS_MAX_PATH + 1];
+    // The folder names when they differ in letter case from the usual ones.
+    char m_PlugInsName[OS_MAX_PATH + 1];
+    char m_DisabledName[OS_MAX_PATH + 1];
 };

@@ -1,0 +1,262 @@
+// The host model: which Adobe host lies in the folder, its folders, version,
+// names and icon, the running check and the start of the host.
+#include "app/HostApp.h"
+
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Find.h"
+#include "lib/os/PEFile.h"
+#include "lib/os/Paths.h"
+#include "lib/os/Process.h"
+#include "lib/os/Text.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CHostApp, CObject)
+
+CHostApp* CHostApp::Current = nullptr;
+
+namespace {
+
+struct HOST_ROW {
+    const char* exeName; // looked for in the folder; null: never detected
+    const char* displayName;
+    const char* windowClass;
+    const char* builtInSets; // null for Premiere (chosen by version) and rows without
+    int iconId;
+};
+
+constexpr int HOST_NONE = 5;
+constexpr int HOST_PREMIERE = 0;
+
+const HOST_ROW s_Hosts[] = {
+    {"Premiere.exe", "Adobe Premiere", "DemonMain32", nullptr, 17},
+    {"Photoshp.exe", "Adobe Photoshop", "Photoshop", "PHOTOSHOP4x", 15},
+    {"AfterFX.exe", "Adobe After Effects", "AE_CApplication_Cls", "AFTERFX3x", 10},
+    {"Illustrator.exe", "Adobe Illustrator", "Illustrator", "ILLUSTRATOR", 12},
+    {nullptr, "Adobe Photo Deluxe", nullptr, nullptr, 1},
+};
+
+const char s_PlugIns[] = "Plug-ins";
+const char s_PlugInsDisabled[] = "Plug-ins (disabled)";
+const char s_Plugins[] = "Plugins";
+const char s_PluginsDisabled[] = "Plugins (disabled)";
+
+// Finds an entry of the folder whose name is name: the exact name first,
+// then one that differs only in letter case (folders copied from Windows
+// keep whatever case they had). The real name goes into out. wantFolder:
+// a folder is looked for, otherwise a file.
+bool FindEntry(const char* folder, const char* name, bool wantFolder, char* out) {
+    PATHNAME path;
+    if (!PATHNAME_Join(path, folder, name)) {
+        return false;
+    }
+    if (wantFolder ? PATHNAME_Exists(path) : PATHNAME_FileExists(path)) {
+        PATHNAME_Copy(out, name);
+        return true;
+    }
+    // The wildcard search compares letters without regard to case; a name
+    // with wildcard characters of its own is not looked up this way.
+    if (std::strpbrk(name, "*?") != nullptr) {
+        return false;
+    }
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirst(path, &data);
+    if (h == nullptr) {
+        return false;
+    }
+    bool found = false;
+    do {
+        const bool isFolder = (data.attributes & OS_ATTR_DIRECTORY) != 0;
+        if (isFolder == wantFolder && OS_CompareNoCase(data.name, name) == 0) {
+            PATHNAME_Copy(out, data.name);
+            found = true;
+        }
+    } while (!found && OS_FindNext(h, &data));
+    OS_FindClose(h);
+    return found;
+}
+
+} // namespace
+
+CHostApp::CHostApp(const char* appRoot)
+    : AppRoot(m_AppRoot), PlugInsFolder(s_Plugins), DisabledFolder(s_PluginsDisabled),
+      HostIndex(HOST_NONE), m_Version(0) {
+    m_AppRoot[0] = '\0';
+    m_PlugInsName[0] = '\0';
+    m_DisabledName[0] = '\0';
+    PATHNAME_Copy(m_AppRoot, appRoot != nullptr ? appRoot : "");
+    PATHNAME_AddTrailingSeparator(m_AppRoot);
+
+    // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
+    // A folder whose name differs only in letter case is taken under its
+    // real name.
+    if (FindEntry(m_AppRoot, s_PlugIns, true, m_PlugInsName)) {
+        if (std::strcmp(m_PlugInsName, s_PlugIns) == 0) {
+            PlugInsFolder = s_PlugIns;
+            DisabledFolder = s_PlugInsDisabled;
+        } else {
+            UseOwnFolderNames();
+        }
+    } else if (FindEntry(m_AppRoot, s_Plugins, true, m_PlugInsName) &&
+               std::strcmp(m_PlugInsName, s_Plugins) != 0) {
+        UseOwnFolderNames();
+    }
+
+    for (int i = 0; i < 4; i++) {
+        PATHNAME exeName;
+        if (!FindEntry(m_AppRoot, s_Hosts[i].exeName, false, exeName)) {
+            continue;
+        }
+        PATHNAME exePath;
+        if (!PATHNAME_Join(exePath, m_AppRoot, exeName)) {
+            continue;
+        }
+        HostIndex = i;
+        m_PathName = exePath;
+        DWORD minor = 0;
+        ZKL_VERIFY(GetModuleVersion(m_PathName.c_str(), &m_Version, &minor, &m_sVersion));
+        break;
+    }
+}
+
+void CHostApp::UseOwnFolderNames() {
+    // The disabled folder pairs with the plug-ins folder's real name.
+    std::string disabled = std::string(m_PlugInsName) + " (disabled)";
+    PATHNAME_Copy(m_DisabledName, disabled.c_str());
+    PlugInsFolder = m_PlugInsName;
+    DisabledFolder = m_DisabledName;
+}
+
+BOOL CHostApp::GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
+                                std::string* pVersion) {
+    if (pMajor != nullptr) {
+        *pMajor = 0;
+    }
+    if (pMinor != nullptr) {
+        *pMinor = 0;
+    }
+    if (pVersion != nullptr) {
+        pVersion->clear();
+    }
+    if (path == nullptr || *path == '\0') {
+        return FALSE;
+    }
+    OS_VERSIONINFO vi;
+    if (!OS_GetVersionInfo(path, &vi)) {
+        return FALSE;
+    }
+    BOOL result = FALSE;
+    if (vi.hasFixed) {
+        if (pMajor != nullptr) {
+            *pMajor = vi.fixed.dwFileVersionMS;
+        }
+        if (pMinor != nullptr) {
+            *pMinor = vi.fixed.dwFileVersionLS;
+        }
+        result = TRUE;
+    }
+    // The text is taken even when the fixed part is missing.
+    if (vi.hasFileVersion && pVersion != nullptr) {
+        *pVersion = vi.fileVersion;
+    }
+    return result;
+}
+
+const char* CHostApp::GetHostWindowClass(std::string& displayName) const {
+    if (HostIndex < 0 || HostIndex > 4) {
+        return nullptr;
+    }
+    displayName = s_Hosts[HostIndex].displayName;
+    return s_Hosts[HostIndex].windowClass;
+}
+
+std::string CHostApp::GetDisplayName() const {
+    std::string name;
+    GetHostWindowClass(name);
+    return name;
+}
+
+const char* CHostApp::GetBuiltInSetsName() const {
+    if (HostIndex == HOST_PREMIERE) {
+        return !m_sVersion.empty() && m_sVersion[0] > '4' ? "PREMIERE5x" : "PREMIERE42";
+    }
+    if (HostIndex < 0 || HostIndex > 4) {
+        return nullptr;
+    }
+    return s_Hosts[HostIndex].builtInSets;
+}
+
+int CHostApp::GetHostIconID() const {
+    if (HostIndex == HOST_PREMIERE) {
+        return !m_sVersion.empty() && m_sVersion[0] >= '5' ? 19 : 17;
+    }
+    if (HostIndex < 0 || HostIndex > 4) {
+        return 1;
+    }
+    return s_Hosts[HostIndex].iconId;
+}
+
+BOOL CHostApp::IsHostRunning() const {
+    std::string displayName;
+    if (GetHostWindowClass(displayName) == nullptr || m_PathName.empty()) {
+        return FALSE;
+    }
+    PATHNAME exeName;
+    PATHNAME_GetFileName(m_PathName.c_str(), exeName);
+    return OS_IsProgramRunning(exeName) ? TRUE : FALSE;
+}
+
+BOOL CHostApp::CanSwitchSets() const {
+    if (!IsHostRunning()) {
+        return TRUE;
+    }
+    const std::string text = GetDisplayName() + " is currently running.  Cannot switch sets.";
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
+    if (IsHostRunning()) {
+        const std::string text = GetDisplayName() + " is already running.";
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    PATHNAME folder;
+    if (m_PathName.empty() || !PATHNAME_GetFolder(m_PathName.c_str(), folder)) {
+        return FALSE;
+    }
+    // Every file is one argument of its own, in the Windows form that the
+    // host (under Wine) understands; no command line is built, so blanks
+    // and quotes in names arrive as they are.
+    std::vector<std::string> args;
+    if (pFiles != nullptr && STRINGLIST_GetCount(pFiles) > 0) {
+        STRINGLIST_ITERATOR it;
+        BOOL more = STRINGLIST_GetFirst(&it, pFiles);
+        while (more) {
+            PATHNAME file;
+            PATHNAME_Copy(file, it.pszText);
+            if (file[0] == '/') {
+                PATHNAME_Copy(file, OS_FromNativePath(it.pszText).c_str());
+            }
+            // The short form where the platform has one; else unconverted.
+            PATHNAME_MakeShort(file);
+            args.emplace_back(file);
+            more = STRINGLIST_GetNext(&it);
+        }
+    }
+    BOOL started = FALSE;
+    ZKL_VERIFY((started = OS_StartProgram(m_PathName.c_str(), args)) != FALSE);
+    return started;
+}
+
+const char* CHostApp::GetProgramFolder() {
+    static PATHNAME s_ProgramFolder;
+    if (!PATHNAME_GetModuleFolder(s_ProgramFolder, nullptr)) {
+        s_ProgramFolder[0] = '\0';
+    }
+    return s_ProgramFolder;
+}

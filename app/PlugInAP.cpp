@@ -1,0 +1,373 @@
+// The plug-in record and the classification of plug-in files.
+#include "app/PlugInAP.h"
+
+#include "app/HostApp.h"
+#include "lib/base/DIAG.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/fw/Archive.h"
+#include "lib/os/PEFile.h"
+#include "lib/os/Text.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+#include <map>
+
+IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
+
+namespace {
+
+const char* const s_Categories[PLUGIN_CATEGORY_COUNT] = {
+    "Premiere Core Components",
+    "Premiere Special Effects",
+    "Premiere Video Filters",
+    "Premiere Audio Filters",
+    "Premiere File Importers (4.2)",
+    "Premiere Export Modules",
+    "Premiere Export Devices",
+    "Premiere Device Controllers",
+    "Premiere Movie Importers (5.x)",
+    "Premiere Movie Capture Components (5.x)",
+    "Premiere Movie Compilers (5.x)",
+    "Premiere Movie Playback Components (5.x)",
+    "Photoshop Accelerators",
+    "Photoshop Filters",
+    "Photoshop Format",
+    "Photoshop Acquire",
+    "Photoshop Exporters",
+    "Photoshop Parsers",
+    "Photoshop Selection Plug-Ins",
+    "AfterFX Accelerators",
+    "AfterFX Special Effects",
+    "AfterFX File I/O Modules",
+    "Illustrator Plug-Ins",
+    "Other Plug-Ins",
+};
+
+constexpr int CATEGORY_OTHER = 23;
+
+const char* const s_Extensions[] = {"prm", "8ba", "8be", "8bf", "8bi",
+                                    "8bp", "8bx", "8by", "aip", "aex"};
+
+struct NAME_RULE {
+    const char* text; // an extension, or a prefix of the file name
+    int category;
+};
+
+const NAME_RULE s_ExtensionRules[] = {
+    {"8bx", 12}, {"8bf", 13}, {"8ba", 15}, {"8be", 16},
+    {"8bi", 14}, {"8by", 17}, {"aex", 20}, {"aip", 22},
+};
+
+const NAME_RULE s_PrefixRules[] = {
+    {"H-", 0}, {"D-", 4},  {"FL-", 2}, {"FX-", 1},  {"EX-", 5},
+    {"X-", 7}, {"IM-", 8}, {"RM-", 9}, {"PM-", 11}, {"CM-", 10},
+};
+
+constexpr DWORD FourCC(const char (&c)[5]) {
+    return (static_cast<DWORD>(static_cast<BYTE>(c[0])) << 24) |
+           (static_cast<DWORD>(static_cast<BYTE>(c[1])) << 16) |
+           (static_cast<DWORD>(static_cast<BYTE>(c[2])) << 8) |
+           static_cast<DWORD>(static_cast<BYTE>(c[3]));
+}
+
+struct KIND_RULE {
+    DWORD kind;
+    int category;
+};
+
+const KIND_RULE s_KindRules[] = {
+    {FourCC("8BXM"), 12}, {FourCC("8BFM"), 13}, {FourCC("8BIF"), 14}, {FourCC("8BAM"), 15},
+    {FourCC("8BEM"), 16}, {FourCC("8BYM"), 17}, {FourCC("8BSM"), 18}, {FourCC("HDLR"), 0},
+    {FourCC("SPFX"), 1},  {FourCC("VFlt"), 2},  {FourCC("AFlt"), 3},  {FourCC("DRAW"), 4},
+    {FourCC("ExpD"), 5},  {FourCC("ExpM"), 6},  {FourCC("DevC"), 7},  {FourCC("IMPT"), 8},
+    {FourCC("RECM"), 9},  {FourCC("CMPM"), 10}, {FourCC("PLYM"), 11}, {FourCC("eFST"), 19},
+    {FourCC("eFKT"), 20}, {FourCC("FXIF"), 21}, {FourCC("ARPI"), 22}, {FourCC("SPEA"), 22},
+};
+
+constexpr DWORD KEY_KIND = FourCC("kind");
+constexpr DWORD KEY_NAME = FourCC("name");
+constexpr DWORD KEY_CATG = FourCC("catg");
+
+std::map<std::string, int>& CategoryCounts() {
+    static std::map<std::string, int> s_Counts;
+    return s_Counts;
+}
+
+DWORD ReadLE32(const std::string& bytes, std::size_t offset) {
+    const auto* p = reinterpret_cast<const BYTE*>(bytes.data()) + offset;
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+// A length byte and that many characters, cut at the end of the property's
+// data (and at a NUL, which ends every text of the program).
+std::string PascalText(const std::string& data, std::size_t offset, std::size_t length) {
+    if (length == 0) {
+        return std::string();
+    }
+    std::size_t n = static_cast<BYTE>(data[offset]);
+    if (n > length - 1) {
+        n = length - 1;
+    }
+    std::string text = data.substr(offset + 1, n);
+    std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        text.resize(nul);
+    }
+    return text;
+}
+
+// The NUL-terminated text at offset, at most to the end of the data.
+std::string TextAt(const std::string& data, std::size_t offset) {
+    if (offset >= data.size()) {
+        return std::string();
+    }
+    std::size_t end = data.find('\0', offset);
+    if (end == std::string::npos) {
+        end = data.size();
+    }
+    return data.substr(offset, end - offset);
+}
+
+// The bytes of a resource that was found. A resource that cannot be read
+// counts as absent; that and an empty one give a verification report.
+bool ResourceBytes(const OS_PEFile& module, const OS_PEResource& res, std::string& bytes) {
+    if (!module.ReadResource(res, bytes)) {
+        ZKL_VERIFY(!"ReadResource");
+        return false;
+    }
+    ZKL_VERIFY(bytes.size() != 0);
+    return true;
+}
+
+struct PIPL_PROPERTIES {
+    DWORD kind = 0;
+    std::string name;
+    std::string catg;
+};
+
+// The walk of a PiPL: a WORD signature and a DWORD version, the DWORD count at
+// offset 6, the properties from offset 10. Each property is vendor, key, id,
+// length (DWORDs) and the data, which is padded to a multiple of four bytes
+// that the length does not count. The walk ends after the count, or at the
+// first property that does not fit in the resource.
+PIPL_PROPERTIES ParsePiPL(const std::string& data) {
+    PIPL_PROPERTIES props;
+    const std::size_t size = data.size();
+    if (size < 10) {
+        return props;
+    }
+    const DWORD count = ReadLE32(data, 6);
+    std::size_t pos = 10;
+    for (DWORD i = 0; i < count; i++) {
+        if (size - pos < 16) {
+            break;
+        }
+        const DWORD key = ReadLE32(data, pos + 4);
+        const std::size_t length = ReadLE32(data, pos + 12);
+        const std::size_t start = pos + 16;
+        if (length > size - start) {
+            break;
+        }
+        if (key == KEY_KIND) {
+            if (length >= 4) {
+                props.kind = ReadLE32(data, start);
+            }
+        } else if (key == KEY_NAME) {
+            props.name = PascalText(data, start, length);
+        } else if (key == KEY_CATG) {
+            props.catg = PascalText(data, start, length);
+        }
+        const std::size_t padded = (length + 3) & ~static_cast<std::size_t>(3);
+        if (padded >= size - start) {
+            break; // nothing follows
+        }
+        pos = start + padded;
+    }
+    return props;
+}
+
+} // namespace
+
+CPlugInAP::CPlugInAP() = default;
+
+CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)
+    : m_FullPathName(fullPathName != nullptr ? fullPathName : ""),
+      m_RelativePath(relativePath != nullptr ? relativePath : "") {}
+
+CPlugInAP::~CPlugInAP() = default;
+
+void CPlugInAP::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << "VantroHX";
+        ar << m_Category << m_FullPathName << m_RelativePath << m_Description << m_Version;
+        ar << m_FileTime;
+        ar << m_PiPLName << m_PiPLCategory;
+    } else {
+        std::string tag;
+        ar >> tag;
+        if (tag != "VantroHX") {
+            DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
+        }
+        ar >> m_Category >> m_FullPathName >> m_RelativePath >> m_Description >> m_Version;
+        ar >> m_FileTime;
+        ar >> m_PiPLName >> m_PiPLCategory;
+        CountCategory();
+    }
+}
+
+BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
+    OS_PEResource res;
+    std::string bytes;
+
+    bool hasPiPL = false;
+    if (module.FirstResourceOfType("PIPL", &res) && ResourceBytes(module, res, bytes)) {
+        hasPiPL = true;
+        const PIPL_PROPERTIES props = ParsePiPL(bytes);
+        if (props.kind != 0) {
+            if (const char* category = CategoryFromKind(props.kind)) {
+                m_Category = category;
+            }
+        }
+        if (!props.name.empty()) {
+            m_PiPLName = props.name;
+            m_PiPLCategory = props.catg;
+            m_Description.clear();
+            if (!props.catg.empty()) {
+                m_Description = props.catg + " ";
+            }
+            m_Description += props.name + " (" + m_RelativePath + ")";
+        }
+    }
+
+    if (!hasPiPL && module.FindResource("TYPE", 1000, &res) && ResourceBytes(module, res, bytes) &&
+        bytes.size() >= 6) {
+        if (const char* category = CategoryFromKind(ReadLE32(bytes, 2))) {
+            m_Category = category;
+        }
+    }
+
+    // A text resource with an empty text leaves the description as it was.
+    if (module.FirstResourceOfType("_8BFM", &res) && ResourceBytes(module, res, bytes)) {
+        const std::string text = TextAt(bytes, 2);
+        if (!text.empty()) {
+            m_Description = text + " (" + m_RelativePath + ")";
+        }
+    }
+    if (module.FindResource("TEXT", 1000, &res) && ResourceBytes(module, res, bytes)) {
+        const std::string text = TextAt(bytes, 2);
+        if (!text.empty()) {
+            m_Description = text + " (" + m_RelativePath + ")";
+        }
+    }
+    if (module.FindResource("CLSS", 1000, &res) && ResourceBytes(module, res, bytes)) {
+        const std::string text = TextAt(bytes, 10);
+        if (!text.empty()) {
+            m_Description += " " + text;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CPlugInAP::Refresh(const CHostApp& host) {
+    PATHNAME folder;
+    PATHNAME enabled;
+    PATHNAME disabled;
+    enabled[0] = '\0';
+    disabled[0] = '\0';
+    if (PATHNAME_Join(folder, host.AppRoot, host.PlugInsFolder)) {
+        PATHNAME_Join(enabled, folder, m_RelativePath.c_str());
+    }
+    if (PATHNAME_Join(folder, host.AppRoot, host.DisabledFolder)) {
+        PATHNAME_Join(disabled, folder, m_RelativePath.c_str());
+    }
+    const char* path = nullptr;
+    if (!m_RelativePath.empty() && enabled[0] != '\0' && PATHNAME_FileExists(enabled)) {
+        path = enabled;
+    } else if (!m_RelativePath.empty() && disabled[0] != '\0' && PATHNAME_FileExists(disabled)) {
+        path = disabled;
+    } else {
+        return FALSE;
+    }
+
+    m_FullPathName = path;
+    DWORD fileTime = 0;
+    m_FileTime = PATHNAME_GetFileDosTime(path, &fileTime) ? fileTime : 0;
+    m_Category = CategoryFromFileName(path);
+    m_Description = m_RelativePath;
+    m_PiPLName.clear();
+    m_PiPLCategory.clear();
+    DWORD major = 0;
+    DWORD minor = 0;
+    CHostApp::GetModuleVersion(path, &major, &minor, &m_Version);
+
+    BOOL result = FALSE;
+    if (std::unique_ptr<OS_PEFile> module = OS_PEFile::Open(path)) {
+        result = ReadResources(*module);
+    }
+    CountCategory();
+    return result;
+}
+
+void CPlugInAP::CountCategory() {
+    AddCategoryCount(m_Category.c_str());
+}
+
+const char* CPlugInAP::GetCategoryName(int index) {
+    if (index < 0 || index >= PLUGIN_CATEGORY_COUNT) {
+        return nullptr;
+    }
+    return s_Categories[index];
+}
+
+const char* CPlugInAP::CategoryFromFileName(const char* path) {
+    if (path == nullptr) {
+        return s_Categories[CATEGORY_OTHER];
+    }
+    for (const NAME_RULE& rule : s_ExtensionRules) {
+        if (PATHNAME_HasExtension(path, rule.text)) {
+            return s_Categories[rule.category];
+        }
+    }
+    PATHNAME name;
+    PATHNAME_GetFileName(path, name);
+    for (const NAME_RULE& rule : s_PrefixRules) {
+        if (OS_CompareNoCaseN(name, rule.text, std::strlen(rule.text)) == 0) {
+            return s_Categories[rule.category];
+        }
+    }
+    return s_Categories[CATEGORY_OTHER];
+}
+
+const char* CPlugInAP::CategoryFromKind(DWORD kind) {
+    for (const KIND_RULE& rule : s_KindRules) {
+        if (rule.kind == kind) {
+            return s_Categories[rule.category];
+        }
+    }
+    return nullptr;
+}
+
+const char* CPlugInAP::GetPlugInExtension(int index) {
+    constexpr int count = static_cast<int>(sizeof s_Extensions / sizeof s_Extensions[0]);
+    if (index < 0 || index >= count) {
+        return nullptr;
+    }
+    return s_Extensions[index];
+}
+
+void CPlugInAP::ClearCategoryCounts() {
+    CategoryCounts().clear();
+}
+
+void CPlugInAP::AddCategoryCount(const char* category) {
+    CategoryCounts()[category != nullptr ? category : ""]++;
+}
+
+int CPlugInAP::GetCategoryCount(const char* category) {
+    if (category == nullptr) {
+        return 0;
+    }
+    auto it = CategoryCounts().find(category);
+    return it != CategoryCounts().end() ? it->second : 0;
+}
