@@ -1,0 +1,460 @@
+// End-to-end tests of vantrohx: the built program run as a separate process
+// on temporary host folders.
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+    json Json() const { return json::parse(out); }
+};
+
+std::string Program() {
+    const char* bin = std::getenv("VHX_BINARY_DIR");
+    return std::string(bin != nullptr ? bin : ".") + "/cli/vantrohx";
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs vantrohx with the arguments; standard output and error go to files so
+// that a large output cannot block the child.
+Result Run(const std::vector<std::string>& args, const std::string& extraEnv = "") {
+    TempDir io;
+    std::string outPath = (io.Native() / "out").string(), errPath = (io.Native() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::string program = Program();
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
+            envStrings.emplace_back(*e);
+        }
+    }
+    if (!extraEnv.empty()) {
+        envStrings.push_back(extraEnv);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    return r;
+}
+
+// Every plug-in file below both folders: path relative to the host -> bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& host) {
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"Plug-ins", "Plug-ins (disabled)"}) {
+        fs::path root = host / folder;
+        if (!fs::exists(root)) {
+            continue;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            if (e.is_regular_file()) {
+                files[fs::relative(e.path(), host).string()] = Slurp(e.path());
+            }
+        }
+    }
+    return files;
+}
+
+// The same files by their path below whichever folder holds them.
+std::map<std::string, std::string> ByRelativePath(const std::map<std::string, std::string>& snap) {
+    std::map<std::string, std::string> out;
+    for (const auto& [path, bytes] : snap) {
+        std::string rel = path.substr(path.find('/') + 1);
+        EXPECT_TRUE(out.emplace(rel, bytes).second) << rel << " is in both folders";
+    }
+    return out;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void MakeDemo(const std::string& kind) {
+        Result r = Run({"demo", Host(), "--host-kind", kind});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string Host() const { return (m_Dir.Native() / "host").string(); }
+    fs::path HostPath() const { return m_Dir.Native() / "host"; }
+    Result Vhx(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host", Host()});
+        return Run(args);
+    }
+
+    TempDir m_Dir;
+};
+
+TEST_F(CliTest, VersionAndHelp) {
+    Result v = Run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
+    Result h = Run({"--help"});
+    EXPECT_EQ(h.status, 0);
+    for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
+                                "export", "save", "uninstall", "demo"}) {
+        EXPECT_NE(h.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST_F(CliTest, BadUsageExitsWithOne) {
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {{{}}, {{"frobnicate"}}, {{"show"}}, {{"demo", "x", "--host-kind", "gimp"}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << (args.empty() ? "(none)" : args[0]) << ": " << r.err;
+    }
+}
+
+TEST_F(CliTest, StatusOfEveryDemoKind) {
+    struct Case {
+        const char* kind;
+        const char* host;
+        int index;
+        const char* builtIn;
+    } cases[] = {
+        {"photoshop", "Adobe Photoshop", 1, "PHOTOSHOP4x"},
+        {"premiere5", "Adobe Premiere", 0, "PREMIERE5x"},
+        {"premiere42", "Adobe Premiere", 0, "PREMIERE42"},
+        {"aftereffects", "Adobe After Effects", 2, "AFTERFX3x"},
+        {"illustrator", "Adobe Illustrator", 3, "ILLUSTRATOR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(HostPath());
+        MakeDemo(c.kind);
+        Result r = Vhx({"status", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        json j = r.Json();
+        EXPECT_EQ(j["host"], c.host);
+        EXPECT_EQ(j["hostIndex"], c.index);
+        EXPECT_EQ(j["builtInSets"], c.builtIn);
+        EXPECT_EQ(j["pluginsFolder"], (HostPath() / "Plug-ins").string());
+        EXPECT_EQ(j["disabledFolder"], (HostPath() / "Plug-ins (disabled)").string());
+        EXPECT_GT(j["records"].get<int>(), 0);
+        EXPECT_EQ(j["enabled"], j["records"]);
+        EXPECT_EQ(j["disabled"], 0);
+        EXPECT_GT(j["sets"].get<int>(), 0);
+        EXPECT_GT(j["baseSets"].get<int>(), 0);
+        // Reading changes nothing on disk: no master file is written.
+        EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    }
+}
+
+TEST_F(CliTest, PluginsSetsAndShow) {
+    MakeDemo("photoshop");
+    Result p = Vhx({"plugins", "--json"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    json plugins = p.Json();
+    ASSERT_TRUE(plugins.is_array());
+    bool sawTwirl = false;
+    for (const json& rec : plugins) {
+        for (const char* key : {"relativePath", "location", "category", "description", "version",
+                                "piplName", "piplCategory", "fullPath"}) {
+            EXPECT_TRUE(rec.contains(key)) << key;
+        }
+        if (rec["relativePath"] == "Filters\\Twirl.8bf") {
+            sawTwirl = true;
+            EXPECT_EQ(rec["category"], "Photoshop Filters");
+            EXPECT_EQ(rec["piplName"], "Twirl...");
+            EXPECT_EQ(rec["piplCategory"], "Distort");
+            EXPECT_EQ(rec["description"], "Distort Twirl... (Filters\\Twirl.8bf)");
+            EXPECT_EQ(rec["location"], "enabled");
+            EXPECT_EQ(rec["fullPath"], (HostPath() / "Plug-ins/Filters/Twirl.8bf").string());
+        }
+    }
+    EXPECT_TRUE(sawTwirl);
+
+    Result s = Vhx({"sets", "--json"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_EQ(s.Json().size(), 1u);
+    EXPECT_EQ(s.Json()[0]["name"], "Full");
+
+    Result b = Vhx({"sets", "--base", "--json"});
+    ASSERT_EQ(b.status, 0);
+    std::vector<std::string> names;
+    for (const json& set : b.Json()) {
+        names.push_back(set["name"]);
+    }
+    EXPECT_EQ(names.front(), "Full Base");
+    auto has = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    EXPECT_TRUE(has("Menu>>Distort"));
+    EXPECT_TRUE(has("Menu>>Brush Stro")); // both brush categories share the cut name
+    EXPECT_TRUE(has("Folder>>Filters"));
+    EXPECT_TRUE(has("Folder>>Filters\\Brush"));
+
+    Result show = Vhx({"show", "Full", "--json"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    json j = show.Json();
+    EXPECT_EQ(j["name"], "Full");
+    EXPECT_EQ(j["baseSetStates"]["Full Base"], "+");
+    EXPECT_EQ(j["enabled"].size(), plugins.size()); // every category of the demo is in Full Base
+    for (const json& row : j["enabled"]) {
+        for (const char* key : {"relativePath", "category", "description", "version", "fullPath"}) {
+            EXPECT_TRUE(row.contains(key)) << key;
+        }
+    }
+
+    Result menu = Vhx({"show", "Menu>>Distort", "--base", "--json"});
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    EXPECT_EQ(menu.Json()["enabled"].size(), 2u);
+}
+
+TEST_F(CliTest, UnknownSetListsTheNames) {
+    MakeDemo("premiere5");
+    for (const char* command : {"show", "switch", "launch"}) {
+        Result r = Vhx({command, "No Such Set"});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("No Such Set"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Lean+DPS"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
+    MakeDemo("premiere5");
+    const auto before = ByRelativePath(Snapshot(HostPath()));
+
+    Result dry = Vhx({"switch", "Lean", "--dry-run", "--json"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    json d = dry.Json();
+    EXPECT_TRUE(d["dryRun"].get<bool>());
+    ASSERT_FALSE(d["moves"].empty());
+    EXPECT_EQ(Snapshot(HostPath()).size(), before.size());
+    EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)")) << "a dry run touched the disk";
+
+    Result sw = Vhx({"switch", "Lean", "--json"});
+    ASSERT_EQ(sw.status, 0) << sw.err;
+    json moves = sw.Json()["moves"];
+    EXPECT_EQ(moves.size(), d["moves"].size());
+    for (const json& m : moves) {
+        EXPECT_TRUE(m["ok"].get<bool>());
+        EXPECT_TRUE(fs::exists(m["to"].get<std::string>()));
+        EXPECT_FALSE(fs::exists(m["from"].get<std::string>()));
+        EXPECT_NE(m["to"].get<std::string>().find("Plug-ins (disabled)"), std::string::npos);
+    }
+    // Every file still exists exactly once, with its bytes.
+    EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+    json status = Vhx({"status", "--json"}).Json();
+    EXPECT_EQ(status["disabled"].get<std::size_t>(), moves.size());
+
+    // Switching to the set in effect moves nothing.
+    Result again = Vhx({"switch", "Lean", "--json"});
+    EXPECT_TRUE(again.Json()["moves"].empty());
+
+    Result back = Vhx({"switch", "Full"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.out.find("Switched to \"Full\""), std::string::npos) << back.out;
+    EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+    EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
+}
+
+// A process whose first argument names the host executable, as Wine starts it.
+class FakeRunningHost {
+public:
+    explicit FakeRunningHost(const std::string& winExePath) {
+        std::string sleepPath = "/bin/sleep", arg0 = winExePath, seconds = "60";
+        char* argv[] = {arg0.data(), seconds.data(), nullptr};
+        posix_spawn(&m_Pid, sleepPath.c_str(), nullptr, nullptr, argv, environ);
+    }
+    ~FakeRunningHost() {
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+    }
+
+private:
+    pid_t m_Pid = 0;
+};
+
+TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::string config = Slurp(HostPath() / "config.VantroHX");
+    const auto before = Snapshot(HostPath());
+    FakeRunningHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE");
+
+    Result sw = Vhx({"switch", "Full"});
+    EXPECT_EQ(sw.status, 2);
+    EXPECT_NE(sw.err.find("Adobe Photoshop is currently running.  Cannot switch sets."),
+              std::string::npos)
+        << sw.err;
+
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 2);
+    EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
+    EXPECT_EQ(Snapshot(HostPath()), before);
+
+    Result launch = Vhx({"launch", "Full"});
+    EXPECT_EQ(launch.status, 2);
+    EXPECT_NE(launch.err.find("Adobe Photoshop is already running."), std::string::npos)
+        << launch.err;
+}
+
+TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
+    MakeDemo("photoshop");
+    fs::path log = m_Dir.Native() / "wine.log";
+    fs::path wine = m_Dir.Native() / "fake wine";
+    {
+        std::ofstream script(wine);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
+               << "'\n";
+    }
+    fs::permissions(wine, fs::perms::owner_all);
+    fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
+    std::ofstream(doc) << "x";
+    Result r = Run({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 100 && !fs::exists(log); ++i) {
+        usleep(20000);
+    }
+    std::string args = Slurp(log);
+    EXPECT_NE(args.find("Photoshp.exe\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("my \"odd\" picture.psd\n"), std::string::npos) << args;
+    EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
+}
+
+TEST_F(CliTest, SaveExportImportRoundTrip) {
+    MakeDemo("premiere42");
+    Result save = Vhx({"save"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    ASSERT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+    json sets = Vhx({"sets", "--json"}).Json();
+    json bases = Vhx({"sets", "--base", "--json"}).Json();
+
+    fs::path all = m_Dir.Native() / "all.pet";
+    ASSERT_EQ(Vhx({"export", all.string(), "--master-list"}).status, 0);
+    std::string text = Slurp(all);
+    EXPECT_NE(text.find("PLUGINSET:\"Installed Plug-Ins\"\r\n_ICON:\"#128\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("BASEPLUGINSET:\"Full Base\""), std::string::npos);
+
+    fs::path one = m_Dir.Native() / "lean.pet";
+    ASSERT_EQ(Vhx({"export", one.string(), "Lean"}).status, 0);
+    std::string lean = Slurp(one);
+    EXPECT_LT(lean.find("BASEPLUGINSET:\"Fat Filters\""), lean.find("PLUGINSET:\"Lean\""));
+    fs::path alone = m_Dir.Native() / "lean-alone.pet";
+    ASSERT_EQ(Vhx({"export", alone.string(), "Lean", "--no-base-sets"}).status, 0);
+    EXPECT_EQ(Slurp(alone).find("BASEPLUGINSET"), std::string::npos);
+
+    // Import into the same host: regular sets go to the sets, base sets to
+    // the base sets, and the master file is written.
+    Result imp = Vhx({"import", one.string()});
+    ASSERT_EQ(imp.status, 0) << imp.err;
+    EXPECT_EQ(Vhx({"sets", "--json"}).Json().size(), sets.size() + 1);
+    EXPECT_GT(Vhx({"sets", "--base", "--json"}).Json().size(), bases.size());
+
+    Result missing = Vhx({"import", (m_Dir.Native() / "nope.pet").string()});
+    EXPECT_EQ(missing.status, 3);
+    Result unwritable = Vhx({"export", (m_Dir.Native() / "no/such/folder/x.pet").string()});
+    EXPECT_EQ(unwritable.status, 3);
+}
+
+TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
+    MakeDemo("photoshop");
+    // Two plug-ins of one file name in different sub-folders: both come back.
+    fs::copy_file(HostPath() / "Plug-ins/Filters/Twirl.8bf", HostPath() / "Plug-ins/Twirl.8bf");
+    const auto before = Snapshot(HostPath());
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    // A set that disables everything, switched to.
+    fs::path none = m_Dir.Native() / "none.pet";
+    std::ofstream(none, std::ios::binary) << "PLUGINSET:\"Nothing\"\r\n";
+    ASSERT_EQ(Vhx({"import", none.string()}).status, 0);
+    ASSERT_EQ(Vhx({"switch", "Nothing"}).status, 0);
+    ASSERT_EQ(Vhx({"status", "--json"}).Json()["enabled"], 0);
+
+    Result un = Vhx({"uninstall"});
+    ASSERT_EQ(un.status, 0) << un.err;
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)"));
+}
+
+TEST_F(CliTest, UninstallWithoutMasterFileAndWithEmptySubFolders) {
+    MakeDemo("photoshop");
+    fs::create_directories(HostPath() / "Plug-ins (disabled)/empty/deeper");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.err;
+    EXPECT_NE(un.out.find("no config.VantroHX to delete"), std::string::npos) << un.out;
+    // Only empty folders are left: nothing is counted, the removal fails.
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/empty/deeper"));
+}
+
+TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    fs::path config = HostPath() / "config.VantroHX";
+    std::string bytes = Slurp(config);
+    bytes.resize(bytes.size() / 2);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << bytes;
+
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.err.find("CVantroDoc::Serialize - Error"), std::string::npos) << status.err;
+    for (const char* command : {"save", "uninstall"}) {
+        EXPECT_EQ(Vhx({command}).status, 3) << command;
+        EXPECT_EQ(Slurp(config), bytes) << command;
+    }
+}
+
+TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
+    MakeDemo("photoshop");
+    Result quiet = Vhx({"show", "Full"});
+    EXPECT_EQ(quiet.err, "");
+    Result loud = Run({"--host", Host(), "show", "Full"}, "VANTROHX_DEBUG=1");
+    EXPECT_EQ(loud.status, 0);
+    EXPECT_EQ(loud.out, quiet.out);
+}
+
+} // namespace
