@@ -1,0 +1,204 @@
+#include "lib/os/Find.h"
+#include "lib/os/Sys.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(Wildcard, WindowsRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        BOOL match;
+    };
+    const std::vector<Case> cases = {
+        {"*.*", "a.8bf", 1},
+        {"*.*", "README", 1}, // no dot: matched all the same
+        {"*.*", ".", 1},
+        {"*.*", "..", 1},
+        {"*.*", "", 1},
+        {"*", "anything.at.all", 1},
+        {"*.8bf", "Filter.8BF", 1}, // without regard to case
+        {"*.8bf", "filter.8bfx", 0},
+        {"*.8bf", "sub", 0},
+        {"*.8bf", ".", 0},
+        {"*.8bf", "a.b.8bf", 1},
+        {"a?c", "abc", 1},
+        {"a?c", "ac", 0},
+        {"a?c", "abbc", 0},
+        {"???", "\xC3\xA9x", 1}, // '?' is one byte: é is two
+        {"*.", "README", 1},     // no extension
+        {"*.", "a.txt", 0},
+        {"a.*", "a", 1},
+        {"a.*", "a.b", 1},
+        {"a.*", "ab", 0},
+        {"*a*b*", "xxaYYbzz", 1},
+        {"*a*b*", "xxbYYazz", 0},
+        {"PhotoShp.EXE", "photoshp.exe", 1},
+        {"", "", 1},
+        {"", "a", 0},
+        {"**.**", "x", 1},
+        {"[a]", "a", 0}, // no character classes
+        {"[a]", "[A]", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OS_WildcardMatch(c.pattern, c.name), c.match)
+            << "'" << c.pattern << "' vs '" << c.name << "'";
+    }
+    EXPECT_FALSE(OS_WildcardMatch(nullptr, "a"));
+    EXPECT_FALSE(OS_WildcardMatch("*", nullptr));
+}
+
+struct Entry {
+    std::string name;
+    DWORD attributes;
+    unsigned long long size;
+    DWORD dosTime;
+};
+
+std::vector<Entry> List(const std::string& pattern) {
+    std::vector<Entry> out;
+    OS_FIND_DATA d;
+    OS_HFIND h = OS_FindFirst(pattern.c_str(), &d);
+    if (h == nullptr) {
+        return out;
+    }
+    do {
+        out.push_back({d.name, d.attributes, d.size, d.dosTime});
+    } while (OS_FindNext(h, &d));
+    EXPECT_FALSE(OS_FindNext(h, &d)); // stays at the end
+    EXPECT_TRUE(OS_FindClose(h));
+    return out;
+}
+
+std::vector<std::string> Names(const std::vector<Entry>& entries) {
+    std::vector<std::string> names;
+    for (const Entry& e : entries) {
+        names.push_back(e.name);
+    }
+    return names;
+}
+
+class FindTree : public testing::Test {
+protected:
+    void SetUp() override {
+        m_Dir.WriteFile("P/a.8bf", "12345");
+        m_Dir.WriteFile("P/Read Me", "");
+        m_Dir.WriteFile("P/sub/b.8bf", "b");
+        ASSERT_EQ(mkdir((m_Dir.Native() / "P/empty").c_str(), 0777), 0);
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (m_Dir.Native() / "P/a.8bf").c_str(), times, 0), 0);
+        ASSERT_EQ(chmod((m_Dir.Native() / "P/Read Me").c_str(), 0444), 0);
+    }
+    TempDir m_Dir;
+};
+
+TEST_F(FindTree, DotsFirstThenEveryEntryWithItsData) {
+    std::vector<Entry> all = List(m_Dir.Win("P\\*.*"));
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0].name, ".");
+    EXPECT_EQ(all[1].name, "..");
+    std::vector<std::string> names = Names(all);
+    std::vector<std::string> rest(names.begin() + 2, names.end());
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"Read Me", "a.8bf", "empty", "sub"}));
+
+    std::map<std::string, Entry> byName;
+    for (const Entry& e : all) {
+        byName[e.name] = e;
+    }
+    EXPECT_EQ(byName["."].attributes, OS_ATTR_DIRECTORY);
+    EXPECT_EQ(byName[".."].attributes, OS_ATTR_DIRECTORY);
+    EXPECT_EQ(byName["sub"].attributes, OS_ATTR_DIRECTORY);
+    EXPECT_EQ(byName["a.8bf"].attributes, OS_ATTR_NORMAL);
+    EXPECT_EQ(byName["a.8bf"].size, 5u);
+    EXPECT_EQ(byName["a.8bf"].dosTime, 0x2B290DD4u);
+    EXPECT_EQ(byName["Read Me"].attributes, OS_ATTR_READONLY);
+    EXPECT_EQ(byName["Read Me"].size, 0u);
+}
+
+TEST_F(FindTree, Patterns) {
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names; // sorted
+    };
+    const std::vector<Case> cases = {
+        {m_Dir.Win("P\\*.8BF"), {"a.8bf"}},
+        {m_Dir.Win("P/sub/*"), {".", "..", "b.8bf"}},
+        {m_Dir.Win("P\\empty\\*.*"), {".", ".."}},
+        {m_Dir.Win("P\\s?b"), {"sub"}},
+        {m_Dir.Win("P\\*.prm"), {}},
+        {m_Dir.Win("missing\\*.*"), {}},
+        {m_Dir.Win("P\\a.8bf\\*.*"), {}}, // a file is no folder
+        {m_Dir.Win("P\\"), {}},           // no wildcard
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got = Names(List(c.pattern));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.names) << c.pattern;
+    }
+}
+
+TEST_F(FindTree, BareWildcardUsesTheCurrentFolder) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir((m_Dir.Native() / "P/sub").c_str()), 0);
+    std::vector<std::string> got = Names(List("*.8bf"));
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(got, std::vector<std::string>{"b.8bf"});
+}
+
+TEST_F(FindTree, UnreadableFolderGivesNothing) {
+    OS_FIND_DATA d;
+    // The folder refuses to be listed (through the fault seam, which works
+    // for root too).
+    OS_FaultArm(1, EACCES, 1u << static_cast<int>(OsOp::Readdir));
+    EXPECT_EQ(OS_FindFirst(m_Dir.Win("P\\sub\\*.*").c_str(), &d), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    OS_FaultDisarm();
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root: every folder can be read";
+    }
+    const auto locked = m_Dir.Native() / "P/sub";
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    EXPECT_EQ(OS_FindFirst(m_Dir.Win("P\\sub\\*.*").c_str(), &d), nullptr);
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+}
+
+TEST_F(FindTree, SymlinksAreNeverFolders) {
+    const auto p = m_Dir.Native() / "P";
+    ASSERT_EQ(symlink(".", (p / "loop").c_str()), 0);
+    ASSERT_EQ(symlink("a.8bf", (p / "alias.8bf").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (p / "dangling").c_str()), 0);
+    std::map<std::string, Entry> byName;
+    for (const Entry& e : List(m_Dir.Win("P\\*.*"))) {
+        byName[e.name] = e;
+    }
+    ASSERT_EQ(byName.count("loop"), 1u);
+    EXPECT_EQ(byName["loop"].attributes & OS_ATTR_DIRECTORY, 0u);
+    ASSERT_EQ(byName.count("alias.8bf"), 1u);
+    EXPECT_EQ(byName["alias.8bf"].size, 5u); // the file's data
+    EXPECT_EQ(byName["alias.8bf"].dosTime, 0x2B290DD4u);
+    EXPECT_EQ(byName.count("dangling"), 1u);
+}
+
+TEST(Find, BadArguments) {
+    OS_FIND_DATA d;
+    EXPECT_EQ(OS_FindFirst(nullptr, &d), nullptr);
+    EXPECT_EQ(OS_FindFirst("", &d), nullptr);
+    EXPECT_EQ(OS_FindFirst("Z:\\*", nullptr), nullptr);
+    EXPECT_FALSE(OS_FindNext(nullptr, &d));
+    EXPECT_FALSE(OS_FindClose(nullptr));
+}
+
+} // namespace

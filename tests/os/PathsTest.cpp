@@ -1,0 +1,69 @@
+#include "lib/os/Paths.h"
+
+#include "tests/os/OsTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct PathCase {
+    const char* win;
+    const char* native;
+};
+
+TEST(Paths, BothWaysUnderDriveZ) {
+    ScopedEnv prefix("WINEPREFIX", "/pfx");
+    const std::vector<PathCase> cases = {
+        {"Z:\\", "/"},
+        {"Z:\\a\\b", "/a/b"},
+        {"Z:\\a\\b\\", "/a/b/"},
+        {"a\\b", "a/b"},
+        {"a\\b\\", "a/b/"},
+        {"x.8bf", "x.8bf"},
+        {"", ""},
+        {"Z:\\home\\ana\\.wine\\drive_c\\PS7\\Plug-ins\\a.8bf",
+         "/home/ana/.wine/drive_c/PS7/Plug-ins/a.8bf"},
+        {"Z:\\tmp\\Plug-ins (disabled)\\f \xC3\xA9.8bf", "/tmp/Plug-ins (disabled)/f \xC3\xA9.8bf"},
+        {"C:\\Program Files\\x.exe", "/pfx/dosdevices/c:/Program Files/x.exe"},
+        {"D:\\", "/pfx/dosdevices/d:/"},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(OS_ToNativePath(c.win), c.native) << c.win;
+        EXPECT_EQ(OS_FromNativePath(c.native), c.win) << c.native;
+    }
+}
+
+TEST(Paths, ToNativeAcceptsEveryForm) {
+    ScopedEnv prefix("WINEPREFIX", "/pfx/");
+    const std::vector<PathCase> cases = {
+        {"Z:/a/b", "/a/b"},  // slashes on input
+        {"z:\\a", "/a"},     // drive letter in either case
+        {"Z:", "/"},         // the bare drive is its root
+        {"Z:a", "/a"},       // drive-relative: from the root
+        {"\\a\\b", "/a/b"},  // rooted without a drive
+        {"a/b\\c", "a/b/c"}, // mixed separators
+        {"c:x", "/pfx/dosdevices/c:/x"},
+        {"C:", "/pfx/dosdevices/c:/"},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(OS_ToNativePath(c.win), c.native) << c.win;
+    }
+    EXPECT_EQ(OS_ToNativePath(nullptr), "");
+    EXPECT_EQ(OS_FromNativePath(nullptr), "");
+}
+
+TEST(Paths, DefaultPrefixIsHomeWine) {
+    ScopedEnv prefix("WINEPREFIX", nullptr);
+    ScopedEnv home("HOME", "/home/ana");
+    EXPECT_EQ(OS_ToNativePath("C:\\x"), "/home/ana/.wine/dosdevices/c:/x");
+    EXPECT_EQ(OS_FromNativePath("/home/ana/.wine/dosdevices/c:/x"), "C:\\x");
+    // The prefix's drive_c itself is only reached through Z:.
+    EXPECT_EQ(OS_FromNativePath("/home/ana/.wine/drive_c/x"), "Z:\\home\\ana\\.wine\\drive_c\\x");
+    // Not a drive entry: "c:x" below dosdevices is an ordinary name.
+    EXPECT_EQ(OS_FromNativePath("/home/ana/.wine/dosdevices/c:x"),
+              "Z:\\home\\ana\\.wine\\dosdevices\\c:x");
+}
+
+} // namespace
