@@ -11,6 +11,7 @@
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
+#include "lib/os/Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -124,7 +125,8 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
                 // "*." matches the names without an extension.
                 m = c == '.' && restStars && !nameHasDot;
             } else if (c == '?') {
-                m = next[j + 1] != 0;
+                // One whole character (a UTF-8 sequence is one character).
+                m = next[j + OS_CharLen(name + j)] != 0;
             } else {
                 m = Fold(c) == Fold(name[j]) && next[j + 1] != 0;
             }

@@ -36,8 +36,10 @@ TEST(Wildcard, WindowsRules) {
         {"a?c", "abc", 1},
         {"a?c", "ac", 0},
         {"a?c", "abbc", 0},
-        {"???", "\xC3\xA9x", 1}, // '?' is one byte: é is two
-        {"*.", "README", 1},     // no extension
+        {"??", "\xC3\xA9x", 1}, // '?' is one character: é is one, of two bytes
+        {"???", "\xC3\xA9x", 0},
+        {"?", "\xC3", 1},    // a stray byte is one character too
+        {"*.", "README", 1}, // no extension
         {"*.", "a.txt", 0},
         {"a.*", "a", 1},
         {"a.*", "a.b", 1},
