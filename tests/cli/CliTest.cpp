@@ -47,7 +47,7 @@ std::string Slurp(const fs::path& p) {
 
 // Runs vantrohx with the arguments; standard output and error go to files so
 // that a large output cannot block the child.
-Result Run(const std::vector<std::string>& args, const std::string& extraEnv = "") {
+Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv = "") {
     TempDir io;
     std::string outPath = (io.Native() / "out").string(), errPath = (io.Native() / "err").string();
     posix_spawn_file_actions_t actions;
@@ -121,24 +121,25 @@ std::map<std::string, std::string> ByRelativePath(const std::map<std::string, st
 class CliTest : public ::testing::Test {
 protected:
     void MakeDemo(const std::string& kind) {
-        Result r = Run({"demo", Host(), "--host-kind", kind});
+        Result r = RunVhx({"demo", Host(), "--host-kind", kind});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::string Host() const { return (m_Dir.Native() / "host").string(); }
     fs::path HostPath() const { return m_Dir.Native() / "host"; }
+    int VhxSwitch(const std::string& set) { return Vhx({"switch", set}).status; }
     Result Vhx(std::vector<std::string> args) {
         args.insert(args.begin(), {"--host", Host()});
-        return Run(args);
+        return RunVhx(args);
     }
 
     TempDir m_Dir;
 };
 
 TEST_F(CliTest, VersionAndHelp) {
-    Result v = Run({"--version"});
+    Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
-    Result h = Run({"--help"});
+    Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
                                 "export", "save", "uninstall", "demo"}) {
@@ -152,7 +153,7 @@ TEST_F(CliTest, BadUsageExitsWithOne) {
     } cases[] = {{{}}, {{"frobnicate"}}, {{"show"}}, {{"demo", "x", "--host-kind", "gimp"}}};
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
-        Result r = Run(args);
+        Result r = RunVhx(args);
         EXPECT_EQ(r.status, 1) << (args.empty() ? "(none)" : args[0]) << ": " << r.err;
     }
 }
@@ -354,7 +355,7 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     fs::permissions(wine, fs::perms::owner_all);
     fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
     std::ofstream(doc) << "x";
-    Result r = Run({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
+    Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
     ASSERT_EQ(r.status, 0) << r.err;
     for (int i = 0; i < 100 && !fs::exists(log); ++i) {
         usleep(20000);
@@ -418,7 +419,19 @@ TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     ASSERT_EQ(un.status, 0) << un.err;
     EXPECT_EQ(Snapshot(HostPath()), before);
     EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    // The sub-folders that disabling made stay behind, empty, so the disabled
+    // folder itself cannot be removed; no file is left in it.
+    EXPECT_TRUE(Snapshot(HostPath()).size() == before.size());
+}
+
+TEST_F(CliTest, UninstallRemovesAnEmptyDisabledFolder) {
+    MakeDemo("premiere42");
+    ASSERT_EQ(VhxSwitch("Lean"), 0);
+    ASSERT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)"));
+    Result un = Vhx({"uninstall"});
+    ASSERT_EQ(un.status, 0) << un.err;
     EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)"));
+    EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
 }
 
 TEST_F(CliTest, UninstallWithoutMasterFileAndWithEmptySubFolders) {
@@ -452,7 +465,7 @@ TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
     MakeDemo("photoshop");
     Result quiet = Vhx({"show", "Full"});
     EXPECT_EQ(quiet.err, "");
-    Result loud = Run({"--host", Host(), "show", "Full"}, "VANTROHX_DEBUG=1");
+    Result loud = RunVhx({"--host", Host(), "show", "Full"}, "VANTROHX_DEBUG=1");
     EXPECT_EQ(loud.status, 0);
     EXPECT_EQ(loud.out, quiet.out);
 }
