@@ -59,9 +59,6 @@ const CCmdMapEntry* CCmdTarget::FindEntry(UINT nID, bool bUpdate) const {
                 return e;
             }
         }
-        if (map->pfnGetBaseMap == nullptr) {
-            break;
-        }
     }
     return nullptr;
 }

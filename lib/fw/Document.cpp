@@ -44,6 +44,9 @@ int SerializeCatching(CDocument& doc, CArchive& ar) {
 } // namespace
 
 std::string AfxLoadErrorText(const char* lpszPathName, int errnoValue, int archiveCause) {
+    if (lpszPathName == nullptr || *lpszPathName == '\0') {
+        return "Invalid filename.";
+    }
     switch (archiveCause) {
     case CArchiveException::none:
         break;

@@ -4,7 +4,8 @@
 // message-box service, when a file cannot be opened or saved.
 //
 // Messages (%1 is the file's path as the user knows it, in the platform's form):
-//   opening:  "%1 was not found."                 (no such file or folder)
+//   opening:  "Invalid filename."                 (an empty path)
+//             "%1 was not found."                 (no such file or folder)
 //             "Access to %1 was denied."          (no permission)
 //             "Unexpected file format."           (Serialize met damaged data)
 //             "Failed to open document."          (anything else)

@@ -1,0 +1,328 @@
+// The string-keyed maps, the object lists, and run-time class checks.
+#include "lib/fw/Collections.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Counts its live instances, so that ownership mistakes show.
+class CCounted : public CObject {
+    DECLARE_DYNAMIC(CCounted)
+public:
+    explicit CCounted(int n = 0) : m_n(n) { ++s_nLive; }
+    ~CCounted() override { --s_nLive; }
+    int m_n;
+    static int s_nLive;
+};
+int CCounted::s_nLive = 0;
+IMPLEMENT_DYNAMIC(CCounted, CObject)
+
+class CCountedMore : public CCounted {
+    DECLARE_DYNAMIC(CCountedMore)
+};
+IMPLEMENT_DYNAMIC(CCountedMore, CCounted)
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries Walk(const CMapStringToString& map) {
+    Entries out;
+    POSITION pos = map.GetStartPosition();
+    while (pos != nullptr) {
+        std::string key, value;
+        map.GetNextAssoc(pos, key, value);
+        out.emplace_back(key, value);
+    }
+    return out;
+}
+
+Entries RangeWalk(const CMapStringToString& map) {
+    Entries out;
+    for (const auto& [key, value] : map) {
+        out.emplace_back(key, value);
+    }
+    return out;
+}
+
+// ---- CMapStringToString -----------------------------------------------------
+
+TEST(MapStringToString, OrderIsInsertionOrderThroughChanges) {
+    CMapStringToString map;
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    map.SetAt("c", "1");
+    map.SetAt("a", "2");
+    map.SetAt("b", "3");
+    map.SetAt("a", "4"); // replaced in place
+    map["d"] = "5";
+    map["c"] = "6";
+    EXPECT_EQ(Walk(map), (Entries{{"c", "6"}, {"a", "4"}, {"b", "3"}, {"d", "5"}}));
+    EXPECT_EQ(RangeWalk(map), Walk(map));
+
+    EXPECT_TRUE(map.RemoveKey("a"));
+    EXPECT_FALSE(map.RemoveKey("a"));
+    EXPECT_EQ(Walk(map), (Entries{{"c", "6"}, {"b", "3"}, {"d", "5"}}));
+    map.SetAt("a", "7"); // a removed key comes back at the end
+    EXPECT_TRUE(map.RemoveKey("c"));
+    EXPECT_TRUE(map.RemoveKey("a"));
+    EXPECT_EQ(Walk(map), (Entries{{"b", "3"}, {"d", "5"}}));
+    EXPECT_EQ(map.GetCount(), 2);
+    map.RemoveAll();
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    map.SetAt("x", "y");
+    EXPECT_EQ(Walk(map), (Entries{{"x", "y"}}));
+}
+
+TEST(MapStringToString, KeysCompareWithCase) {
+    CMapStringToString map;
+    map.SetAt("Blur.8bf", "1");
+    map.SetAt("blur.8bf", "2");
+    map.SetAt("", "empty");
+    EXPECT_EQ(map.GetCount(), 3);
+    std::string value = "untouched";
+    EXPECT_FALSE(map.Lookup("BLUR.8BF", value));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_TRUE(map.Lookup("blur.8bf", value));
+    EXPECT_EQ(value, "2");
+    EXPECT_TRUE(map.Lookup("", value));
+    EXPECT_EQ(value, "empty");
+    // Keys are whole texts: a zero byte inside counts.
+    map.SetAt(std::string("a\0b", 3), "z");
+    EXPECT_FALSE(map.Lookup("a", value));
+    EXPECT_EQ(map.GetCount(), 4);
+}
+
+TEST(MapStringToString, RemovingTheEntryJustWalkedKeepsTheWalkGoing) {
+    CMapStringToString map;
+    for (int i = 0; i < 10; ++i) {
+        map.SetAt(std::to_string(i), i % 2 == 0 ? "even" : "odd");
+    }
+    POSITION pos = map.GetStartPosition();
+    while (pos != nullptr) {
+        std::string key, value;
+        map.GetNextAssoc(pos, key, value);
+        if (value == "odd") {
+            map.RemoveKey(key);
+        }
+    }
+    EXPECT_EQ(Walk(map),
+              (Entries{{"0", "even"}, {"2", "even"}, {"4", "even"}, {"6", "even"}, {"8", "even"}}));
+}
+
+TEST(MapStringToString, CopiesAndMovesAreWholeAndSeparate) {
+    CMapStringToString map;
+    map.SetAt("k1", "v1");
+    map.SetAt("k2", "v2");
+    CMapStringToString copy(map);
+    copy.SetAt("k1", "changed");
+    copy.RemoveKey("k2");
+    EXPECT_EQ(Walk(map), (Entries{{"k1", "v1"}, {"k2", "v2"}}));
+    EXPECT_EQ(Walk(copy), (Entries{{"k1", "changed"}}));
+    copy = map;
+    EXPECT_EQ(Walk(copy), Walk(map));
+    copy = copy; // self-assignment keeps everything
+    EXPECT_EQ(Walk(copy), Walk(map));
+    CMapStringToString moved(std::move(copy));
+    EXPECT_EQ(Walk(moved), Walk(map));
+    std::string value;
+    EXPECT_TRUE(moved.Lookup("k2", value)); // the index moved along
+    CMapStringToString target;
+    target.SetAt("old", "x");
+    target = std::move(moved);
+    EXPECT_EQ(Walk(target), Walk(map));
+}
+
+TEST(MapStringToString, ManyEntries) {
+    // As many entries as a large plug-in folder: order and lookups hold.
+    constexpr int kCount = 20000;
+    CMapStringToString map;
+    for (int i = kCount; i > 0; --i) {
+        map.SetAt("Filters\\plug-in " + std::to_string(i) + ".8bf", std::to_string(i));
+    }
+    for (int i = 1; i <= kCount; i += 2) {
+        map.RemoveKey("Filters\\plug-in " + std::to_string(i) + ".8bf");
+    }
+    EXPECT_EQ(map.GetCount(), kCount / 2);
+    int expected = kCount;
+    for (const auto& [key, value] : map) {
+        ASSERT_EQ(value, std::to_string(expected));
+        expected -= 2;
+    }
+    std::string value;
+    EXPECT_TRUE(map.Lookup("Filters\\plug-in 4000.8bf", value));
+    EXPECT_EQ(value, "4000");
+    EXPECT_FALSE(map.Lookup("Filters\\plug-in 4001.8bf", value));
+}
+
+TEST(MapStringToString, ValuesChangeThroughRangeFor) {
+    CMapStringToString map;
+    map.SetAt("a", "1");
+    map.SetAt("b", "2");
+    for (auto& [key, value] : map) {
+        value += key;
+    }
+    EXPECT_EQ(Walk(map), (Entries{{"a", "1a"}, {"b", "2b"}}));
+    auto* pair = map.PLookup("b");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->key, "b");
+    EXPECT_EQ(map.PLookup("c"), nullptr);
+}
+
+// ---- CMapStringToOb ---------------------------------------------------------
+
+TEST(MapStringToOb, DoesNotOwnUntilAskedTo) {
+    CCounted::s_nLive = 0;
+    {
+        CCounted kept(1);
+        CMapStringToOb map;
+        map.SetAt("kept", &kept);
+        map.RemoveAll(); // not deleted by the map
+        EXPECT_EQ(CCounted::s_nLive, 1);
+
+        map.SetAt("a", new CCounted(2));
+        map.SetAt("b", new CCounted(3));
+        map.SetAt("n", nullptr);
+        CObject* p = nullptr;
+        EXPECT_TRUE(map.Lookup("b", p));
+        EXPECT_EQ(static_cast<CCounted*>(p)->m_n, 3);
+        EXPECT_TRUE(map.Lookup("n", p));
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(CCounted::s_nLive, 3);
+        map.DeleteAllObjects();
+        EXPECT_TRUE(map.IsEmpty());
+        EXPECT_EQ(CCounted::s_nLive, 1);
+    }
+    EXPECT_EQ(CCounted::s_nLive, 0);
+}
+
+// ---- CObList ----------------------------------------------------------------
+
+std::vector<int> Values(const CObList& list) {
+    std::vector<int> out;
+    for (CObject* p : list) {
+        out.push_back(static_cast<CCounted*>(p)->m_n);
+    }
+    return out;
+}
+
+TEST(ObList, IndexOperations) {
+    COwnedObList list;
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetHead(), nullptr);
+    EXPECT_EQ(list.GetTail(), nullptr);
+    EXPECT_EQ(list.AddTail(new CCounted(2)), 0);
+    EXPECT_EQ(list.AddTail(new CCounted(4)), 1);
+    EXPECT_EQ(list.AddHead(new CCounted(1)), 0);
+    EXPECT_TRUE(list.InsertAt(2, new CCounted(3)));
+    EXPECT_TRUE(list.InsertAt(4, new CCounted(5))); // at the end
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(static_cast<CCounted*>(list.GetAt(2))->m_n, 3);
+    EXPECT_EQ(static_cast<CCounted*>(list.GetHead())->m_n, 1);
+    EXPECT_EQ(static_cast<CCounted*>(list.GetTail())->m_n, 5);
+    EXPECT_EQ(list.GetAt(5), nullptr);
+    EXPECT_EQ(list.GetAt(-1), nullptr);
+    EXPECT_EQ(list.Find(list.GetAt(3)), 3);
+    EXPECT_EQ(list.Find(nullptr), -1);
+    EXPECT_TRUE(list.RemoveAt(0));
+    EXPECT_TRUE(list.RemoveAt(3));
+    EXPECT_FALSE(list.RemoveAt(3));
+    EXPECT_FALSE(list.RemoveAt(-1));
+    EXPECT_EQ(Values(list), (std::vector<int>{2, 3, 4}));
+}
+
+TEST(ObList, OwningListDeletesOnEveryWayOut) {
+    CCounted::s_nLive = 0;
+    {
+        COwnedObList list;
+        for (int i = 0; i < 6; ++i) {
+            list.AddTail(new CCounted(i));
+        }
+        EXPECT_TRUE(list.RemoveAt(0));
+        EXPECT_EQ(CCounted::s_nLive, 5);
+        EXPECT_TRUE(list.SetAt(0, new CCounted(10)));
+        EXPECT_EQ(CCounted::s_nLive, 5);
+        EXPECT_TRUE(list.SetAt(0, list.GetAt(0))); // the same object stays
+        EXPECT_EQ(CCounted::s_nLive, 5);
+        EXPECT_FALSE(list.InsertAt(99, new CCounted(99))); // refused, and not leaked
+        EXPECT_FALSE(list.SetAt(99, new CCounted(99)));
+        EXPECT_EQ(CCounted::s_nLive, 5);
+
+        CObject* detached = list.Detach(1);
+        ASSERT_NE(detached, nullptr);
+        EXPECT_EQ(list.Detach(99), nullptr);
+        EXPECT_EQ(CCounted::s_nLive, 5);
+        delete detached;
+        EXPECT_EQ(CCounted::s_nLive, 4);
+
+        list.RemoveAll();
+        EXPECT_EQ(CCounted::s_nLive, 0);
+        list.AddTail(new CCounted(1));
+        list.AddTail(new CCounted(2));
+    }
+    EXPECT_EQ(CCounted::s_nLive, 0); // the destructor deleted the rest
+}
+
+TEST(ObList, PlainListNeverDeletes) {
+    CCounted::s_nLive = 0;
+    CCounted a(1), b(2);
+    {
+        CObList list;
+        EXPECT_FALSE(list.OwnsObjects());
+        list.AddTail(&a);
+        list.AddTail(&b);
+        list.RemoveAt(0);
+        list.SetAt(0, &a);
+        list.AddTail(&b);
+    }
+    EXPECT_EQ(CCounted::s_nLive, 2);
+}
+
+TEST(ObList, TypedAccess) {
+    CTypedPtrList<COwnedObList, CCounted*> list;
+    list.AddTail(new CCounted(7));
+    list.AddTail(new CCountedMore);
+    CCounted* first = list.GetAt(0);
+    EXPECT_EQ(first->m_n, 7);
+    int seen = 0;
+    for (CCounted* p : list) {
+        seen += p->m_n;
+    }
+    EXPECT_EQ(seen, 7);
+    EXPECT_TRUE(list.OwnsObjects());
+}
+
+// ---- Run-time classes -------------------------------------------------------
+
+TEST(RuntimeClass, KindsAndDowncasts) {
+    CCounted base;
+    CCountedMore more;
+    CObject* pBase = &base;
+    CObject* pMore = &more;
+    EXPECT_TRUE(pMore->IsKindOf(RUNTIME_CLASS(CCounted)));
+    EXPECT_TRUE(pMore->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(pBase->IsKindOf(RUNTIME_CLASS(CCountedMore)));
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCountedMore, pMore), &more);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCountedMore, pBase), nullptr);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCounted, pMore), &more);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCounted, static_cast<CObject*>(nullptr)), nullptr);
+    const CObject* pConst = &more;
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCountedMore, pConst), &more);
+    EXPECT_STREQ(pMore->GetRuntimeClass()->m_lpszClassName, "CCountedMore");
+    EXPECT_FALSE(pMore->IsSerializable());
+
+    // The containers know their classes too.
+    CMapStringToString strings;
+    COwnedObList owned;
+    EXPECT_TRUE(strings.IsKindOf(RUNTIME_CLASS(CMapStringToString)));
+    EXPECT_TRUE(owned.IsKindOf(RUNTIME_CLASS(CObList)));
+    // Only classes created by name are found by name.
+    EXPECT_EQ(CRuntimeClass::FromName("CCounted"), nullptr);
+    EXPECT_EQ(CRuntimeClass::FromName(nullptr), nullptr);
+}
+
+} // namespace
