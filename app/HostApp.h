@@ -15,8 +15,9 @@ class CHostApp : public CObject {
 public:
     // Builds the host model for a folder (Windows form; a trailing separator
     // is added when missing). Host executables are found by their exact
-    // name first, then by a name that differs only in letter case. The program builds one for its
-    // own folder (or the folder --host names); tests build one per temporary host.
+    // name first, then by a name that differs only in letter case. The
+    // program builds one for its own folder (or the folder --host names);
+    // tests build one per temporary host.
     explicit CHostApp(const char* appRoot);
     CHostApp(const CHostApp&) = delete;
     CHostApp& operator=(const CHostApp&) = delete;
@@ -32,7 +33,9 @@ public:
     std::string m_PathName; // the host executable, empty when none
 
     // Reads an executable's version: both halves of the numeric file version
-    // and the "FileVersion" text. FALSE when it has no fixed version part.
+    // and the "FileVersion" text, from the string table "040904e4" when there
+    // is one, else the one the first "Translation" names, else the first.
+    // FALSE when it has no fixed version part (the text is still taken).
     static BOOL GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
                                  std::string* pVersion);
 
