@@ -349,8 +349,9 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     fs::path wine = m_Dir.Native() / "fake wine";
     {
         std::ofstream script(wine);
+        // Writes the arguments one a line, then puts the log in place at once.
         script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
-               << "'\n";
+               << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
     }
     fs::permissions(wine, fs::perms::owner_all);
     fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
