@@ -177,6 +177,17 @@ BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int*
         return fail(EISDIR);
     }
 
+    // A file that cannot be written is not replaced either (renaming over a
+    // read-only file would succeed on POSIX, and silently undo its protection).
+    if (OS_FileExists(lpszPathName)) {
+        errno = 0;
+        OS_HFILE hOld = OS_Open(lpszPathName, OS_OPEN_WRITE);
+        if (hOld == OS_HFILE_ERROR) {
+            return fail(errno);
+        }
+        OS_Close(hOld);
+    }
+
     // A name of our own beside the file: "<name>.vhxtmp", numbered when taken.
     std::string temp;
     for (int n = 0;; ++n) {

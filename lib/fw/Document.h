@@ -79,7 +79,8 @@ std::string AfxSaveErrorText(const char* lpszPathName, int errnoValue, int archi
 
 // Writes bytes to path without ever leaving a half-written file there: the
 // bytes go into a new temporary file in the same folder, which is flushed to
-// the disk, closed, and then renamed over path. On any failure the temporary
+// the disk, closed, and then renamed over path. An existing file at path
+// that cannot be opened for writing (read-only) is not replaced. On any failure the temporary
 // file is removed, path is left as it was, FALSE is returned and *pErrno
 // (when given) holds the system's error number.
 BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno = nullptr);

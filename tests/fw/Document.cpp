@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr DWORD kSignature = 0x766E6878;
@@ -280,6 +282,27 @@ TEST(Document, SaveRefusals) {
         EXPECT_EQ(dir.ReadFile("config.VantroHX"), "old");
         EXPECT_EQ(Listing(dir), (std::set<std::string>{"config.VantroHX", "folder"}));
     }
+}
+
+TEST(Document, ReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    TempDir dir;
+    dir.WriteFile("config.VantroHX", "old");
+    std::filesystem::permissions(dir.Native() / "config.VantroHX",
+                                 std::filesystem::perms::owner_read);
+    const std::string path = dir.Win("config.VantroHX");
+    CMessageBoxCapture capture;
+    CTextDoc doc;
+    EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(capture.Texts(),
+              std::vector<std::string>{"Unable to write to " + Native(path) +
+                                       ", it is read-only or opened by someone else."});
+    EXPECT_EQ(dir.ReadFile("config.VantroHX"), "old");
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"config.VantroHX"});
+    std::filesystem::permissions(dir.Native() / "config.VantroHX",
+                                 std::filesystem::perms::owner_all);
 }
 
 TEST(Document, AtomicWriteStepsAsideOfAnExistingTemporaryName) {
