@@ -124,7 +124,8 @@ TEST(MapStringToString, CopiesAndMovesAreWholeAndSeparate) {
     EXPECT_EQ(Walk(copy), (Entries{{"k1", "changed"}}));
     copy = map;
     EXPECT_EQ(Walk(copy), Walk(map));
-    copy = copy; // self-assignment keeps everything
+    CMapStringToString& same = copy;
+    copy = same; // self-assignment keeps everything
     EXPECT_EQ(Walk(copy), Walk(map));
     CMapStringToString moved(std::move(copy));
     EXPECT_EQ(Walk(moved), Walk(map));
