@@ -71,8 +71,6 @@ bool IsDriveRooted(const char* path) {
 
 BOOL PATHNAME_Join(char* out, const char* folder, const char* name) {
     if (out == nullptr || folder == nullptr || name == nullptr) {
-        if (out != nullptr)
-            out[0] = '\0';
         PATHNAME_PRE();
         return 0;
     }

@@ -34,6 +34,10 @@ public:
     DiagCapture(const DiagCapture&) = delete;
     DiagCapture& operator=(const DiagCapture&) = delete;
 
+private:
+    std::unique_ptr<TempDir> m_Profile;
+
+public:
     // The debugger output since the last call.
     std::string Take() { return OS_DebugCaptureTake(); }
 

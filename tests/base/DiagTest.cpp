@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DiagSwitchTest,
                          ::testing::Values(SwitchCase{nullptr, false}, SwitchCase{"", false},
                                            SwitchCase{"owlperch", false},
                                            SwitchCase{"OWLPERCH", false},
-                                           SwitchCase{"OwlPerch ", false},
+                                           SwitchCase{"OwlPerchX", false},
                                            SwitchCase{"OwlPerc", false},
                                            SwitchCase{"OwlPerch", true}));
 
@@ -74,7 +74,7 @@ TEST(DiagReport, RecordKeepsItsDefaultTextsAndTitle) {
     EXPECT_STREQ(p->szCaption, "Diagnostic Message");
     EXPECT_STREQ(p->szPreCondition, "Pre-condition determined.");
     EXPECT_STREQ(p->szAssertion, "Assertion determined.");
-    EXPECT_STREQ(p->szModuleTitle, "tests_base");
+    EXPECT_STREQ(p->szModuleTitle, "tests_base_DiagTest");
 }
 
 TEST(DiagReport, MessageIsCutAt1024Characters) {

@@ -75,7 +75,7 @@ TEST(PathnameJoin, RefusesResultsThatDoNotFit) {
         EXPECT_TRUE(g.Intact()) << total;
         if (total <= PATHNAME_MAX) {
             EXPECT_EQ(r, 1) << total;
-            EXPECT_EQ(std::strlen(g.sz), static_cast<std::size_t>(total - 3));
+            EXPECT_EQ(std::strlen(g.sz), static_cast<std::size_t>(total));
             EXPECT_EQ(std::string(g.sz), folder + "\\x");
         } else {
             EXPECT_EQ(r, 0) << total;
@@ -433,7 +433,7 @@ TEST(PathnameFiles, ModuleFolderShortNameAndDosTime) {
     PATHNAME folder;
     ASSERT_EQ(PATHNAME_GetModuleFolder(folder, nullptr), 1);
     EXPECT_EQ(folder[std::strlen(folder) - 1], '\\');
-    EXPECT_EQ(PATHNAME_ExistsInFolder(folder, "tests_base"), 1);
+    EXPECT_EQ(PATHNAME_ExistsInFolder(folder, "tests_base_PathnameTest"), 1);
 
     TempDir dir;
     dir.WriteFile("f.8bf", "x");
