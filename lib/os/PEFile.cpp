@@ -31,6 +31,9 @@ constexpr DWORD kHighBit = 0x80000000u;
 constexpr unsigned kMaxSections = 4096;
 // Resources listed by EnumResources at most.
 constexpr std::size_t kMaxEnumerated = 65536;
+// Directory entries one call reads, at most: tables that point back at each
+// other could otherwise make a walk of three levels endless.
+constexpr std::size_t kMaxEntriesWalked = 1u << 20;
 
 class FileSource final : public OS_ByteSource {
 public:
@@ -384,7 +387,8 @@ bool OS_PEFile::RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) c
     return false;
 }
 
-bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries) const {
+bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
+                              std::size_t& budget) const {
     entries.clear();
     BYTE head[16];
     if (!DirRead(offset, head, sizeof head)) {
@@ -394,6 +398,11 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries) const {
     // Entries that would lie past the directory's bytes are not there.
     const std::size_t room = (m_nDirSize - offset - 16) / 8;
     count = std::min(count, room);
+    if (count > budget) {
+        budget = 0;
+        return false;
+    }
+    budget -= count;
     if (count == 0) {
         return true;
     }
@@ -408,11 +417,18 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries) const {
     return true;
 }
 
-bool OS_PEFile::ReadName(DWORD offset, std::string& out) const {
+bool OS_PEFile::ReadName(DWORD offset, std::string& out, std::size_t& budget) const {
     BYTE len[2];
     if (!DirRead(offset, len, 2)) {
         return false;
     }
+    // A name costs as much of the budget as the entries its bytes would hold.
+    const std::size_t cost = 1 + GetW(len) / 4u;
+    if (cost > budget) {
+        budget = 0;
+        return false;
+    }
+    budget -= cost;
     std::vector<BYTE> text(2u * GetW(len));
     if (!text.empty() && !DirRead(offset + 2, text.data(), text.size())) {
         return false;
@@ -445,9 +461,10 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     return OS_PENamesEqual(have, want);
 }
 
-bool OS_PEFile::FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub) const {
+bool OS_PEFile::FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub,
+                                 std::size_t& budget) const {
     std::vector<Entry> entries;
-    if (!ReadDirectory(dirOffset, entries)) {
+    if (!ReadDirectory(dirOffset, entries, budget)) {
         return false;
     }
     for (const Entry& e : entries) {
@@ -472,9 +489,9 @@ bool OS_PEFile::ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const {
 
 // Picks the language of one name: neutral first, then U.S. English, then
 // the first one listed.
-bool OS_PEFile::ChooseLanguage(DWORD nameDir, OS_PEResource* out) const {
+bool OS_PEFile::ChooseLanguage(DWORD nameDir, OS_PEResource* out, std::size_t& budget) const {
     std::vector<Entry> langs;
-    if (!ReadDirectory(nameDir, langs)) {
+    if (!ReadDirectory(nameDir, langs, budget)) {
         return false;
     }
     const Entry* pick = nullptr;
@@ -513,43 +530,48 @@ void SetType(OS_PEResource* out, const OS_PEName& type) {
 } // namespace
 
 bool OS_PEFile::FirstResourceOfType(const OS_PEName& type, OS_PEResource* out) const {
+    std::size_t budget = kMaxEntriesWalked;
     DWORD typeDir = 0;
-    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir)) {
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget)) {
         return false;
     }
     std::vector<Entry> names;
-    if (!ReadDirectory(typeDir, names)) {
+    if (!ReadDirectory(typeDir, names, budget)) {
         return false;
     }
     for (const Entry& e : names) {
         if ((e.offset & kHighBit) == 0) {
             continue;
         }
-        OS_PEResource res;
-        SetType(&res, type);
-        if ((e.name & kHighBit) != 0) {
-            if (!ReadName(e.name & ~kHighBit, res.name)) {
-                continue;
-            }
-        } else if (e.name <= 0xFFFF) {
-            res.nameIsId = true;
-            res.id = static_cast<WORD>(e.name);
-        } else {
+        if ((e.name & kHighBit) == 0 && e.name > 0xFFFF) {
             continue;
         }
-        if (ChooseLanguage(e.offset & ~kHighBit, &res)) {
-            *out = std::move(res);
-            return true;
+        OS_PEResource res;
+        SetType(&res, type);
+        // The language first: only the entry taken has its name read.
+        if (!ChooseLanguage(e.offset & ~kHighBit, &res, budget)) {
+            continue;
         }
+        if ((e.name & kHighBit) != 0) {
+            if (!ReadName(e.name & ~kHighBit, res.name, budget)) {
+                continue;
+            }
+        } else {
+            res.nameIsId = true;
+            res.id = static_cast<WORD>(e.name);
+        }
+        *out = std::move(res);
+        return true;
     }
     return false;
 }
 
 bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
                              OS_PEResource* out) const {
+    std::size_t budget = kMaxEntriesWalked;
     DWORD typeDir = 0, nameDir = 0;
-    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir) ||
-        !FindSubdirectory(typeDir, name, &nameDir)) {
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget) ||
+        !FindSubdirectory(typeDir, name, &nameDir, budget)) {
         return false;
     }
     OS_PEResource res;
@@ -557,7 +579,7 @@ bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
     res.nameIsId = name.IsId();
     res.id = name.Id();
     res.name = name.Text();
-    if (!ChooseLanguage(nameDir, &res)) {
+    if (!ChooseLanguage(nameDir, &res, budget)) {
         return false;
     }
     *out = std::move(res);
@@ -566,13 +588,14 @@ bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
 
 bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name, WORD language,
                              OS_PEResource* out) const {
+    std::size_t budget = kMaxEntriesWalked;
     DWORD typeDir = 0, nameDir = 0;
-    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir) ||
-        !FindSubdirectory(typeDir, name, &nameDir)) {
+    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget) ||
+        !FindSubdirectory(typeDir, name, &nameDir, budget)) {
         return false;
     }
     std::vector<Entry> langs;
-    if (!ReadDirectory(nameDir, langs)) {
+    if (!ReadDirectory(nameDir, langs, budget)) {
         return false;
     }
     for (const Entry& e : langs) {
@@ -619,8 +642,9 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
     if (m_nDirSize == 0) {
         return false;
     }
+    std::size_t budget = kMaxEntriesWalked;
     std::vector<Entry> types, names, langs;
-    if (!ReadDirectory(0, types)) {
+    if (!ReadDirectory(0, types, budget)) {
         return false;
     }
     bool whole = true;
@@ -631,7 +655,7 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
             continue;
         }
         if ((t.name & kHighBit) != 0) {
-            if (!ReadName(t.name & ~kHighBit, base.typeName)) {
+            if (!ReadName(t.name & ~kHighBit, base.typeName, budget)) {
                 whole = false;
                 continue;
             }
@@ -639,7 +663,7 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
             base.typeIsId = true;
             base.typeId = static_cast<WORD>(t.name);
         }
-        if (!ReadDirectory(t.offset & ~kHighBit, names)) {
+        if (!ReadDirectory(t.offset & ~kHighBit, names, budget)) {
             whole = false;
             continue;
         }
@@ -650,7 +674,7 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
                 continue;
             }
             if ((n.name & kHighBit) != 0) {
-                if (!ReadName(n.name & ~kHighBit, named.name)) {
+                if (!ReadName(n.name & ~kHighBit, named.name, budget)) {
                     whole = false;
                     continue;
                 }
@@ -658,7 +682,7 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
                 named.nameIsId = true;
                 named.id = static_cast<WORD>(n.name);
             }
-            if (!ReadDirectory(n.offset & ~kHighBit, langs)) {
+            if (!ReadDirectory(n.offset & ~kHighBit, langs, budget)) {
                 whole = false;
                 continue;
             }

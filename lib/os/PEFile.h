@@ -170,12 +170,13 @@ private:
     OS_PEFile() = default;
     bool Parse();
     struct Entry;
-    bool ReadDirectory(DWORD offset, std::vector<Entry>& entries) const;
+    bool ReadDirectory(DWORD offset, std::vector<Entry>& entries, std::size_t& budget) const;
     bool MatchName(const Entry& e, const OS_PEName& name) const;
-    bool ReadName(DWORD offset, std::string& out) const;
-    bool FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub) const;
+    bool ReadName(DWORD offset, std::string& out, std::size_t& budget) const;
+    bool FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub,
+                          std::size_t& budget) const;
     bool ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const;
-    bool ChooseLanguage(DWORD nameDir, OS_PEResource* out) const;
+    bool ChooseLanguage(DWORD nameDir, OS_PEResource* out, std::size_t& budget) const;
     bool RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) const;
     bool DirRead(DWORD offset, void* buf, std::size_t n) const;
 

@@ -228,6 +228,37 @@ TEST(PEFileDamage, HostileFields) {
     }
 }
 
+// A root table of 4096 entries that all point back at the root: three
+// levels of it would be 4096^3 entries. Every service ends soon.
+TEST(PEFileDamage, SelfReferringDirectoryEnds) {
+    fixture::PELayout L;
+    std::string bytes = PEBuilder(32).Add("X", 1, std::string(40000, '\0')).Build(&L);
+    const std::size_t n = 4096;
+    ASSERT_GT(L.rsrcSize, 16 + 8 * n);
+    auto put32 = [&bytes](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>(v >> (8 * i));
+        }
+    };
+    std::fill(bytes.begin() + static_cast<long>(L.rsrcOffset),
+              bytes.begin() + static_cast<long>(L.rsrcOffset + 16 + 8 * n), '\0');
+    put32(L.rsrcOffset + 12, static_cast<std::uint32_t>(n) << 16); // n numbered entries
+    for (std::size_t i = 0; i < n; ++i) {
+        put32(L.rsrcOffset + 16 + 8 * i, static_cast<std::uint32_t>(i));
+        put32(L.rsrcOffset + 16 + 8 * i + 4, 0x80000000u);
+    }
+    auto f = OS_PEFile::FromBuffer(bytes.data(), bytes.size());
+    ASSERT_NE(f, nullptr);
+    std::vector<OS_PEResource> all;
+    EXPECT_FALSE(f->EnumResources(all));
+    EXPECT_TRUE(all.empty());
+    OS_PEResource r;
+    EXPECT_FALSE(f->FirstResourceOfType(WORD(5), &r));
+    EXPECT_FALSE(f->FindResource(WORD(5), WORD(5), &r));
+    OS_VERSIONINFO vi;
+    EXPECT_FALSE(f->GetVersionInfo(&vi));
+}
+
 TEST(PEFileDamage, OversizedResourceRefused) {
     const std::string big(OS_PE_MAX_RESOURCE + 1, 'x');
     const std::string ok(1024, 'y');
