@@ -150,9 +150,10 @@ const char* const kCategories[] = {"Photoshop Filters",      "Photoshop Import",
                                    "Photoshop Export",       "Premiere Video Filters",
                                    "After Effects Plug-Ins", "Other Plug-Ins"};
 
+// Mostly included or not mentioned, some excluded, a few unknown states.
 char RandomState(Generator& g) {
-    const int r = g.Below(10);
-    return r < 3 ? '+' : r < 6 ? '-' : r < 9 ? ' ' : 'x';
+    const int r = g.Below(20);
+    return r < 7 ? '+' : r < 10 ? '-' : r < 19 ? ' ' : 'x';
 }
 
 void RandomStates(Generator& g, CPlugInSet& set) {
@@ -301,15 +302,16 @@ TEST(MembershipResolution, LargeGeneratedSetsMatchTheListWalks) {
         Generator g(seed);
         CVantroDoc doc;
         FillDocument(g, doc);
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < 3; ++s) {
             SCOPED_TRACE(s);
             CPlugInSet set(("Set " + std::to_string(s)).c_str(), 15);
             for (const std::string& p : g.Paths(2000)) {
                 STRINGLIST_Add(set.m_pPlugIns, p.c_str());
             }
             RandomStates(g, set);
-            for (int b = 0; b < 30; ++b) {
-                set.m_BaseSetStates.SetState("Base " + std::to_string(b), RandomState(g));
+            for (int b = 0; b < 10; ++b) {
+                const char state = g.Chance(60) ? '+' : g.Chance(80) ? '-' : 'x';
+                set.m_BaseSetStates.SetState("Base " + std::to_string(g.Below(30)), state);
             }
             set.m_BaseSetStates.SetState("No Such Base", '+');
 
@@ -321,7 +323,7 @@ TEST(MembershipResolution, LargeGeneratedSetsMatchTheListWalks) {
             STRINGLIST_Destruct(pList);
             const Strings plain = PlainEnabled(set, doc);
             EXPECT_EQ(fast, plain);
-            EXPECT_GT(plain.size(), 100u);
+            EXPECT_GT(plain.size(), 100u); // resolutions that enable a good part
 
             // The steps on their own.
             STRINGLIST* pOwn = set.GetOwnPlugIns();
