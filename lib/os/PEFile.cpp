@@ -186,9 +186,11 @@ std::u16string OS_PEUtf8ToUtf16(const char* text) {
         if (c >= 0xF0 && c < 0xF8) {
             c &= 0x07;
             extra = 3;
+        } else if (c >= 0xF8) {
+            extra = -1;
         } else if (c >= 0xE0) {
             c &= 0x0F;
-            extra = c >= 0xF8 ? -1 : 2;
+            extra = 2;
         } else if (c >= 0xC2) {
             c &= 0x1F;
             extra = 1;

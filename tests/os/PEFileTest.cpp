@@ -114,6 +114,24 @@ TEST(PEFile, MissingOrForeignFilesAreNoContainer) {
     EXPECT_FALSE(f->GetVersionInfo(&vi));
 }
 
+// Names fold ASCII letters only; other characters compare as they are and
+// come back as UTF-8.
+TEST(PEFile, NonAsciiNames) {
+    const std::string bytes =
+        PEBuilder(32).Add("Typ\xC3\xA9", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "u").Build();
+    auto f = OS_PEFile::FromBuffer(bytes.data(), bytes.size());
+    ASSERT_NE(f, nullptr);
+    std::string data;
+    EXPECT_TRUE(f->LoadResource("TYP\xC3\xA9", "caf\xC3\xA9 \xF0\x9F\x98\x80", data));
+    EXPECT_EQ(data, "u");
+    EXPECT_FALSE(f->LoadResource("TYP\xC3\x89", "caf\xC3\xA9 \xF0\x9F\x98\x80", data));
+    EXPECT_FALSE(f->LoadResource("TYP\xC3\xA9", "caf\xC3\xA9 \xF0\x9F\x98", data))
+        << "a cut sequence is no match";
+    OS_PEResource r;
+    ASSERT_TRUE(f->FirstResourceOfType("typ\xC3\xA9", &r));
+    EXPECT_EQ(r.name, "Caf\xC3\xA9 \xF0\x9F\x98\x80");
+}
+
 // The first resource of a type is the first the directory stores: a resource
 // compiler writes named entries (sorted) before numbers (ascending); a
 // directory in another order is taken as it is stored.
