@@ -59,6 +59,23 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     for (const auto& entry : doc.m_MasterList) {
         STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
     }
+    // A switch never creates folders on the enabled side; the uninstall does,
+    // so that a plug-in whose sub-folder was removed meanwhile comes back too.
+    for (const auto& entry : doc.m_MasterList) {
+        const std::string& rel = entry.key;
+        if (rel.empty() || rel[0] == '\\' || rel[0] == '/' || rel.find(':') != std::string::npos ||
+            rel.find("..") != std::string::npos) {
+            continue; // the engine refuses such records itself
+        }
+        PATHNAME enabledPath, disabledPath, folder;
+        if (PATHNAME_Join(folder, host.AppRoot, host.PlugInsFolder) &&
+            PATHNAME_Join(enabledPath, folder, rel.c_str()) &&
+            PATHNAME_Join(folder, host.AppRoot, host.DisabledFolder) &&
+            PATHNAME_Join(disabledPath, folder, rel.c_str()) && !PATHNAME_FileExists(enabledPath) &&
+            PATHNAME_FileExists(disabledPath)) {
+            PATHNAME_CreateAllFoldersForFile(enabledPath);
+        }
+    }
     STRINGLIST* enabled = uninstall.m_pPlugIns;
     result.moves = doc.SwitchPlugIns(enabled, options);
     for (const SWITCH_MOVE& move : result.moves) {

@@ -309,6 +309,11 @@ public:
         std::string sleepPath = "/bin/sleep", arg0 = winExePath, seconds = "60";
         char* argv[] = {arg0.data(), seconds.data(), nullptr};
         posix_spawn(&m_Pid, sleepPath.c_str(), nullptr, nullptr, argv, environ);
+        // posix_spawn may return before the child has its new command line.
+        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
+        for (int i = 0; i < 500 && Slurp(cmdline).rfind(winExePath, 0) != 0; ++i) {
+            usleep(2000);
+        }
     }
     ~FakeRunningHost() {
         kill(m_Pid, SIGKILL);

@@ -1,0 +1,185 @@
+// The uninstall command line, the folder-content counter, the uninstall
+// sequence and the first-start defaults after loading.
+#include "app/PlugInAP.h"
+#include "app/PlugInSet.h"
+#include "app/VantroDoc.h"
+#include "app/VantroHXDlg.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(UninstallCommandLine, SubstringRule) {
+    struct Case {
+        const char* commandLine;
+        BOOL expected;
+    } cases[] = {
+        {"uninstall", TRUE},      {"/UNINSTALL", TRUE}, {"-x Uninstall now", TRUE},
+        {"preuninstaller", TRUE}, // inside a longer word
+        {"UnInstall", FALSE},     // mixed case is not one of the three forms
+        {"install", FALSE},       {"", FALSE},          {nullptr, FALSE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUninstallCommandLine(c.commandLine), c.expected)
+            << (c.commandLine ? c.commandLine : "(null)");
+    }
+}
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Host.MakeHost("Photoshp.exe", "7.0");
+        m_Saved = AfxSetMessageBoxHandler([this](const std::string& text, UINT) {
+            m_Messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override { AfxSetMessageBoxHandler(m_Saved); }
+
+    // A loaded document over the host folder as it is now.
+    std::unique_ptr<CVantroDoc> Load() {
+        auto doc = std::make_unique<CVantroDoc>(&m_Host.Host());
+        doc->LoadMaster();
+        return doc;
+    }
+    bool Enabled(const std::string& rel) { return fs::exists(m_Host.Native("Plug-ins/" + rel)); }
+    bool Disabled(const std::string& rel) {
+        return fs::exists(m_Host.Native("Plug-ins (disabled)/" + rel));
+    }
+
+    HostFixture m_Host;
+    std::vector<std::string> m_Messages;
+    AFX_MESSAGEBOX_HANDLER m_Saved;
+};
+
+TEST_F(UninstallTest, CountFilesInFolderCountsFilesAtEveryDepth) {
+    m_Host.AddPlugIn("a.8bf", false);
+    m_Host.AddPlugIn("sub/b.8bf", false);
+    m_Host.AddPlugIn("sub/deeper/c.txt", false);
+    fs::create_directories(m_Host.Native("Plug-ins (disabled)/empty"));
+    EXPECT_EQ(CountFilesInFolder(m_Host.DisabledPath().c_str()), 3);
+    EXPECT_EQ(CountFilesInFolder((m_Host.DisabledPath() + "\\empty").c_str()), 0);
+    EXPECT_EQ(CountFilesInFolder((m_Host.Root() + "missing").c_str()), 0);
+}
+
+TEST_F(UninstallTest, EveryRecordComesBackEvenWithTwoFilesOfOneName) {
+    // Only disabled copies: their sub-folders are missing on the enabled side,
+    // and the uninstall makes them.
+    m_Host.AddPlugIn("A/Blur.8bf", false);
+    m_Host.AddPlugIn("B/blur.8BF", false);
+    m_Host.AddPlugIn("top.8bf", true);
+    m_Host.AddPlugIn("Deep/er/x.8bi", false);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 4);
+    ASSERT_TRUE(doc->SaveMaster());
+    ASSERT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_FALSE(r.hostRunning);
+    EXPECT_EQ(r.enabled, 3);
+    EXPECT_EQ(r.failed, 0);
+    for (const char* rel : {"A/Blur.8bf", "B/blur.8BF", "top.8bf", "Deep/er/x.8bi"}) {
+        EXPECT_TRUE(Enabled(rel)) << rel;
+        EXPECT_FALSE(Disabled(rel)) << rel;
+    }
+    EXPECT_TRUE(r.configRemoved);
+    EXPECT_FALSE(fs::exists(m_Host.Native("config.VantroHX")));
+    EXPECT_EQ(r.filesLeft, 0);
+    // The emptied sub-folders stay, so the folder itself cannot go.
+    EXPECT_FALSE(r.disabledRemoved);
+    EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/A")));
+}
+
+TEST_F(UninstallTest, FlatDisabledFolderIsRemovedAndMissingMasterFileIsReported) {
+    m_Host.AddPlugIn("x.8bf", false);
+    auto doc = Load();
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_FALSE(r.configRemoved); // there was none: reported, the rest still runs
+    EXPECT_TRUE(r.disabledRemoved);
+    EXPECT_FALSE(fs::exists(m_Host.Native("Plug-ins (disabled)")));
+    EXPECT_TRUE(Enabled("x.8bf"));
+}
+
+TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {
+    m_Host.AddPlugIn("x.8bf", false);
+    auto doc = Load();
+    m_Host.Dir().WriteFile("Plug-ins (disabled)/notes.txt", "mine");
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.filesLeft, 1);
+    EXPECT_FALSE(r.disabledRemoved);
+    EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/notes.txt")));
+}
+
+TEST_F(UninstallTest, RunningHostStopsEverything) {
+    m_Host.AddPlugIn("x.8bf", false);
+    auto doc = Load();
+    ASSERT_TRUE(doc->SaveMaster());
+    std::string arg0 = m_Host.Host().m_PathName, seconds = "60";
+    char* argv[] = {arg0.data(), seconds.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    // posix_spawn may return before the child has its new command line.
+    for (int i = 0; i < 500 && !m_Host.Host().IsHostRunning(); ++i) {
+        usleep(2000);
+    }
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    EXPECT_TRUE(r.hostRunning);
+    ASSERT_EQ(m_Messages.size(), 1u);
+    EXPECT_EQ(m_Messages[0], "Adobe Photoshop is currently running.  Cannot switch sets.");
+    EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
+    EXPECT_TRUE(Disabled("x.8bf"));
+}
+
+TEST_F(UninstallTest, FirstStartDefaultsOnlyWhenBothListsAreEmpty) {
+    PlugInOptions o;
+    o.kind = "8BFM";
+    o.name = "Twirl...";
+    o.catg = "Distort";
+    m_Host.AddPlugIn("Filters/Twirl.8bf", true, o);
+
+    // A fresh host: the built-in sets, the menu base sets, the folder base sets.
+    auto doc = Load();
+    EXPECT_TRUE(doc->AddFirstStartDefaults());
+    EXPECT_NE(doc->m_Sets.FindSetByName("Full"), nullptr);
+    EXPECT_NE(doc->m_BaseSets.FindSetByName("Full Base"), nullptr);
+    EXPECT_NE(doc->m_BaseSets.FindSetByName("Menu>>Distort"), nullptr);
+    EXPECT_NE(doc->m_BaseSets.FindSetByName("Folder>>Filters"), nullptr);
+
+    // A master file with regular sets but no base sets: nothing is added.
+    doc->m_BaseSets.RemoveAll();
+    ASSERT_TRUE(doc->SaveMaster());
+    auto again = Load();
+    EXPECT_EQ(again->m_BaseSets.GetCount(), 0);
+    EXPECT_FALSE(again->AddFirstStartDefaults());
+    EXPECT_EQ(again->m_BaseSets.GetCount(), 0);
+
+    // Every set deleted by the user: the defaults come back at the next start.
+    again->m_Sets.RemoveAll();
+    ASSERT_TRUE(again->SaveMaster());
+    auto third = Load();
+    EXPECT_TRUE(third->AddFirstStartDefaults());
+    EXPECT_NE(third->m_Sets.FindSetByName("Full"), nullptr);
+}
+
+} // namespace
