@@ -14,11 +14,13 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -395,6 +397,12 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     }
     if (!PATHNAME_Exists(path)) {
         return TRUE; // the first start: nothing to read
+    }
+    // An empty file is not read and is no error. (A file whose size cannot
+    // be learnt is opened, so that the user hears why it cannot be read.)
+    std::error_code error;
+    if (std::filesystem::file_size(OS_ToNativePath(path), error) == 0 && !error) {
+        return TRUE;
     }
     OnOpenDocument(path);
     return TRUE;

@@ -1,0 +1,84 @@
+// Helpers shared by the document's tests: a snapshot of the two plug-in
+// folders, a capture of the debugger output, and a record maker.
+#pragma once
+
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/os/Debug.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace doctest {
+
+// Every file below the plug-ins folder and the disabled folder: "E:" or "D:"
+// and the relative path (with backslashes) -> the file's bytes.
+inline std::map<std::string, std::string> SnapshotFolders(HostFixture& host) {
+    std::map<std::string, std::string> files;
+    const struct {
+        const char* tag;
+        std::string folder;
+    } sides[] = {{"E:", host.Native(host.Host().PlugInsFolder)},
+                 {"D:", host.Native(host.Host().DisabledFolder)}};
+    for (const auto& side : sides) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(side.folder, error)) {
+            continue;
+        }
+        for (auto it = std::filesystem::recursive_directory_iterator(side.folder, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (!it->is_regular_file()) {
+                continue;
+            }
+            std::string relative =
+                std::filesystem::relative(it->path(), side.folder).generic_string();
+            for (char& c : relative) {
+                if (c == '/') {
+                    c = '\\';
+                }
+            }
+            std::ifstream in(it->path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[side.tag + relative] = bytes.str();
+        }
+    }
+    return files;
+}
+
+// The same files, wherever they lie: relative path -> bytes of each copy.
+inline std::multimap<std::string, std::string>
+Contents(const std::map<std::string, std::string>& snapshot) {
+    std::multimap<std::string, std::string> contents;
+    for (const auto& [tagged, bytes] : snapshot) {
+        contents.emplace(tagged.substr(2), bytes);
+    }
+    return contents;
+}
+
+// Captures the debugger output while it lives.
+class DebugCapture {
+public:
+    DebugCapture() { OS_DebugCaptureBegin(); }
+    ~DebugCapture() { OS_DebugCaptureEnd(); }
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+    std::string Take() { return OS_DebugCaptureTake(); }
+};
+
+// Puts a record with these fields into the document's master list.
+inline CPlugInAP* AddRecord(CVantroDoc& doc, const std::string& key,
+                            const std::string& piplCategory = "") {
+    auto* pRecord = new CPlugInAP(("Z:\\nowhere\\" + key).c_str(), key.c_str());
+    pRecord->m_PiPLCategory = piplCategory;
+    CObject*& slot = doc.m_MasterList[key];
+    delete slot;
+    slot = pRecord;
+    return pRecord;
+}
+
+} // namespace doctest
