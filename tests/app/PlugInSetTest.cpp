@@ -55,20 +55,20 @@ States AllStates(const CMapStringToState& map) {
     return states;
 }
 
-struct SET_SPEC {
+struct SET_CONTENTS {
     Strings plugIns;
     States categories;
     States baseSets;
 };
 
-void Fill(CPlugInSet& set, const SET_SPEC& spec) {
-    for (const std::string& p : spec.plugIns) {
+void Fill(CPlugInSet& set, const SET_CONTENTS& contents) {
+    for (const std::string& p : contents.plugIns) {
         STRINGLIST_Add(set.m_pPlugIns, p.c_str());
     }
-    for (const auto& [name, state] : spec.categories) {
+    for (const auto& [name, state] : contents.categories) {
         set.m_CategoryStates.SetState(name, state);
     }
-    for (const auto& [name, state] : spec.baseSets) {
+    for (const auto& [name, state] : contents.baseSets) {
         set.m_BaseSetStates.SetState(name, state);
     }
 }
@@ -80,9 +80,9 @@ void AddRecord(CVantroDoc& doc, const std::string& relativePath, const std::stri
     doc.m_MasterList.SetAt(relativePath, pRecord);
 }
 
-void AddBaseSet(CVantroDoc& doc, const std::string& name, const SET_SPEC& spec) {
+void AddBaseSet(CVantroDoc& doc, const std::string& name, const SET_CONTENTS& contents) {
     auto* pSet = new CPlugInSet(name.c_str(), DefaultIconID);
-    Fill(*pSet, spec);
+    Fill(*pSet, contents);
     doc.m_BaseSets.AddTail(pSet);
 }
 
@@ -121,7 +121,7 @@ protected:
 TEST_F(Membership, PrecedenceOfCategoriesExplicitEntriesAndBaseSets) {
     struct Case {
         const char* what;
-        SET_SPEC set;
+        SET_CONTENTS set;
         Strings expected;
     };
     const std::vector<Case> cases = {
