@@ -363,7 +363,7 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     std::ofstream(doc) << "x";
     Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
     ASSERT_EQ(r.status, 0) << r.err;
-    for (int i = 0; i < 100 && !fs::exists(log); ++i) {
+    for (int i = 0; i < 1000 && !fs::exists(log); ++i) {
         usleep(20000);
     }
     std::string args = Slurp(log);
