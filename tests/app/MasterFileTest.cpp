@@ -36,12 +36,12 @@ namespace {
 
 enum class Kind { Text, Dword, TextList, StateMap };
 
-struct FieldSpec {
+struct FieldDef {
     const char* name;
     Kind kind;
 };
 
-const std::vector<FieldSpec> kRecordFields = {
+const std::vector<FieldDef> kRecordFields = {
     {"tag", Kind::Text},
     {"m_Category", Kind::Text},
     {"m_FullPathName", Kind::Text},
@@ -53,7 +53,7 @@ const std::vector<FieldSpec> kRecordFields = {
     {"m_PiPLCategory", Kind::Text},
 };
 
-const std::vector<FieldSpec> kSetFields = {
+const std::vector<FieldDef> kSetFields = {
     {"m_Name", Kind::Text},
     {"m_IconPath", Kind::Text},
     {"m_pPlugIns", Kind::TextList},
@@ -175,11 +175,11 @@ private:
         }
         return out;
     }
-    Fields Object(const std::vector<FieldSpec>& specs) {
+    Fields Object(const std::vector<FieldDef>& defs) {
         Fields fields;
-        for (const FieldSpec& spec : specs) {
+        for (const FieldDef& def : defs) {
             std::vector<std::string> value;
-            switch (spec.kind) {
+            switch (def.kind) {
             case Kind::Text:
                 value.push_back(Text());
                 break;
@@ -198,7 +198,7 @@ private:
                 }
                 break;
             }
-            fields.emplace_back(spec.name, std::move(value));
+            fields.emplace_back(def.name, std::move(value));
         }
         return fields;
     }
