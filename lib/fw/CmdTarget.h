@@ -122,8 +122,8 @@ public:
         return theClass::GetThisCommandMap();                                                      \
     }                                                                                              \
     const CCmdMap* theClass::GetThisCommandMap() {                                                 \
-        using ThisClass = theClass;                                                                \
-        using TheBaseClass = baseClass;                                                            \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
+        using TheBaseClass [[maybe_unused]] = baseClass;                                           \
         static const CCmdMapEntry entries[] = {
 
 #define END_COMMAND_MAP()                                                                          \

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -530,6 +532,18 @@ public:
         char* argv[] = {arg0.data(), sleepArg, nullptr};
         if (posix_spawn(&m_Pid, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) {
             m_Pid = -1;
+            return;
+        }
+        // posix_spawn may return before the child has its new command line.
+        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
+        for (int i = 0; i < 1000; ++i) {
+            std::ifstream in(cmdline, std::ios::binary);
+            std::string first;
+            std::getline(in, first, '\0');
+            if (first == exePath) {
+                break;
+            }
+            usleep(2000);
         }
     }
     ~FakeRunningHost() {
