@@ -1,0 +1,103 @@
+// Import and export of set text files without their dialogs.
+#include "app/LineIO.h"
+#include "app/PETImportExportDlg.h"
+#include "app/PlugInSet.h"
+#include "app/PlugInSetList.h"
+#include "app/VantroDoc.h"
+#include "lib/base/STRINGLIST.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const CPlugInSetList& list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        names.push_back(list.GetAt(i)->m_Name);
+    }
+    return names;
+}
+
+class SetTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Host.MakeHost("Photoshp.exe", "7.0");
+        m_Host.AddPlugIn("a.8bf");
+        m_Host.AddPlugIn("Sub/b.8bi");
+        m_Doc = std::make_unique<CVantroDoc>(&m_Host.Host());
+        m_Doc->LoadMaster();
+        for (const char* name : {"Kept", "Dropped", "Unused"}) {
+            m_Doc->m_BaseSets.AddTail(new CPlugInSet(name, 1));
+        }
+        auto* set = new CPlugInSet("Mine", 15);
+        set->m_BaseSetStates.SetState("Kept", '+');
+        set->m_BaseSetStates.SetState("Dropped", '-');
+        set->m_BaseSetStates.SetState("Gone", '+');   // no such base set
+        set->m_BaseSetStates.SetState("Unused", '?'); // neither included nor excluded
+        STRINGLIST_Add(set->m_pPlugIns, "a.8bf");
+        m_Doc->m_Sets.AddTail(set);
+    }
+    std::string Read(const std::string& file) { return m_Host.Dir().ReadFile(file); }
+
+    HostFixture m_Host;
+    std::unique_ptr<CVantroDoc> m_Doc;
+};
+
+TEST_F(SetTransferTest, ReferencedBaseSetsAreTheIncludedAndExcludedOnes) {
+    CPlugInSetList list;
+    EXPECT_TRUE(CollectReferencedBaseSets(*m_Doc->m_Sets.GetAt(0), list));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Kept", "Dropped"}));
+}
+
+TEST_F(SetTransferTest, ExportOneSetWithAndWithoutItsBaseSets) {
+    const CPlugInSet& set = *m_Doc->m_Sets.GetAt(0);
+    ASSERT_TRUE(ExportSetToTextFile(m_Host.Dir().Win("with.pet").c_str(), set, FALSE, TRUE));
+    std::string with = Read("with.pet");
+    EXPECT_EQ(with.find("BASEPLUGINSET:\"Kept\"\r\n"), 0u);
+    EXPECT_NE(with.find("BASEPLUGINSET:\"Dropped\"\r\n"), std::string::npos);
+    EXPECT_EQ(with.find("Unused\"\r\n_ICON"), std::string::npos);
+    EXPECT_LT(with.find("Dropped"), with.find("PLUGINSET:\"Mine\""));
+    EXPECT_NE(with.find("_PLUGIN:\"a.8bf\",\"a.8bf\"\r\n"), std::string::npos);
+
+    ASSERT_TRUE(ExportSetToTextFile(m_Host.Dir().Win("alone.pet").c_str(), set, FALSE, FALSE));
+    EXPECT_EQ(Read("alone.pet").find("PLUGINSET:\"Mine\"\r\n"), 0u);
+    EXPECT_EQ(Read("alone.pet").find("BASEPLUGINSET"), std::string::npos);
+
+    // A base set goes alone, as a base set, without base-set lines.
+    ASSERT_TRUE(ExportSetToTextFile(m_Host.Dir().Win("base.pet").c_str(), set, TRUE, TRUE));
+    EXPECT_EQ(Read("base.pet").find("BASEPLUGINSET:\"Mine\"\r\n_ICON:\"#15\"\r\n"), 0u);
+    EXPECT_EQ(Read("base.pet").find("_BASESET"), std::string::npos);
+
+    EXPECT_FALSE(ExportSetToTextFile(m_Host.Dir().Win("no/such/x.pet").c_str(), set, FALSE, TRUE));
+}
+
+TEST_F(SetTransferTest, ExportAllWritesEveryBaseSetThenTheSetsThenTheMasterList) {
+    ASSERT_TRUE(ExportAllSets(m_Host.Dir().Win("all.pet").c_str(), *m_Doc, TRUE));
+    CPlugInSetList bases, sets;
+    CFileLineReader reader(m_Host.Dir().Win("all.pet").c_str());
+    CPETCollector collector(bases, sets);
+    collector.Read(reader);
+    EXPECT_EQ(Names(bases), (std::vector<std::string>{"Kept", "Dropped", "Unused"}));
+    ASSERT_EQ(Names(sets), (std::vector<std::string>{"Mine", "Installed Plug-Ins"}));
+    const CPlugInSet& installed = *sets.GetAt(1);
+    EXPECT_EQ(installed.m_IconPath, "#128");
+    EXPECT_EQ(STRINGLIST_GetCount(installed.m_pPlugIns), 2);
+    // The document is unchanged by an export.
+    EXPECT_EQ(m_Doc->m_Sets.GetCount(), 1);
+}
+
+TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {
+    m_Host.Dir().WriteFile("in.pet", "PLUGINSET:\"New\"\r\n_BASESET:+\"Imported Base\"\r\n"
+                                     "BASEPLUGINSET:\"Imported Base\"\r\n_PLUGIN:\"a.8bf\"\r\n"
+                                     "PLUGINSET:\"Mine\"\r\n");
+    EXPECT_EQ(ImportSetsFromTextFile(m_Host.Dir().Win("in.pet").c_str(), *m_Doc), 3);
+    EXPECT_EQ(Names(m_Doc->m_Sets), (std::vector<std::string>{"Mine", "New", "Mine"}));
+    EXPECT_EQ(Names(m_Doc->m_BaseSets).back(), "Imported Base");
+    EXPECT_EQ(ImportSetsFromTextFile(m_Host.Dir().Win("missing.pet").c_str(), *m_Doc), -1);
+}
+
+} // namespace
