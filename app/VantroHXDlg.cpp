@@ -63,8 +63,7 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     // so that a plug-in whose sub-folder was removed meanwhile comes back too.
     for (const auto& entry : doc.m_MasterList) {
         const std::string& rel = entry.key;
-        if (rel.empty() || rel[0] == '\\' || rel[0] == '/' || rel.find(':') != std::string::npos ||
-            rel.find("..") != std::string::npos) {
+        if (!CVantroDoc::IsSafeRelativePath(rel.c_str())) {
             continue; // the engine refuses such records itself
         }
         PATHNAME enabledPath, disabledPath, folder;
