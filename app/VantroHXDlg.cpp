@@ -54,24 +54,21 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     }
 
     // Every record of the master list, not the list sorted by file name: two
-    // plug-ins of one file name in different sub-folders both come back.
-    CPlugInSet uninstall("Uninstall", DefaultIconID);
-    for (const auto& entry : doc.m_MasterList) {
-        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
-    }
-    // A switch never creates folders on the enabled side; the uninstall does,
+    // plug-ins of one file name in different sub-folders both come back. A
+    // switch never creates folders on the enabled side; the uninstall does,
     // so that a plug-in whose sub-folder was removed meanwhile comes back too.
+    CPlugInSet uninstall("Uninstall", DefaultIconID);
+    PATHNAME enabledFolder, disabledFolder;
+    PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder);
+    PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder);
     for (const auto& entry : doc.m_MasterList) {
         const std::string& rel = entry.key;
-        if (!CVantroDoc::IsSafeRelativePath(rel.c_str())) {
-            continue; // the engine refuses such records itself
-        }
-        PATHNAME enabledPath, disabledPath, folder;
-        if (PATHNAME_Join(folder, host.AppRoot, host.PlugInsFolder) &&
-            PATHNAME_Join(enabledPath, folder, rel.c_str()) &&
-            PATHNAME_Join(folder, host.AppRoot, host.DisabledFolder) &&
-            PATHNAME_Join(disabledPath, folder, rel.c_str()) && !PATHNAME_FileExists(enabledPath) &&
-            PATHNAME_FileExists(disabledPath)) {
+        STRINGLIST_Add(uninstall.m_pPlugIns, rel.c_str());
+        PATHNAME enabledPath, disabledPath;
+        if (CVantroDoc::IsSafeRelativePath(rel.c_str()) &&
+            PATHNAME_Join(enabledPath, enabledFolder, rel.c_str()) &&
+            PATHNAME_Join(disabledPath, disabledFolder, rel.c_str()) &&
+            !PATHNAME_FileExists(enabledPath) && PATHNAME_FileExists(disabledPath)) {
             PATHNAME_CreateAllFoldersForFile(enabledPath);
         }
     }
