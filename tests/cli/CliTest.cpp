@@ -33,9 +33,13 @@ struct Result {
     json Json() const { return json::parse(out); }
 };
 
+// The built program: beside this test program's build folder, as CTest
+// tells (VHX_BINARY_DIR) or as found from this program's own path.
 std::string Program() {
     const char* bin = std::getenv("VHX_BINARY_DIR");
-    return std::string(bin != nullptr ? bin : ".") + "/cli/vantrohx";
+    fs::path dir =
+        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+    return (dir / "cli" / "vantrohx").string();
 }
 
 std::string Slurp(const fs::path& p) {
