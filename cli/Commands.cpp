@@ -2,6 +2,7 @@
 
 #include "app/HostApp.h"
 #include "app/LineIO.h"
+#include "app/Membership.h"
 #include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
@@ -69,17 +70,6 @@ std::string ToLower(const std::string& s) {
 std::string JoinPath(const char* a, const char* b) {
     char out[OS_MAX_PATH + 1];
     return PATHNAME_Join(out, a, b) ? std::string(out) : std::string();
-}
-
-std::vector<std::string> ListOf(const STRINGLIST* list) {
-    std::vector<std::string> out;
-    STRINGLIST_ITERATOR it{};
-    if (list != nullptr && STRINGLIST_GetFirst(&it, list)) {
-        do {
-            out.emplace_back(it.pszText);
-        } while (STRINGLIST_GetNext(&it));
-    }
-    return out;
 }
 
 // ---- The loaded host and document ------------------------------------------------
@@ -290,7 +280,7 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     STRINGLIST* enabledList = nullptr;
     set->GetEnabledPlugIns(enabledList);
     std::unordered_set<std::string> enabled;
-    for (const std::string& rel : ListOf(enabledList)) {
+    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList)) {
         enabled.insert(ToLower(rel));
     }
     if (enabledList != nullptr) {
@@ -312,7 +302,7 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     json j;
     j["name"] = set->m_Name;
     j["icon"] = set->m_IconPath;
-    j["plugins"] = ListOf(set->m_pPlugIns);
+    j["plugins"] = MEMBERSHIP_ToVector(set->m_pPlugIns);
     j["categoryStates"] = StatesJson(set->m_CategoryStates);
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;

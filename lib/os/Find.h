@@ -13,8 +13,8 @@ constexpr DWORD OS_ATTR_DIRECTORY = 0x10;
 constexpr DWORD OS_ATTR_NORMAL = 0x80;
 
 struct OS_FIND_DATA {
-    DWORD attributes;   // OS_ATTR_* bits
-    DWORD dosTime;      // last-write time, packed as OS_GetFileDosTime
+    DWORD attributes; // OS_ATTR_* bits
+    DWORD dosTime;    // last-write time, packed as OS_GetFileDosTime
     unsigned long long size;
     char name[OS_MAX_PATH]; // the entry's name, no folder
 };

@@ -5,9 +5,9 @@
 #include <cstddef>
 
 struct OS_EMBEDDED_RESOURCE {
-    const char* type;           // "PET"
-    const char* name;           // "PHOTOSHOP4x"
-    const unsigned char* data;  // the bytes (a terminator follows, not counted)
+    const char* type;          // "PET"
+    const char* name;          // "PHOTOSHOP4x"
+    const unsigned char* data; // the bytes (a terminator follows, not counted)
     std::size_t size;
 };
 

@@ -1,6 +1,7 @@
 // The built-in set texts: every text reads into the records the program
 // ships, in order, with their icons, states and plug-ins.
 #include "app/LineIO.h"
+#include "app/Membership.h"
 
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
@@ -101,14 +102,7 @@ struct Delivered : CPETReader {
 };
 
 std::vector<std::string> Strings(const STRINGLIST* list) {
-    std::vector<std::string> out;
-    STRINGLIST_ITERATOR it{};
-    if (list != nullptr && STRINGLIST_GetFirst(&it, list)) {
-        do {
-            out.emplace_back(it.pszText);
-        } while (STRINGLIST_GetNext(&it));
-    }
-    return out;
+    return MEMBERSHIP_ToVector(list);
 }
 
 std::vector<std::pair<std::string, char>> Ordered(const CMapStringToState& map) {

@@ -1,6 +1,7 @@
 // The set text reader: what every kind of line does to the record it stands
 // in, and what damaged or hostile texts give.
 #include "app/LineIO.h"
+#include "app/Membership.h"
 
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
@@ -59,14 +60,7 @@ std::map<std::string, char> States(const CMapStringToState& map) {
 }
 
 std::vector<std::string> Strings(const STRINGLIST* list) {
-    std::vector<std::string> out;
-    STRINGLIST_ITERATOR it{};
-    if (list != nullptr && STRINGLIST_GetFirst(&it, list)) {
-        do {
-            out.emplace_back(it.pszText);
-        } while (STRINGLIST_GetNext(&it));
-    }
-    return out;
+    return MEMBERSHIP_ToVector(list);
 }
 
 // Keeps what it is handed, as values; the set itself dies after the call.

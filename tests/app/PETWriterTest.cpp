@@ -1,6 +1,7 @@
 // The set text writer: the lines of a record, descriptions from the master
 // list, and the round trip through a file.
 #include "app/LineIO.h"
+#include "app/Membership.h"
 
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
@@ -20,14 +21,7 @@
 namespace {
 
 std::vector<std::string> Strings(const STRINGLIST* list) {
-    std::vector<std::string> out;
-    STRINGLIST_ITERATOR it{};
-    if (list != nullptr && STRINGLIST_GetFirst(&it, list)) {
-        do {
-            out.emplace_back(it.pszText);
-        } while (STRINGLIST_GetNext(&it));
-    }
-    return out;
+    return MEMBERSHIP_ToVector(list);
 }
 
 std::map<std::string, char> States(const CMapStringToState& map) {

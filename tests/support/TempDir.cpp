@@ -30,7 +30,9 @@ TempDir::~TempDir() {
     fs::remove_all(m_Path, ec);
 }
 
-std::string TempDir::Win() const { return OS_FromNativePath(m_Path.c_str()); }
+std::string TempDir::Win() const {
+    return OS_FromNativePath(m_Path.c_str());
+}
 
 std::string TempDir::Win(const std::string& relative) const {
     std::string rel = relative;
@@ -56,7 +58,9 @@ std::string TempDir::ReadFile(const std::string& relative) const {
     return ss.str();
 }
 
-bool TempDir::Exists(const std::string& relative) const { return fs::exists(m_Path / relative); }
+bool TempDir::Exists(const std::string& relative) const {
+    return fs::exists(m_Path / relative);
+}
 
 fs::path SourceDir() {
     const char* dir = std::getenv("VHX_SOURCE_DIR");
