@@ -183,7 +183,8 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
     CHostApp& host = Host();
-    ZKL_VERIFY(LoadMasterArchive(host.AppRoot));
+    ZKL_Check(LoadMasterArchive(host.AppRoot) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__,
+              "LoadMasterArchive(CHostApp::Current.AppRoot)");
 
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;

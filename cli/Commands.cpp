@@ -99,7 +99,8 @@ std::optional<Session> Load(const std::string& hostDir) {
     CHostApp::Current = s.host.get();
     s.doc = std::make_unique<CVantroDoc>(s.host.get());
     int before = g_nMessages;
-    ZKL_VERIFY(s.doc->LoadMaster());
+    CVantroDoc& m_Document = *s.doc;
+    ZKL_VERIFY(m_Document.LoadMaster());
     s.loadErrors = g_nMessages != before;
     s.doc->AddFirstStartDefaults();
     return s;

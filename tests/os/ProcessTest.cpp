@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +28,17 @@ public:
         std::string secs = "60";
         char* argv[] = {a0.data(), secs.data(), nullptr};
         m_Ok = posix_spawnp(&m_Pid, "sleep", nullptr, nullptr, argv, environ) == 0;
+        // posix_spawnp may return before the child has its new command line.
+        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
+        for (int i = 0; m_Ok && i < 1000; ++i) {
+            std::ifstream in(cmdline, std::ios::binary);
+            std::string first;
+            std::getline(in, first, '\0');
+            if (first == argv0) {
+                break;
+            }
+            usleep(2000);
+        }
     }
     ~FakeHost() { Stop(); }
     FakeHost(const FakeHost&) = delete;
