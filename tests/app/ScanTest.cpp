@@ -1,0 +1,66 @@
+// The start-up scan walks each folder once for all extensions; it must find
+// exactly what one search per extension finds.
+#include "app/Membership.h"
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/base/STRINGLIST.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    const char* files[] = {
+        "a.prm",
+        "b.8BA",
+        "c.8be",
+        "Sub/d.8bf",
+        "Sub/Deeper/e.8bi",
+        "f.8bp",
+        "g.8bx",
+        "h.8by",
+        "i.aip",
+        "j.AEX",
+        "readme.txt",
+        "Sub/notes.8bf.bak",
+        "noext",
+        "Odd.Name.8bf",
+        "Sub/Deeper/x.aex",
+    };
+    for (const char* f : files) {
+        host.AddPlugIn(f, true);
+    }
+    host.AddPlugIn("Disabled Only/k.8bf", false);
+    host.AddPlugIn("a.prm", false); // in both folders: one record
+
+    // One search per extension, as the plain rule has it.
+    std::set<std::string> expected;
+    for (int i = 0; CPlugInAP::GetPlugInExtension(i) != nullptr; ++i) {
+        for (const std::string& folder : {host.PlugInsPath(), host.DisabledPath()}) {
+            STRINGLIST* list = STRINGLIST_Construct(261);
+            CVantroDoc::FindPlugInFiles(list, (folder + "\\*.*").c_str(),
+                                        CPlugInAP::GetPlugInExtension(i));
+            for (const std::string& path : MEMBERSHIP_ToVector(list)) {
+                expected.insert(path.substr(folder.size() + 1));
+            }
+            STRINGLIST_Destruct(list);
+        }
+    }
+    EXPECT_EQ(expected.size(), 13u);
+
+    CVantroDoc doc(&host.Host());
+    doc.LoadMaster();
+    std::set<std::string> found;
+    for (const auto& entry : doc.m_MasterList) {
+        found.insert(entry.key);
+    }
+    EXPECT_EQ(found, expected);
+}
+
+} // namespace
