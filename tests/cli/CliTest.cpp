@@ -51,7 +51,16 @@ std::string Slurp(const fs::path& p) {
 
 // Runs vantrohx with the arguments; standard output and error go to files so
 // that a large output cannot block the child.
+Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv = "");
+
 Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv = "") {
+    std::vector<std::string> command{Program()};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunCommand(command, extraEnv);
+}
+
+// Runs a program with its arguments (the first is the program's path).
+Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
     TempDir io;
     std::string outPath = (io.Native() / "out").string(), errPath = (io.Native() / "err").string();
     posix_spawn_file_actions_t actions;
@@ -61,9 +70,8 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::string program = Program();
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copy = args;
+    std::vector<std::string> copy = command;
+    std::vector<char*> argv;
     for (std::string& a : copy) {
         argv.push_back(a.data());
     }
@@ -84,7 +92,7 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
     envp.push_back(nullptr);
     pid_t pid = 0;
     Result r;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -469,6 +477,28 @@ TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
         EXPECT_EQ(Vhx({command}).status, 3) << command;
         EXPECT_EQ(Slurp(config), bytes) << command;
     }
+}
+
+TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
+    if (!fs::exists("/usr/bin/script")) {
+        GTEST_SKIP() << "script (util-linux) is not installed: no pseudo-terminal to test with";
+    }
+    MakeDemo("premiere5");
+    // More plug-ins than the progress line waits for.
+    for (int i = 0; i < 150; ++i) {
+        fs::copy_file(HostPath() / "Plug-ins/FX-BARND.prm",
+                      HostPath() / ("Plug-ins/FX-EXTRA" + std::to_string(i) + ".prm"));
+    }
+    Result plain = Vhx({"switch", "Lean"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err.find("switching:"), std::string::npos) << "progress on a file";
+
+    // Under a pseudo-terminal standard error is a terminal.
+    std::string command = "'" + Program() + "' --host '" + Host() + "' switch Full";
+    Result tty = RunCommand({"/usr/bin/script", "-qec", command, "/dev/null"});
+    ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
+    EXPECT_NE(tty.out.find("switching: "), std::string::npos) << tty.out.substr(0, 500);
+    EXPECT_NE(tty.out.find("Switched to \"Full\""), std::string::npos);
 }
 
 TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
