@@ -380,7 +380,11 @@ void AddStates(std::vector<std::string>& lines, std::string_view keyword,
         }
         std::string line(keyword);
         line += ':';
-        line += state;
+        // The reader takes the character after the ':' as the state and the
+        // name from the first quote on: a '"' state is its own opening quote.
+        if (state != '"') {
+            line += state;
+        }
         line += '"';
         line += OneLine(name);
         line += '"';
