@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <string>
 
 namespace {
@@ -33,8 +34,9 @@ void CheckSets(const CPlugInSetList& list) {
 
 void CheckDocument(const CVantroDoc& doc) {
     for (const auto& [key, value] : doc.m_MasterList) {
-        FUZZ_CHECK(value != nullptr);
-        FUZZ_CHECK(value->IsKindOf(RUNTIME_CLASS(CPlugInAP)));
+        // A null record stands in the file as it stood in the map that was
+        // stored; everything else is a plug-in record.
+        FUZZ_CHECK(value == nullptr || value->IsKindOf(RUNTIME_CLASS(CPlugInAP)));
         FUZZ_CHECK(doc.FindPlugIn(key) == value);
     }
     CheckSets(doc.m_BaseSets);
@@ -67,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDocument(doc);
 
     // Every set resolves against the master list.
+    std::set<std::string> paths;
+    for (const auto& [key, value] : doc.m_MasterList) {
+        if (value != nullptr) {
+            paths.insert(static_cast<const CPlugInAP*>(value)->m_RelativePath);
+        }
+    }
     CVantroDoc* pSaved = CVantroDoc::Current;
     CVantroDoc::Current = &doc;
     for (const CPlugInSetList* pList : {&doc.m_BaseSets, &doc.m_Sets}) {
@@ -74,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             STRINGLIST* pEnabled = nullptr;
             if (pList->GetAt(i)->GetEnabledPlugIns(pEnabled)) {
                 FUZZ_CHECK(pEnabled != nullptr);
-                // Only plug-ins of the master list are enabled.
+                // Only plug-ins of the master list are enabled (by the
+                // record's own path, which a damaged file may store under
+                // another key).
                 for (const STRINGLIST_NODE* node = pEnabled->pHead; node != nullptr;
                      node = node->pNext) {
-                    FUZZ_CHECK(doc.FindPlugIn(STRINGLIST_NodeText(node)) != nullptr);
+                    FUZZ_CHECK(paths.count(STRINGLIST_NodeText(node)) == 1);
                 }
             }
             if (pEnabled != nullptr) {

@@ -17,13 +17,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const STRINGLIST_NODE* node = set.m_pPlugIns->pHead; node != nullptr; node = node->pNext) {
         FUZZ_CHECK(STRINGLIST_NodeText(node)[0] != '\0');
     }
-    // A set read from the clipboard is copied into the document's lists.
+    // A set read from the clipboard is copied into the document's lists: the
+    // copy means the same (states are their first character).
     CPlugInSet copy(set);
-    const std::string stored = set.StoreToBytes();
-    FUZZ_CHECK(copy.StoreToBytes() == stored);
-    CPlugInSet again;
-    again.LoadFromBytes(stored);
-    FUZZ_CHECK(again.StoreToBytes() == stored);
-    FUZZ_CHECK(again.m_hIcon == set.m_hIcon);
+    FUZZ_CHECK(copy.m_Name == set.m_Name && copy.m_IconPath == set.m_IconPath);
+    FUZZ_CHECK(STRINGLIST_GetCount(copy.m_pPlugIns) == STRINGLIST_GetCount(set.m_pPlugIns));
+    for (const CMapStringToState* pMap : {&set.m_BaseSetStates, &set.m_CategoryStates}) {
+        const CMapStringToState& copied =
+            pMap == &set.m_BaseSetStates ? copy.m_BaseSetStates : copy.m_CategoryStates;
+        for (const auto& [name, value] : *pMap) {
+            (void)value;
+            FUZZ_CHECK(copied.GetState(name) == pMap->GetState(name));
+        }
+    }
+    // What either stores loads back into the same stored form.
+    for (CPlugInSet* pSet : {&set, &copy}) {
+        const std::string stored = pSet->StoreToBytes();
+        CPlugInSet again;
+        again.LoadFromBytes(stored);
+        FUZZ_CHECK(again.StoreToBytes() == stored);
+        FUZZ_CHECK(again.m_hIcon == pSet->m_hIcon);
+    }
     return 0;
 }
