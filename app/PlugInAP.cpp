@@ -212,6 +212,13 @@ void CPlugInAP::Serialize(CArchive& ar) {
         ar >> m_Category >> m_FullPathName >> m_RelativePath >> m_Description >> m_Version;
         ar >> m_FileTime;
         ar >> m_PiPLName >> m_PiPLCategory;
+        // The record's texts are C strings everywhere else (paths, lists,
+        // set texts): a NUL byte of a damaged file ends the text here too, so
+        // that the switch and the sets see the same path.
+        for (std::string* p : {&m_Category, &m_FullPathName, &m_RelativePath, &m_Description,
+                               &m_Version, &m_PiPLName, &m_PiPLCategory}) {
+            p->resize(std::strlen(p->c_str()));
+        }
         CountCategory();
     }
 }
