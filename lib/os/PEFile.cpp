@@ -35,6 +35,13 @@ constexpr std::size_t kMaxEnumerated = 65536;
 // other could otherwise make a walk of three levels endless.
 constexpr std::size_t kMaxEntriesWalked = 1u << 20;
 
+// Small reads (the headers, the directory's tables, entries and names, and
+// small resources that follow them) are served from one block read from the
+// file: a reader walking a directory makes dozens of reads of a few bytes
+// each, close together, and one system call each would cost more than all
+// the rest of the work.
+constexpr std::size_t kReadBlock = 8192;
+
 class FileSource final : public OS_ByteSource {
 public:
     FileSource(OS_HFILE h, unsigned long long size) : m_hFile(h), m_nSize(size) {}
@@ -44,6 +51,29 @@ public:
         if (offset > m_nSize || n > m_nSize - offset) {
             return false;
         }
+        if (n == 0) {
+            return true;
+        }
+        if (n <= kReadBlock / 2) {
+            if (offset < m_nBlockAt || offset + n > m_nBlockAt + m_Block.size()) {
+                const std::size_t want = static_cast<std::size_t>(
+                    std::min<unsigned long long>(kReadBlock, m_nSize - offset));
+                m_Block.resize(want);
+                if (!ReadDirect(offset, m_Block.data(), want)) {
+                    // The file may have shrunk since it was opened.
+                    m_Block.clear();
+                    return ReadDirect(offset, buf, n);
+                }
+                m_nBlockAt = offset;
+            }
+            std::memcpy(buf, m_Block.data() + (offset - m_nBlockAt), n);
+            return true;
+        }
+        return ReadDirect(offset, buf, n);
+    }
+
+private:
+    bool ReadDirect(unsigned long long offset, void* buf, std::size_t n) const {
         auto* out = static_cast<char*>(buf);
         while (n > 0) {
             unsigned long chunk = static_cast<unsigned long>(std::min<std::size_t>(n, 1u << 20));
@@ -58,9 +88,11 @@ public:
         return true;
     }
 
-private:
     OS_HFILE m_hFile;
     unsigned long long m_nSize;
+    // The bytes of the file from m_nBlockAt on (empty: none yet).
+    mutable std::string m_Block;
+    mutable unsigned long long m_nBlockAt = 0;
 };
 
 class BufferSource final : public OS_ByteSource {
