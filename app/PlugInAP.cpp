@@ -304,13 +304,21 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     m_Description = m_RelativePath;
     m_PiPLName.clear();
     m_PiPLCategory.clear();
-    DWORD major = 0;
-    DWORD minor = 0;
-    CHostApp::GetModuleVersion(path, &major, &minor, &m_Version);
+    m_Version.clear();
 
+    // One opening of the file for the version and the resources; a file that
+    // is no resource container (a 16-bit one) may still have a version.
     BOOL result = FALSE;
     if (std::unique_ptr<OS_PEFile> module = OS_PEFile::Open(path)) {
+        OS_VERSIONINFO vi;
+        if (module->GetVersionInfo(&vi) && vi.hasFileVersion) {
+            m_Version = vi.fileVersion;
+        }
         result = ReadResources(*module);
+    } else {
+        DWORD major = 0;
+        DWORD minor = 0;
+        CHostApp::GetModuleVersion(path, &major, &minor, &m_Version);
     }
     CountCategory();
     return result;
