@@ -104,6 +104,12 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
     if (pattern == nullptr || name == nullptr) {
         return FALSE;
     }
+    // "*" and "*.*" match every name (a dot followed only by stars matches
+    // the end of a name without a dot); a walk of a folder asks this of
+    // every entry.
+    if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "*.*") == 0) {
+        return TRUE;
+    }
     const std::size_t P = std::strlen(pattern);
     const std::size_t N = std::strlen(name);
     const bool nameHasDot = std::strchr(name, '.') != nullptr;
