@@ -374,17 +374,19 @@ BOOL PATHNAME_CreateAllFolders(const char* folder) {
         PATHNAME_PRE();
         return 0;
     }
+    // A folder that is there already needs nothing more (and no second look).
+    if (PATHNAME_Exists(folder)) {
+        return 1;
+    }
     PATHNAME szFolder;
     PATHNAME_Copy(szFolder, folder);
     PATHNAME_AddTrailingSeparator(szFolder);
-    if (!PATHNAME_Exists(folder)) {
-        int nLevels = PATHNAME_CountFolderLevels(szFolder);
-        for (int level = 0; level <= nLevels; ++level) {
-            PATHNAME szLevel;
-            if (PATHNAME_GetFolderAtLevel(szFolder, szLevel, level) && !PATHNAME_Exists(szLevel) &&
-                !PATHNAME_CreateFolder(szLevel))
-                PATHNAME_ASSERT();
-        }
+    int nLevels = PATHNAME_CountFolderLevels(szFolder);
+    for (int level = 0; level <= nLevels; ++level) {
+        PATHNAME szLevel;
+        if (PATHNAME_GetFolderAtLevel(szFolder, szLevel, level) && !PATHNAME_Exists(szLevel) &&
+            !PATHNAME_CreateFolder(szLevel))
+            PATHNAME_ASSERT();
     }
     if (!PATHNAME_Exists(folder)) {
         PATHNAME_ASSERT();
