@@ -23,7 +23,13 @@ bool IsSlash(char c) {
 
 // Bytes of the longest run of whole characters of text within max bytes.
 std::size_t FitLength(const char* text, std::size_t max) {
-    std::size_t n = 0;
+    // No character runs past the terminator, so a text that fits is taken
+    // whole; only a longer one is cut at a whole character.
+    std::size_t n = strnlen(text, max + 1);
+    if (n <= max) {
+        return n;
+    }
+    n = 0;
     while (text[n] != '\0') {
         std::size_t len = OS_CharLen(text + n);
         if (n + len > max)
