@@ -55,18 +55,21 @@ public:
             return true;
         }
         if (n <= kReadBlock / 2) {
-            if (offset < m_nBlockAt || offset + n > m_nBlockAt + m_Block.size()) {
+            if (offset < m_nBlockAt || offset + n > m_nBlockAt + m_nBlockSize) {
                 const std::size_t want = static_cast<std::size_t>(
                     std::min<unsigned long long>(kReadBlock, m_nSize - offset));
-                m_Block.resize(want);
-                if (!ReadDirect(offset, m_Block.data(), want)) {
+                if (!m_pBlock) {
+                    m_pBlock.reset(new char[kReadBlock]); // filled by the read
+                }
+                m_nBlockSize = 0;
+                if (!ReadDirect(offset, m_pBlock.get(), want)) {
                     // The file may have shrunk since it was opened.
-                    m_Block.clear();
                     return ReadDirect(offset, buf, n);
                 }
                 m_nBlockAt = offset;
+                m_nBlockSize = want;
             }
-            std::memcpy(buf, m_Block.data() + (offset - m_nBlockAt), n);
+            std::memcpy(buf, m_pBlock.get() + (offset - m_nBlockAt), n);
             return true;
         }
         return ReadDirect(offset, buf, n);
@@ -90,8 +93,9 @@ private:
 
     OS_HFILE m_hFile;
     unsigned long long m_nSize;
-    // The bytes of the file from m_nBlockAt on (empty: none yet).
-    mutable std::string m_Block;
+    // m_nBlockSize bytes of the file from m_nBlockAt on (none yet: 0).
+    mutable std::unique_ptr<char[]> m_pBlock;
+    mutable std::size_t m_nBlockSize = 0;
     mutable unsigned long long m_nBlockAt = 0;
 };
 
