@@ -382,15 +382,22 @@ OS_HFILE OS_Open(const char* path, int mode) {
         return OS_HFILE_ERROR;
     }
     std::string n = Native(path);
-    int fd = ossys::Open(n.c_str(), flags);
+    // Opened without blocking, so that a FIFO or a device named like a
+    // plug-in cannot hang the program; only regular files are opened.
+    int fd = ossys::Open(n.c_str(), flags | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return OS_HFILE_ERROR;
     }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd); // a folder is not a file to read
-        errno = EISDIR;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool folder = S_ISDIR(st.st_mode);
+        ::close(fd); // a folder, FIFO or device is not a file to read
+        errno = folder ? EISDIR : EINVAL;
         return OS_HFILE_ERROR;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl != -1) {
+        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     return fd;
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,8 +94,15 @@ Result RunCommand(const std::vector<std::string>& command, const std::string& ex
     pid_t pid = 0;
     Result r;
     if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        // A program that hangs is killed after two minutes (status 137).
         int st = 0;
-        waitpid(pid, &st, 0);
+        for (int i = 0; i < 12000 && waitpid(pid, &st, WNOHANG) == 0; ++i) {
+            usleep(10000);
+            if (i == 11999) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &st, 0);
+            }
+        }
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -499,6 +507,17 @@ TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     ASSERT_EQ(tty.status, 0) << tty.out << tty.err;
     EXPECT_NE(tty.out.find("switching: "), std::string::npos) << tty.out.substr(0, 500);
     EXPECT_NE(tty.out.find("Switched to \"Full\""), std::string::npos);
+}
+
+TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(mkfifo((HostPath() / "Plug-ins/fifo.8bf").c_str(), 0600), 0);
+    fs::create_directories(HostPath() / "Plug-ins/folder.8bf");
+    std::ofstream(HostPath() / "Plug-ins/tiny.8bf") << "MZ";
+    Result r = Vhx({"status", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(r.Json()["records"].get<int>(), 10);
+    EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
 }
 
 TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
