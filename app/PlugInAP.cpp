@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
 
@@ -88,8 +89,9 @@ constexpr DWORD KEY_KIND = FourCC("kind");
 constexpr DWORD KEY_NAME = FourCC("name");
 constexpr DWORD KEY_CATG = FourCC("catg");
 
-std::map<std::string, int>& CategoryCounts() {
-    static std::map<std::string, int> s_Counts;
+// Looked up by the texts themselves: counting a record makes no string.
+std::map<std::string, int, std::less<>>& CategoryCounts() {
+    static std::map<std::string, int, std::less<>> s_Counts;
     return s_Counts;
 }
 
@@ -376,13 +378,19 @@ void CPlugInAP::ClearCategoryCounts() {
 }
 
 void CPlugInAP::AddCategoryCount(const char* category) {
-    CategoryCounts()[category != nullptr ? category : ""]++;
+    const std::string_view key = category != nullptr ? category : "";
+    auto& counts = CategoryCounts();
+    auto it = counts.find(key);
+    if (it == counts.end()) {
+        it = counts.emplace(std::string(key), 0).first;
+    }
+    ++it->second;
 }
 
 int CPlugInAP::GetCategoryCount(const char* category) {
     if (category == nullptr) {
         return 0;
     }
-    auto it = CategoryCounts().find(category);
+    auto it = CategoryCounts().find(std::string_view(category));
     return it != CategoryCounts().end() ? it->second : 0;
 }
