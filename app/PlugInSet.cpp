@@ -313,6 +313,7 @@ void CPlugInSet::Serialize(CArchive& ar) {
     });
     if (!ok) {
         ZKL_VERIFY(FALSE);
+        ar.NoteDamage();
     }
     if (ar.IsLoading()) {
         ReloadIcon();

@@ -99,6 +99,7 @@ void CPlugInSetList::Serialize(CArchive& ar) {
     });
     if (!ok) {
         ZKL_VERIFY(FALSE);
+        ar.NoteDamage();
     }
 }
 

@@ -392,6 +392,7 @@ BOOL CVantroDoc::AddFirstStartDefaults() {
 // ---- The master file ----------------------------------------------------------------
 
 BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
+    m_bLoadIncomplete = FALSE;
     PATHNAME path;
     if (folder == nullptr || !PATHNAME_Join(path, folder, kMasterFileName)) {
         return TRUE;
@@ -405,7 +406,9 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     if (std::filesystem::file_size(OS_ToNativePath(path), error) == 0 && !error) {
         return TRUE;
     }
-    OnOpenDocument(path);
+    if (!OnOpenDocument(path)) {
+        m_bLoadIncomplete = TRUE; // the framework has told the user why
+    }
     return TRUE;
 }
 

@@ -48,6 +48,11 @@ public:
 
     static CVantroDoc* Current;
 
+    // Set when the master file could not be read completely (damaged data
+    // that the reading went on past, or an error that stopped it): writing
+    // the document back then would lose what was not read.
+    BOOL m_bLoadIncomplete = FALSE;
+
     BOOL LoadMaster();
     BOOL LoadMasterArchive(const char* folder);
     BOOL SaveMaster();

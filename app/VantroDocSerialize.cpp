@@ -23,7 +23,9 @@ void SerializeSignature(CArchive& ar) {
     DWORD signature = 0;
     ar >> signature;
     const bool bSignature = signature == kSignature;
-    VERIFY_TEXT(bSignature, "signature=='vnhx'");
+    if (!VERIFY_TEXT(bSignature, "signature=='vnhx'")) {
+        ar.NoteDamage();
+    }
 }
 
 } // namespace
@@ -34,9 +36,10 @@ void CVantroDoc::Serialize(CArchive& ar) {
         SERIALIZE_OB_MAP_HOOKS hooks;
         // A value that refers back to a record read before (one record under
         // two keys) never comes from the writer: it is not taken as a record.
-        hooks.onBackReference = [](const std::string& key, const CArchiveRef&) {
+        hooks.onBackReference = [&ar](const std::string& key, const CArchiveRef&) {
             const bool bNewRecord = false;
             VERIFY_TEXT(bNewRecord, ("back reference for " + key).c_str());
+            ar.NoteDamage();
         };
         SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);
         SerializeSignature(ar);
@@ -53,7 +56,12 @@ void CVantroDoc::Serialize(CArchive& ar) {
     }
     // Reading stops at the first damage; the records read completely before
     // it stay in the document.
+    const int nDamageBefore = ar.GetDamageCount();
     if (!AfxCatchArchiveErrors(serialize)) {
+        m_bLoadIncomplete = TRUE;
         AfxMessageBox("CVantroDoc::Serialize - Error", MB_OK);
+    }
+    if (ar.GetDamageCount() != nDamageBefore) {
+        m_bLoadIncomplete = TRUE;
     }
 }

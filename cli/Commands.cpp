@@ -101,7 +101,11 @@ std::optional<Session> Load(const std::string& hostDir) {
     int before = g_nMessages;
     CVantroDoc& m_Document = *s.doc;
     ZKL_VERIFY(m_Document.LoadMaster());
-    s.loadErrors = g_nMessages != before;
+    s.loadErrors = g_nMessages != before || m_Document.m_bLoadIncomplete;
+    if (m_Document.m_bLoadIncomplete && g_nMessages == before) {
+        std::cerr << "vantrohx: config.VantroHX is damaged: some of what it holds could not be "
+                     "read\n";
+    }
     s.doc->AddFirstStartDefaults();
     return s;
 }

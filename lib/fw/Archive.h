@@ -109,6 +109,12 @@ public:
     // The document being read or written, when there is one.
     CDocument* m_pDocument = nullptr;
 
+    // Readers that catch their own errors and read on (a set, a set list, a
+    // signature that differs) note the damage here, so that the document can
+    // tell a complete load from one that went on past damage.
+    void NoteDamage() { ++m_nDamage; }
+    int GetDamageCount() const { return m_nDamage; }
+
     // ---- Raw bytes ---------------------------------------------------------
     void Write(const void* data, std::size_t size);
     // Reads exactly size bytes (endOfFile when fewer are left, and nothing is read).
@@ -166,6 +172,7 @@ public:
     CObject* ReadObject(const CRuntimeClass* pExpected);
 
 private:
+    int m_nDamage = 0;
     void CheckStoring() const;
     void CheckLoading() const;
     DWORD ReadTextLength(bool& bWide);
