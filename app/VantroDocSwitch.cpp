@@ -9,6 +9,8 @@
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -22,18 +24,65 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// Tells, once per folder, whether a file's folder lies inside its plug-in
+// folder after symbolic links are resolved: a sub-folder that is a link to
+// somewhere else must not let a switch move files out of (or into) a folder
+// that is not the host's. For a folder that does not exist yet, the nearest
+// existing folder above it decides.
+class CContainment {
+public:
+    bool Inside(const char* path, const char* root) {
+        PATHNAME folder;
+        if (!PATHNAME_GetParentFolder(path, folder)) {
+            return false;
+        }
+        auto it = m_Known.find(folder);
+        if (it != m_Known.end()) {
+            return it->second;
+        }
+        if (OS_FolderExists(folder)) {
+            const bool inside = OS_IsInFolder(path, root) != 0;
+            m_Known.emplace(folder, inside);
+            return inside;
+        }
+        // Not there yet: the nearest folder above it that exists decides
+        // where the folders made for the move would land.
+        PATHNAME above;
+        PATHNAME_Copy(above, folder);
+        while (!OS_FolderExists(above)) {
+            PATHNAME up;
+            if (!PATHNAME_GetParentFolder(above, up) || std::strcmp(up, above) == 0) {
+                return true; // nothing of it exists: the move fails by itself
+            }
+            PATHNAME_Copy(above, up);
+        }
+        if (std::strlen(above) < std::strlen(root)) {
+            return true; // the plug-in folder itself is made: real folders all the way
+        }
+        PATHNAME probe;
+        return PATHNAME_Join(probe, above, "x") && OS_IsInFolder(probe, root);
+    }
+
+private:
+    std::unordered_map<std::string, bool> m_Known;
+};
+
 } // namespace
 
 BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
-    if (relativePath == nullptr || relativePath[0] == '\0' || IsSeparator(relativePath[0]) ||
-        std::strchr(relativePath, ':') != nullptr) {
+    if (relativePath == nullptr || relativePath[0] == '\0' ||
+        std::strchr(relativePath, ':') != nullptr || std::strchr(relativePath, '/') != nullptr) {
         return FALSE;
     }
-    // No component may be "..": the path must stay below its folder.
+    // The one form the scan writes: components separated by single
+    // backslashes, none empty, "." or "..". Any other spelling could name a
+    // file outside the folders, or a file that another record names too.
     const char* component = relativePath;
     for (const char* p = relativePath;; ++p) {
         if (*p == '\0' || IsSeparator(*p)) {
-            if (p - component == 2 && component[0] == '.' && component[1] == '.') {
+            const std::ptrdiff_t n = p - component;
+            if (n == 0 || (n == 1 && component[0] == '.') ||
+                (n == 2 && component[0] == '.' && component[1] == '.')) {
                 return FALSE;
             }
             if (*p == '\0') {
@@ -66,6 +115,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
 
     // Membership ignoring case, as STRINGLIST_Contains answers it, built once.
     const CNoCaseIndex enabled(pEnabled);
+    CContainment contained;
 
     const std::size_t total = static_cast<std::size_t>(m_MasterList.GetCount());
     std::size_t done = 0;
@@ -91,7 +141,16 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         PATHNAME DisabledPlugIn;
         if (!PATHNAME_Join(EnabledPlugIn, enabledFolder, relative.c_str()) ||
             !PATHNAME_Join(DisabledPlugIn, disabledFolder, relative.c_str())) {
-            ZKL_VERIFY(FALSE);
+            // A path too long for one of the folders: the file cannot be
+            // moved, and the caller hears of it as a failed move.
+            SWITCH_MOVE failed;
+            failed.relativePath = relative;
+            failed.enable = enabled.Contains(relative);
+            failed.ok = ZKL_VERIFY(FALSE) != 0;
+            if (options.onMove) {
+                options.onMove(failed);
+            }
+            moves.push_back(std::move(failed));
             continue;
         }
 
@@ -104,7 +163,10 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             }
             move.from = DisabledPlugIn;
             move.to = EnabledPlugIn;
-            if (options.dryRun) {
+            if (!contained.Inside(DisabledPlugIn, disabledFolder) ||
+                !contained.Inside(EnabledPlugIn, enabledFolder)) {
+                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
+            } else if (options.dryRun) {
                 move.ok = true;
             } else {
                 // No folder is made on this side: when the sub-folder has gone,
@@ -118,13 +180,19 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             }
             move.from = EnabledPlugIn;
             move.to = DisabledPlugIn;
-            if (options.dryRun) {
+            if (!contained.Inside(EnabledPlugIn, enabledFolder) ||
+                !contained.Inside(DisabledPlugIn, disabledFolder)) {
+                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+            } else if (options.dryRun) {
                 move.ok = true;
             } else {
                 VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
                             "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
-                move.ok = VERIFY_TEXT(OS_MoveFile(EnabledPlugIn, DisabledPlugIn),
-                                      "MoveFile(EnabledPlugIn,DisabledPlugIn)");
+                // The folders just made are looked at before the move.
+                move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
+                              ? VERIFY_TEXT(OS_MoveFile(EnabledPlugIn, DisabledPlugIn),
+                                            "MoveFile(EnabledPlugIn,DisabledPlugIn)")
+                              : VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             }
         }
         if (options.onMove) {

@@ -6,8 +6,10 @@
 #include "lib/os/SysPosix.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -309,6 +311,26 @@ BOOL OS_MoveFile(const char* from, const char* to) {
         return FALSE;
     }
     return MoveByCopy(src, dst, st) ? TRUE : FALSE;
+}
+
+BOOL OS_IsInFolder(const char* path, const char* folder) {
+    if (Bad(path) || Bad(folder)) {
+        return FALSE;
+    }
+    std::string parent = Native(path);
+    std::size_t cut = parent.find_last_of('/');
+    parent = cut == std::string::npos ? std::string(".") : parent.substr(0, cut == 0 ? 1 : cut);
+    char resolvedParent[PATH_MAX];
+    char resolvedFolder[PATH_MAX];
+    if (::realpath(parent.c_str(), resolvedParent) == nullptr ||
+        ::realpath(Native(folder).c_str(), resolvedFolder) == nullptr) {
+        return FALSE;
+    }
+    std::size_t n = std::strlen(resolvedFolder);
+    if (std::strncmp(resolvedParent, resolvedFolder, n) != 0) {
+        return FALSE;
+    }
+    return resolvedParent[n] == '\0' || resolvedParent[n] == '/' || n == 1;
 }
 
 BOOL OS_ReplaceFile(const char* from, const char* to) {

@@ -43,6 +43,11 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size);
 // source whole and no partial destination.
 BOOL OS_MoveFile(const char* from, const char* to);
 
+// Whether the folder that holds path is folder itself or lies below it once
+// every symbolic link on the way is resolved (both must exist). A move made
+// only between such paths cannot reach a file outside the folder.
+BOOL OS_IsInFolder(const char* path, const char* folder);
+
 // Renames from over to, replacing to (atomic on one file system). For the
 // save of the master file: the temporary file replaces the old one.
 BOOL OS_ReplaceFile(const char* from, const char* to);

@@ -275,10 +275,14 @@ TEST(VantroDoc, SafeRelativePaths) {
     } cases[] = {
         {"a.8bf", TRUE},
         {"Filters\\KPT\\x.8bf", TRUE},
-        {"sub/x.8bf", TRUE},
         {"..x.8bf", TRUE},
         {"a..\\b.8bf", TRUE},
-        {".\\a.8bf", TRUE},
+        // Other spellings of a path the scan would write otherwise: another
+        // record could name the same file under its own key.
+        {"sub/x.8bf", FALSE},
+        {".\\a.8bf", FALSE},
+        {"Filters\\\\Wave.8bf", FALSE},
+        {"Filters\\", FALSE},
         {"", FALSE},
         {"..\\x.8bf", FALSE},
         {"a\\..\\..\\x.8bf", FALSE},
