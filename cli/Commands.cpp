@@ -440,19 +440,26 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
             return kExitUsage;
         }
     }
-    if (!set->SwitchToSet()) {
+    if (!s.host->CanSwitchSets()) {
         STRINGLIST_Destruct(list);
         return kExitRunning;
     }
+    STRINGLIST* enabled = nullptr;
+    set->GetEnabledPlugIns(enabled);
+    std::vector<SWITCH_MOVE> moves;
+    s.doc->SwitchPlugIns(enabled, SwitchOptions(false, &moves, false));
+    if (enabled != nullptr) {
+        STRINGLIST_Destruct(enabled);
+    }
+    int rc = Summarize(set->m_Name, false, moves, false);
     BOOL started = s.host->LaunchHost(list);
     STRINGLIST_Destruct(list);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
         return kExitFile;
     }
-    std::cout << "Switched to \"" << set->m_Name << "\" and started " << s.host->GetDisplayName()
-              << "\n";
-    return kExitOk;
+    std::cout << "Started " << s.host->GetDisplayName() << "\n";
+    return rc;
 }
 
 // Saves the master file; the file status when the framework reported a failure.
@@ -529,8 +536,14 @@ int CmdUninstall(Session& s) {
     if (r.failed != 0) {
         std::cout << ", " << r.failed << " could not be moved";
     }
-    std::cout << "\n"
-              << (r.configRemoved ? "config.VantroHX deleted\n" : "no config.VantroHX to delete\n");
+    std::cout << "\n";
+    if (r.failed != 0) {
+        std::cout << "config.VantroHX kept, with your sets: run uninstall again once those "
+                     "files can be moved\n";
+    } else {
+        std::cout << (r.configRemoved ? "config.VantroHX deleted\n"
+                                      : "no config.VantroHX to delete\n");
+    }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
     } else if (r.filesLeft != 0) {

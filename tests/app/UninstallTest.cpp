@@ -117,6 +117,22 @@ TEST_F(UninstallTest, FlatDisabledFolderIsRemovedAndMissingMasterFileIsReported)
     EXPECT_TRUE(Enabled("x.8bf"));
 }
 
+TEST_F(UninstallTest, AFailedMoveKeepsTheMasterFile) {
+    m_Host.AddPlugIn("x.8bf", false);
+    m_Host.AddPlugIn("y.8bf", false);
+    auto doc = Load();
+    ASSERT_TRUE(doc->SaveMaster());
+    // A folder of the same name stands in the way of one plug-in.
+    fs::create_directories(m_Host.Native("Plug-ins/x.8bf"));
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_FALSE(r.configRemoved);
+    EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
+    EXPECT_TRUE(Disabled("x.8bf"));
+    EXPECT_TRUE(Enabled("y.8bf"));
+}
+
 TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {
     m_Host.AddPlugIn("x.8bf", false);
     auto doc = Load();
