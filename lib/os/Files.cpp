@@ -529,6 +529,14 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
     if (h == OS_HFILE_ERROR) {
         return FALSE;
     }
+    // Room for the whole file at once: a text grown as it is read is copied
+    // over and over and, for a moment, held twice (the master file of 50,000
+    // plug-ins is 9 MB).
+    const long long size = OS_GetFileSize(h);
+    // (A size beyond any master file is left to grow as it is read.)
+    if (size > 0 && size <= (1ll << 30)) {
+        out.reserve(static_cast<std::size_t>(size));
+    }
     char buf[65536];
     for (;;) {
         long n = OS_Read(h, buf, sizeof buf);
