@@ -5,6 +5,12 @@
 //
 //   vantro_bench [--quick] [--sizes N,N,...] [--reps R] [--tmp DIR]
 //                [--vantrohx PATH] [--keep]
+//
+// --sizes: the N to measure (default 1000,10000,50000; --quick: 1000,10000);
+// --reps: repetitions per operation (default 5, 3 from 50,000 on); --tmp:
+// where the host folders are made (default $TMPDIR or /tmp); --vantrohx: the
+// command line whose peak memory is measured (default ../cli/vantrohx beside
+// this program; an empty path: none); --keep: leave the host folders.
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
@@ -482,6 +488,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     Options opt;
+    bool vantrohxGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -500,13 +507,14 @@ int main(int argc, char** argv) {
             opt.tmp = argv[++i];
         } else if (a == "--vantrohx" && hasValue) {
             opt.vantrohx = argv[++i];
+            vantrohxGiven = true; // an empty one: no memory measured
         } else if (a == "--keep") {
             opt.keep = true;
         } else {
             return Usage();
         }
     }
-    if (opt.vantrohx.empty()) {
+    if (!vantrohxGiven) {
         opt.vantrohx = DefaultVantrohx();
     }
     if (opt.tmp.empty()) {
