@@ -24,46 +24,44 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// Tells, once per folder, whether a file's folder lies inside its plug-in
-// folder after symbolic links are resolved: a sub-folder that is a link to
-// somewhere else must not let a switch move files out of (or into) a folder
-// that is not the host's. For a folder that does not exist yet, the nearest
-// existing folder above it decides.
+// Tells, once per folder, whether a file's folder is the plug-in folder or a
+// real folder below it, with no symbolic link on the way: a sub-folder that
+// is a link to somewhere else must not let a switch move files out of (or
+// into) a folder that is not the host's. A folder that does not exist yet is
+// made below a real one, so it passes.
 class CContainment {
 public:
     bool Inside(const char* path, const char* root) {
         PATHNAME folder;
-        if (!PATHNAME_GetParentFolder(path, folder)) {
+        return PATHNAME_GetParentFolder(path, folder) && FolderInside(folder, root);
+    }
+
+private:
+    bool FolderInside(const std::string& folder, const char* root) {
+        const std::size_t n = std::strlen(root);
+        if (folder.size() <= n) {
+            return folder == root; // the plug-in folder itself, as the user has it
+        }
+        if (folder.compare(0, n, root) != 0 || folder[n] != '\\') {
             return false;
         }
         auto it = m_Known.find(folder);
         if (it != m_Known.end()) {
             return it->second;
         }
-        if (OS_FolderExists(folder)) {
-            const bool inside = OS_IsInFolder(path, root) != 0;
-            m_Known.emplace(folder, inside);
-            return inside;
+        PATHNAME parent;
+        if (!PATHNAME_GetParentFolder(folder.c_str(), parent) || !FolderInside(parent, root)) {
+            return false;
         }
-        // Not there yet: the nearest folder above it that exists decides
-        // where the folders made for the move would land.
-        PATHNAME above;
-        PATHNAME_Copy(above, folder);
-        while (!OS_FolderExists(above)) {
-            PATHNAME up;
-            if (!PATHNAME_GetParentFolder(above, up) || std::strcmp(up, above) == 0) {
-                return true; // nothing of it exists: the move fails by itself
-            }
-            PATHNAME_Copy(above, up);
+        const OS_ENTRY_KIND kind = OS_GetEntryKind(folder.c_str());
+        if (kind == OS_ENTRY_NONE) {
+            return true; // not known until it exists
         }
-        if (std::strlen(above) < std::strlen(root)) {
-            return true; // the plug-in folder itself is made: real folders all the way
-        }
-        PATHNAME probe;
-        return PATHNAME_Join(probe, above, "x") && OS_IsInFolder(probe, root);
+        const bool inside = kind == OS_ENTRY_FOLDER;
+        m_Known.emplace(folder, inside);
+        return inside;
     }
 
-private:
     std::unordered_map<std::string, bool> m_Known;
 };
 

@@ -60,7 +60,8 @@ BOOL TakeEntry(PATHFIND_LEVEL* level) {
 BOOL FindFirst(PATHFIND_LEVEL* level) {
     if (level->szPattern[0] == '\0')
         return 0;
-    level->hFind = OS_FindFirst(level->szPattern, &level->entry);
+    // The walk uses only the names and the folder bit of the entries.
+    level->hFind = OS_FindFirstEx(level->szPattern, &level->entry, OS_FIND_BASIC);
     if (level->hFind == nullptr)
         return 0;
     return TakeEntry(level);

@@ -68,8 +68,9 @@ BOOL OS_FileExists(const char* path) {
         errno = EISDIR;
         return FALSE;
     }
-    // Readable, without opening it (a FIFO would block an open).
-    return ossys::Access(n.c_str(), R_OK) == 0 ? TRUE : FALSE;
+    // A file is there; whether this user may read it does not matter to
+    // moving it (and the switch asks this of every plug-in).
+    return TRUE;
 }
 
 BOOL OS_FolderExists(const char* path) {
@@ -313,24 +314,15 @@ BOOL OS_MoveFile(const char* from, const char* to) {
     return MoveByCopy(src, dst, st) ? TRUE : FALSE;
 }
 
-BOOL OS_IsInFolder(const char* path, const char* folder) {
-    if (Bad(path) || Bad(folder)) {
-        return FALSE;
+OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
+    if (Bad(path)) {
+        return OS_ENTRY_NONE;
     }
-    std::string parent = Native(path);
-    std::size_t cut = parent.find_last_of('/');
-    parent = cut == std::string::npos ? std::string(".") : parent.substr(0, cut == 0 ? 1 : cut);
-    char resolvedParent[PATH_MAX];
-    char resolvedFolder[PATH_MAX];
-    if (::realpath(parent.c_str(), resolvedParent) == nullptr ||
-        ::realpath(Native(folder).c_str(), resolvedFolder) == nullptr) {
-        return FALSE;
+    struct stat st;
+    if (ossys::Lstat(Native(path).c_str(), &st) != 0) {
+        return OS_ENTRY_NONE;
     }
-    std::size_t n = std::strlen(resolvedFolder);
-    if (std::strncmp(resolvedParent, resolvedFolder, n) != 0) {
-        return FALSE;
-    }
-    return resolvedParent[n] == '\0' || resolvedParent[n] == '/' || n == 1;
+    return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
 BOOL OS_ReplaceFile(const char* from, const char* to) {

@@ -43,10 +43,10 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size);
 // source whole and no partial destination.
 BOOL OS_MoveFile(const char* from, const char* to);
 
-// Whether the folder that holds path is folder itself or lies below it once
-// every symbolic link on the way is resolved (both must exist). A move made
-// only between such paths cannot reach a file outside the folder.
-BOOL OS_IsInFolder(const char* path, const char* folder);
+// What a path names, without following a symbolic link at its end: nothing,
+// a real folder, or something else (a file, a link, a device).
+enum OS_ENTRY_KIND : int { OS_ENTRY_NONE = 0, OS_ENTRY_FOLDER = 1, OS_ENTRY_OTHER = 2 };
+OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 
 // Renames from over to, replacing to (atomic on one file system). For the
 // save of the master file: the temporary file replaces the old one.

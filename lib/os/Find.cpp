@@ -22,7 +22,8 @@
 struct OS_FIND {
     DIR* dir = nullptr;
     std::string wildcard;
-    int dots = 0; // how many of ".", ".." have been considered
+    int dots = 0;    // how many of ".", ".." have been considered
+    DWORD flags = 0; // OS_FIND_* bits
 };
 
 namespace {
@@ -55,14 +56,32 @@ void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     data->name[n] = '\0';
 }
 
+// The name and the folder bit alone, for a walk that needs nothing else.
+void FillBasic(OS_FIND_DATA* data, const char* name, bool folder) {
+    data->attributes = folder ? OS_ATTR_DIRECTORY : OS_ATTR_NORMAL;
+    data->dosTime = 0;
+    data->size = 0;
+    std::size_t n = std::strlen(name);
+    std::memcpy(data->name, name, n);
+    data->name[n] = '\0';
+}
+
 // The next matching entry of h into data; false at the end.
 bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
     int dfd = ::dirfd(h->dir);
+    const bool basic = (h->flags & OS_FIND_BASIC) != 0;
     while (h->dots < 2) {
         const char* name = h->dots == 0 ? "." : "..";
         ++h->dots;
+        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
+            continue;
+        }
+        if (basic) {
+            FillBasic(data, name, true);
+            return true;
+        }
         struct stat st;
-        if (OS_WildcardMatch(h->wildcard.c_str(), name) && ossys::Fstatat(dfd, name, &st, 0) == 0) {
+        if (ossys::Fstatat(dfd, name, &st, 0) == 0) {
             Fill(data, name, st);
             return true;
         }
@@ -83,9 +102,19 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
             continue;
         }
+        // The entry's type from the folder itself, where the file system
+        // gives it: a symbolic link is never a folder.
+        if (basic && e->d_type != DT_UNKNOWN) {
+            FillBasic(data, name, e->d_type == DT_DIR);
+            return true;
+        }
         struct stat st;
         if (ossys::Fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue; // gone since it was listed
+        }
+        if (basic) {
+            FillBasic(data, name, S_ISDIR(st.st_mode));
+            return true;
         }
         if (S_ISLNK(st.st_mode)) {
             struct stat target;
@@ -145,6 +174,10 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
 }
 
 OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
+    return OS_FindFirstEx(pattern, data, 0);
+}
+
+OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
         errno = EINVAL;
         return nullptr;
@@ -177,6 +210,7 @@ OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
     OS_FIND* h = new OS_FIND;
     h->dir = dir;
     h->wildcard = wildcard;
+    h->flags = flags;
     if (!Advance(h, data)) {
         int err = errno != 0 ? errno : ENOENT;
         OS_FindClose(h);

@@ -25,6 +25,11 @@ using OS_HFIND = OS_FIND*;
 // The first matching entry, or nullptr when nothing matches or the folder
 // cannot be read.
 OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data);
+// With OS_FIND_BASIC, the entries carry only their name and the folder bit
+// (dosTime and size are 0): what a walk of the folders needs, without a
+// status query per entry where the folder gives the entry's type.
+constexpr DWORD OS_FIND_BASIC = 0x1;
+OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags);
 // The next matching entry; 0 at the end.
 BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data);
 BOOL OS_FindClose(OS_HFIND h);
