@@ -35,6 +35,21 @@ public:
         PATHNAME folder;
         return PATHNAME_GetParentFolder(path, folder) && FolderInside(folder, root);
     }
+    // Whether the folder that holds path is known to be there already (so
+    // that no folder needs making for a move into it).
+    bool FolderIsThere(const char* path, const char* root) const {
+        PATHNAME folder;
+        if (!PATHNAME_GetParentFolder(path, folder)) {
+            return false;
+        }
+        if (std::strcmp(folder, root) == 0) {
+            return m_bRootThere;
+        }
+        auto it = m_Known.find(folder);
+        return it != m_Known.end() && it->second;
+    }
+    // The plug-in folder itself, once seen to exist.
+    void SetRootThere(bool there) { m_bRootThere = there; }
 
 private:
     bool FolderInside(const std::string& folder, const char* root) {
@@ -63,6 +78,7 @@ private:
     }
 
     std::unordered_map<std::string, bool> m_Known;
+    bool m_bRootThere = false;
 };
 
 } // namespace
@@ -184,8 +200,13 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             } else if (options.dryRun) {
                 move.ok = true;
             } else {
-                VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
-                            "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                // Every missing folder on the way is made first (none is
+                // missing when the walk has seen the folder already).
+                if (!contained.FolderIsThere(DisabledPlugIn, disabledFolder)) {
+                    VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
+                                "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                    contained.SetRootThere(OS_FolderExists(disabledFolder) != 0);
+                }
                 // The folders just made are looked at before the move.
                 move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
                               ? VERIFY_TEXT(OS_MoveFile(EnabledPlugIn, DisabledPlugIn),
