@@ -185,8 +185,9 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             } else {
                 // No folder is made on this side: when the sub-folder has gone,
                 // the move fails and the file stays disabled.
-                move.ok = VERIFY_TEXT(OS_MoveFile(DisabledPlugIn, EnabledPlugIn),
-                                      "MoveFile(DisabledPlugIn,EnabledPlugIn)");
+                move.ok = VERIFY_TEXT(
+                    OS_MoveFileEx(DisabledPlugIn, EnabledPlugIn, OS_MOVE_SOURCE_IS_FILE),
+                    "MoveFile(DisabledPlugIn,EnabledPlugIn)");
             }
         } else {
             if (PATHNAME_FileExists(DisabledPlugIn) || !PATHNAME_FileExists(EnabledPlugIn)) {
@@ -209,7 +210,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
                 }
                 // The folders just made are looked at before the move.
                 move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
-                              ? VERIFY_TEXT(OS_MoveFile(EnabledPlugIn, DisabledPlugIn),
+                              ? VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
+                                                          OS_MOVE_SOURCE_IS_FILE),
                                             "MoveFile(EnabledPlugIn,DisabledPlugIn)")
                               : VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             }

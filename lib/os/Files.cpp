@@ -288,23 +288,33 @@ bool MoveByCopy(const std::string& src, const std::string& dst, const struct sta
 } // namespace
 
 BOOL OS_MoveFile(const char* from, const char* to) {
+    return OS_MoveFileEx(from, to, 0);
+}
+
+BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
     }
     std::string src = Native(from);
     std::string dst = Native(to);
     struct stat st;
-    if (ossys::Lstat(src.c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR; // only files are moved
-        return FALSE;
+    const bool checked = (flags & OS_MOVE_SOURCE_IS_FILE) != 0;
+    if (!checked) {
+        if (ossys::Lstat(src.c_str(), &st) != 0) {
+            return FALSE;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR; // only files are moved
+            return FALSE;
+        }
     }
     if (RenameNoReplace(src.c_str(), dst.c_str()) == 0) {
         return TRUE;
     }
     if (errno != EXDEV) {
+        return FALSE;
+    }
+    if (checked && ossys::Lstat(src.c_str(), &st) != 0) {
         return FALSE;
     }
     if (!S_ISREG(st.st_mode)) {

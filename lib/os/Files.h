@@ -43,6 +43,11 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size);
 // source whole and no partial destination.
 BOOL OS_MoveFile(const char* from, const char* to);
 
+// The same; with OS_MOVE_SOURCE_IS_FILE the caller has just seen that from
+// is a file (not a folder), and the move does not ask again.
+constexpr DWORD OS_MOVE_SOURCE_IS_FILE = 0x1;
+BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags);
+
 // What a path names, without following a symbolic link at its end: nothing,
 // a real folder, or something else (a file, a link, a device).
 enum OS_ENTRY_KIND : int { OS_ENTRY_NONE = 0, OS_ENTRY_FOLDER = 1, OS_ENTRY_OTHER = 2 };
