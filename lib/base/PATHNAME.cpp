@@ -469,8 +469,7 @@ BOOL PATHNAME_GetModuleFolder(char* out, const void* hModule) {
 BOOL PATHNAME_GetFileDosTime(const char* path, DWORD* out) {
     if (path == nullptr || out == nullptr)
         return 0;
-    if (!OS_FileExists(path))
-        return 0;
+    // A folder or a missing file has no time (the query refuses both).
     DWORD dw = 0;
     if (!OS_GetFileDosTime(path, &dw))
         return 0;
