@@ -1,5 +1,6 @@
 #include "lib/fw/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -259,6 +260,17 @@ DWORD CArchive::ReadTextLength(bool& bWide) {
 
 std::string CArchive::ReadText() {
     CheckLoading();
+    // The usual text, shorter than 255 bytes, read straight from the buffer
+    // (the master file holds about ten per record); anything else, and a
+    // text that runs past the end, takes the checked way below.
+    if (m_nPos < m_Data.size()) {
+        const std::size_t n = static_cast<BYTE>(m_Data[m_nPos]);
+        if (n < 0xFF && n < m_Data.size() - m_nPos) {
+            const char* p = m_Data.data() + m_nPos + 1;
+            m_nPos += 1 + n;
+            return std::string(p, n);
+        }
+    }
     bool bWide;
     const DWORD n = ReadTextLength(bWide);
     const unsigned long long bytes = bWide ? 2ull * n : n;
@@ -458,6 +470,20 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pExpected) {
 
 // ---- Stored forms of the containers -----------------------------------------
 
+namespace {
+
+// Makes room in a map for the entries a stored count announces, so that the
+// index is not rebuilt again and again while they are read. A damaged count
+// cannot make it reserve more than the data could hold: every entry takes at
+// least minEntryBytes.
+template <class MAP>
+void ReserveForStoredCount(const CArchive& ar, MAP& map, DWORD n, std::size_t minEntryBytes) {
+    const std::size_t fits = ar.BytesLeft() / minEntryBytes;
+    map.Reserve(static_cast<std::size_t>(map.GetCount()) + std::min<std::size_t>(n, fits));
+}
+
+} // namespace
+
 void SerializeMapStringToString(CArchive& ar, CMapStringToString& map) {
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<DWORD>(map.GetCount()));
@@ -467,6 +493,7 @@ void SerializeMapStringToString(CArchive& ar, CMapStringToString& map) {
         return;
     }
     const DWORD n = ar.ReadCount();
+    ReserveForStoredCount(ar, map, n, 2);
     for (DWORD i = 0; i < n; ++i) {
         if (ar.BytesLeft() == 0) {
             throw CArchiveException(CArchiveException::endOfFile);
@@ -488,6 +515,7 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
         return;
     }
     const DWORD n = ar.ReadCount();
+    ReserveForStoredCount(ar, map, n, 3);
     for (DWORD i = 0; i < n; ++i) {
         if (ar.BytesLeft() == 0) {
             throw CArchiveException(CArchiveException::endOfFile);
@@ -500,12 +528,13 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
             }
             continue;
         }
-        CObject*& slot = map[key];
-        CObject* pOld = slot;
-        slot = ref.m_pObject;
+        // The key moves into a new entry; an entry present already keeps its own.
+        CMapStringToOb::CPair& entry = map.TakeKeySlot(std::move(key));
+        CObject* pOld = entry.value;
+        entry.value = ref.m_pObject;
         if (pOld != nullptr && pOld != ref.m_pObject) {
             if (hooks.onReplaced) {
-                hooks.onReplaced(key, pOld);
+                hooks.onReplaced(entry.key, pOld);
             } else {
                 delete pOld;
             }

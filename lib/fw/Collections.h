@@ -99,6 +99,17 @@ public:
         return Append(key)->pair.value;
     }
 
+    // The entry of the key, added at the end with a default value when
+    // absent, for a key the caller gives up: a new entry takes the text
+    // itself instead of a copy (loading, where every key is read into a
+    // string of its own).
+    CPair& TakeKeySlot(std::string&& key) {
+        if (CPair* p = PLookup(key)) {
+            return *p;
+        }
+        return Append(std::move(key))->pair;
+    }
+
     // Removes the key's entry; FALSE when there is none. The other entries keep their order.
     BOOL RemoveKey(std::string_view key) {
         auto it = m_Index.find(key);
@@ -112,6 +123,9 @@ public:
         return TRUE;
     }
     void RemoveAll() { RemoveAllNodes(); }
+    // Room in the hash index for n entries in all, so that adding that many
+    // does not rebuild it on the way (loading a map of a known count).
+    void Reserve(std::size_t n) { m_Index.reserve(n); }
 
     // The walk: pos = GetStartPosition(); while (pos) GetNextAssoc(pos, key, value);
     POSITION GetStartPosition() const { return ToPosition(m_pHead); }
@@ -161,8 +175,9 @@ private:
     }
     static const Node* FromPosition(POSITION pos) { return reinterpret_cast<const Node*>(pos); }
 
-    Node* Append(std::string_view key) {
-        Node* node = new Node{CPair{std::string(key), VALUE()}, nullptr, m_pTail};
+    Node* Append(std::string_view key) { return Append(std::string(key)); }
+    Node* Append(std::string&& key) {
+        Node* node = new Node{CPair{std::move(key), VALUE()}, nullptr, m_pTail};
         try {
             m_Index.emplace(std::string_view(node->pair.key), node);
         } catch (...) {
