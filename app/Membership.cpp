@@ -2,6 +2,7 @@
 
 #include "lib/base/STRINGLIST.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -61,6 +62,43 @@ std::string MEMBERSHIP_FoldCase(std::string_view text) {
     return folded;
 }
 
+namespace {
+
+char FoldChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::size_t MEMBERSHIP_NoCaseHash::operator()(std::string_view text) const {
+    // The standard hash of the folded text. A path fits the buffer (the fold
+    // into it is a plain loop the compiler does many bytes at a time); a
+    // longer text is folded into a string of its own.
+    char buffer[512];
+    if (text.size() > sizeof buffer) {
+        return std::hash<std::string_view>()(MEMBERSHIP_FoldCase(text));
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        buffer[i] = FoldChar(text[i]);
+    }
+    return std::hash<std::string_view>()(std::string_view(buffer, text.size()));
+}
+
+bool MEMBERSHIP_NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (a == b) {
+        return true; // the usual case: the same text
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldChar(a[i]) != FoldChar(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {
     if (!IsValidList(list)) {
         return;
@@ -71,11 +109,11 @@ CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {
 }
 
 bool CNoCaseIndex::Add(std::string_view text) {
-    return m_Keys.insert(MEMBERSHIP_FoldCase(text)).second;
+    return m_Keys.insert(text).second;
 }
 
 bool CNoCaseIndex::Contains(std::string_view text) const {
-    return m_Keys.find(MEMBERSHIP_FoldCase(text)) != m_Keys.end();
+    return m_Keys.find(text) != m_Keys.end();
 }
 
 BOOL MEMBERSHIP_RemoveDuplicates(STRINGLIST* list) {

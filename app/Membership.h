@@ -25,8 +25,22 @@ struct STRINGLIST;
 // texts equal without regard to case meet.
 std::string MEMBERSHIP_FoldCase(std::string_view text);
 
+// Hash and equality of texts without regard to (ASCII) letter case, as
+// MEMBERSHIP_FoldCase folds them, computed without making a folded copy.
+struct MEMBERSHIP_NoCaseHash {
+    std::size_t operator()(std::string_view text) const;
+};
+struct MEMBERSHIP_NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // A case-insensitive set of texts: "does the list contain this text, ignoring
 // case" in constant time on average, as STRINGLIST_Contains answers it.
+//
+// The index holds views, not copies: every text added (and the strings of
+// the list it was built from) must stay alive and unchanged while the index
+// is used. Resolving a set indexes tens of thousands of paths that live in
+// lists anyway; a copy of each was most of the cost.
 class CNoCaseIndex {
 public:
     CNoCaseIndex() = default;
@@ -38,9 +52,10 @@ public:
     bool Contains(std::string_view text) const;
     std::size_t GetCount() const { return m_Keys.size(); }
     bool IsEmpty() const { return m_Keys.empty(); }
+    void Reserve(std::size_t n) { m_Keys.reserve(n); }
 
 private:
-    std::unordered_set<std::string> m_Keys;
+    std::unordered_set<std::string_view, MEMBERSHIP_NoCaseHash, MEMBERSHIP_NoCaseEqual> m_Keys;
 };
 
 // STRINGLIST_RemoveDuplicates: keeps the first of the strings that are equal

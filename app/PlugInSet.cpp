@@ -215,10 +215,12 @@ void CPlugInSet::AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) con
     RemoveExcludedCategories(pOwn);
     // The list has no duplicates yet, so appending and removing duplicates
     // is appending what it does not hold yet.
+    // seen views the texts of pList (it keeps no copies), so what it is
+    // given is the copy that pList holds, never pOwn's, which goes below.
     for (const STRINGLIST_NODE* node = pOwn->pHead; node != nullptr; node = node->pNext) {
         const char* text = STRINGLIST_NodeText(node);
-        if (seen.Add(text)) {
-            STRINGLIST_Add(pList, text);
+        if (!seen.Contains(text) && STRINGLIST_Add(pList, text) && pList->pTail != nullptr) {
+            seen.Add(STRINGLIST_NodeText(pList->pTail));
         }
     }
     STRINGLIST_Destruct(pOwn);

@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,6 +41,22 @@ std::string ExtensionOf(const char* path) {
         return std::string();
     }
     return ext;
+}
+
+// TRUE when path has one of the scan's extensions (after the last dot that
+// follows the last separator), letters compared without regard to case.
+bool HasPlugInExtension(const char* path) {
+    PATHNAME ext;
+    if (!PATHNAME_GetExtension(path, ext) || ext[0] == '\0') {
+        return false;
+    }
+    const MEMBERSHIP_NoCaseEqual equal;
+    for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
+        if (equal(ext, known)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The folder walk that both the single-extension search and the scan of the
@@ -69,21 +85,14 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
 // ignoring case removed (the first one met stays). One walk for all
 // extensions.
 std::vector<std::string> ScanFolder(const char* folder) {
-    std::unordered_set<std::string> extensions;
-    for (int i = 0; const char* ext = CPlugInAP::GetPlugInExtension(i); ++i) {
-        extensions.insert(MEMBERSHIP_FoldCase(ext));
-    }
-
     PATHNAME pattern;
     std::vector<std::string> found;
     if (!PATHNAME_Join(pattern, folder, "*.*")) {
         return found;
     }
     const std::size_t prefixLength = std::strlen(folder);
-    CNoCaseIndex seen;
     WalkFolder(pattern, [&](const char* path) {
-        const std::string ext = ExtensionOf(path);
-        if (ext.empty() || extensions.count(MEMBERSHIP_FoldCase(ext)) == 0) {
+        if (!HasPlugInExtension(path)) {
             return;
         }
         // Every path the walk builds begins with the folder; one that does
@@ -91,11 +100,35 @@ std::vector<std::string> ScanFolder(const char* folder) {
         if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
             return;
         }
-        const char* relative = path + prefixLength;
-        if (seen.Add(relative)) {
-            found.emplace_back(relative);
-        }
+        found.emplace_back(path + prefixLength);
     });
+
+    // Duplicates go after the walk, when the strings no longer move: the
+    // index views them in place instead of holding a copy of each.
+    std::vector<bool> keep(found.size(), true);
+    bool bDuplicates = false;
+    {
+        CNoCaseIndex seen;
+        seen.Reserve(found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (!seen.Add(found[i])) {
+                keep[i] = false;
+                bDuplicates = true;
+            }
+        }
+    }
+    if (bDuplicates) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (keep[i]) {
+                if (kept != i) {
+                    found[kept] = std::move(found[i]);
+                }
+                ++kept;
+            }
+        }
+        found.resize(kept);
+    }
     return found;
 }
 
@@ -199,20 +232,27 @@ BOOL CVantroDoc::LoadMaster() {
     const std::vector<std::string> disabled = ScanFolder(disabledFolder);
 
     // Take up what is new only when some path on disk (both folders, equal
-    // paths ignoring case counted once) has no record: then every plug-in
-    // found is refreshed. Otherwise no plug-in file is read.
-    bool bUnknown = false;
-    CNoCaseIndex all;
-    for (const auto* pList : {&enabled, &disabled}) {
-        for (const std::string& relative : *pList) {
-            if (all.Add(relative) && FindPlugIn(relative) == nullptr) {
-                bUnknown = true;
-                break;
+    // paths ignoring case counted once: the first met stands for them) has no
+    // record: then every plug-in found is refreshed. Otherwise no plug-in
+    // file is read. Each folder's list has no duplicates of its own, so only
+    // a path of the disabled folder can have been met before, in the enabled
+    // one; the index of the enabled paths for that test is made only when a
+    // disabled path has no record, which is seldom.
+    bool bUnknown = std::any_of(enabled.begin(), enabled.end(), [&](const std::string& relative) {
+        return FindPlugIn(relative) == nullptr;
+    });
+    std::unique_ptr<CNoCaseIndex> pEnabledIndex;
+    for (auto it = disabled.begin(); !bUnknown && it != disabled.end(); ++it) {
+        if (FindPlugIn(*it) != nullptr) {
+            continue;
+        }
+        if (pEnabledIndex == nullptr) {
+            pEnabledIndex = std::make_unique<CNoCaseIndex>();
+            for (const std::string& relative : enabled) {
+                pEnabledIndex->Add(relative);
             }
         }
-        if (bUnknown) {
-            break;
-        }
+        bUnknown = !pEnabledIndex->Contains(*it);
     }
     if (!bUnknown) {
         return TRUE;
