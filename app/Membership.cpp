@@ -13,11 +13,35 @@ bool IsValidList(const STRINGLIST* list) {
     return list != nullptr && list->dwMagic == STRINGLIST_MAGIC;
 }
 
-// Refills the list with the kept strings, in order. They all came out of
-// this list, so the list accepts every one of them again.
-void Refill(STRINGLIST* list, const std::vector<std::string>& kept) {
+// The number of strings of a valid list (room for the indexes, made once).
+std::size_t CountNodes(const STRINGLIST* list) {
+    std::size_t n = 0;
+    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+        ++n;
+    }
+    return n;
+}
+
+// Refills the list with the kept strings, in order: views of the list's own
+// strings, so they are copied once, into a new list that then exchanges its
+// contents with this one. They all came out of this list, so a list of its
+// kind accepts every one of them again.
+void Refill(STRINGLIST* list, const std::vector<const char*>& kept) {
+    STRINGLIST* fresh = STRINGLIST_ConstructLike(list);
+    if (fresh != nullptr) {
+        for (const char* text : kept) {
+            STRINGLIST_Add(fresh, text);
+        }
+        const BOOL swapped = STRINGLIST_Swap(list, fresh);
+        STRINGLIST_Destruct(fresh);
+        if (swapped) {
+            return;
+        }
+    }
+    // No room for a second list: through copies of the texts.
+    const std::vector<std::string> copies(kept.begin(), kept.end());
     STRINGLIST_Empty(list);
-    for (const std::string& text : kept) {
+    for (const std::string& text : copies) {
         STRINGLIST_Add(list, text.c_str());
     }
 }
@@ -29,17 +53,17 @@ int RemoveCounted(STRINGLIST* list, std::unordered_map<std::string_view, int>& c
     if (counts.empty()) {
         return 0;
     }
-    std::vector<std::string> kept;
+    std::vector<const char*> kept;
     int removed = 0;
     for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
-        std::string_view text = STRINGLIST_NodeText(node);
+        const char* text = STRINGLIST_NodeText(node);
         auto it = counts.find(text);
         if (it != counts.end() && it->second > 0) {
             --it->second;
             ++removed;
             continue;
         }
-        kept.emplace_back(text);
+        kept.push_back(text);
     }
     if (removed != 0) {
         // The counts may view the list's own strings (a list subtracted from
@@ -103,6 +127,7 @@ CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {
     if (!IsValidList(list)) {
         return;
     }
+    Reserve(CountNodes(list));
     for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
         Add(STRINGLIST_NodeText(node));
     }
@@ -120,15 +145,18 @@ BOOL MEMBERSHIP_RemoveDuplicates(STRINGLIST* list) {
     if (!IsValidList(list)) {
         return STRINGLIST_RemoveDuplicates(list);
     }
-    CNoCaseIndex seen;
-    std::vector<std::string> kept;
+    std::vector<const char*> kept;
     bool dropped = false;
-    for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
-        std::string_view text = STRINGLIST_NodeText(node);
-        if (seen.Add(text)) {
-            kept.emplace_back(text);
-        } else {
-            dropped = true;
+    {
+        CNoCaseIndex seen; // views the list's strings: used up before the refill
+        seen.Reserve(CountNodes(list));
+        for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext) {
+            const char* text = STRINGLIST_NodeText(node);
+            if (seen.Add(text)) {
+                kept.push_back(text);
+            } else {
+                dropped = true;
+            }
         }
     }
     if (dropped) {
@@ -153,11 +181,16 @@ BOOL MEMBERSHIP_Subtract(STRINGLIST* list, const STRINGLIST* other) {
 }
 
 int MEMBERSHIP_RemoveEach(STRINGLIST* list, const std::vector<std::string>& texts) {
+    return MEMBERSHIP_RemoveEachView(list,
+                                     std::vector<std::string_view>(texts.begin(), texts.end()));
+}
+
+int MEMBERSHIP_RemoveEachView(STRINGLIST* list, const std::vector<std::string_view>& texts) {
     if (!IsValidList(list) || list->pHead == nullptr) {
         return 0;
     }
     std::unordered_map<std::string_view, int> counts;
-    for (const std::string& text : texts) {
+    for (std::string_view text : texts) {
         if (!text.empty()) {
             ++counts[text];
         }

@@ -72,6 +72,8 @@ BOOL MEMBERSHIP_Subtract(STRINGLIST* list, const STRINGLIST* other);
 // match of every text. Empty texts match nothing. The number of strings
 // removed.
 int MEMBERSHIP_RemoveEach(STRINGLIST* list, const std::vector<std::string>& texts);
+// The same for views of texts that live elsewhere (and outlive the call).
+int MEMBERSHIP_RemoveEachView(STRINGLIST* list, const std::vector<std::string_view>& texts);
 
 // The strings of a list, in order (empty for a null or invalid list).
 std::vector<std::string> MEMBERSHIP_ToVector(const STRINGLIST* list);

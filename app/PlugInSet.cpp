@@ -184,13 +184,14 @@ void CPlugInSet::RemoveExcludedCategories(STRINGLIST* pList) const {
     if (pList == nullptr || pDoc == nullptr) {
         return;
     }
-    std::vector<std::string> excluded;
+    // Views of the records' own paths: the records outlive the call.
+    std::vector<std::string_view> excluded;
     ForEachRecord(*pDoc, [&](const CPlugInAP& record) {
         if (m_CategoryStates.GetState(record.m_Category) == '-') {
             excluded.push_back(record.m_RelativePath);
         }
     });
-    MEMBERSHIP_RemoveEach(pList, excluded);
+    MEMBERSHIP_RemoveEachView(pList, excluded);
 }
 
 void CPlugInSet::AddOwnPlugIns(STRINGLIST* pList) const {
@@ -270,7 +271,11 @@ BOOL CPlugInSet::GetEnabledPlugIns(STRINGLIST*& pList) const {
         MEMBERSHIP_RemoveDuplicates(pResult);
         MEMBERSHIP_Subtract(pResult, pMinus);
         RemoveExcludedCategories(pResult);
-        STRINGLIST_Assign(pList, pResult);
+        // The caller's list takes the result's strings as they are when it is
+        // of the same kind (the usual case); otherwise they are copied.
+        if (!STRINGLIST_Swap(pList, pResult)) {
+            STRINGLIST_Assign(pList, pResult);
+        }
     }
     for (STRINGLIST* p : {pResult, pPlus, pMinus}) {
         if (p != nullptr) {

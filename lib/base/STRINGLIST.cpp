@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // ---- The private heap ------------------------------------------------------------
 //
@@ -295,6 +296,21 @@ BOOL STRINGLIST_Assign(STRINGLIST* list, const STRINGLIST* other) {
     STRINGLIST_Empty(list);
     for (const STRINGLIST_NODE* node = other->pHead; node != nullptr; node = node->pNext)
         STRINGLIST_Add(list, STRINGLIST_NodeText(node));
+    return 1;
+}
+
+BOOL STRINGLIST_Swap(STRINGLIST* list, STRINGLIST* other) {
+    if (!IsList(list) || !IsList(other)) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    if (list->nMaxLength != other->nMaxLength || std::strcmp(list->szTag, other->szTag) != 0)
+        return 0;
+    // The nodes live in their list's own heap and point at nothing outside
+    // it: heap and chain move together.
+    std::swap(list->hHeap, other->hHeap);
+    std::swap(list->pHead, other->pHead);
+    std::swap(list->pTail, other->pTail);
     return 1;
 }
 

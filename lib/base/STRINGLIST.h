@@ -65,6 +65,11 @@ STRINGLIST* STRINGLIST_CopyOf(const STRINGLIST* list);
 // Empties list, then adds every string of other. A list assigned to itself
 // stays as it is.
 BOOL STRINGLIST_Assign(STRINGLIST* list, const STRINGLIST* other);
+// Exchanges the strings of two lists of the same kind and maximum length,
+// nodes and heap, without copying a string: 1. 0 (nothing changed) for lists
+// of different kinds or lengths, and a pre-condition report for an invalid
+// one. A list exchanged with itself stays as it is.
+BOOL STRINGLIST_Swap(STRINGLIST* list, STRINGLIST* other);
 // Adds every string of other at the tail (a list appended to itself is
 // doubled once). Always 0.
 BOOL STRINGLIST_Append(STRINGLIST* list, const STRINGLIST* other);
