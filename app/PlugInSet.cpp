@@ -184,6 +184,16 @@ void CPlugInSet::RemoveExcludedCategories(STRINGLIST* pList) const {
     if (pList == nullptr || pDoc == nullptr) {
         return;
     }
+    // Without an excluded category no record is excluded: no walk of the
+    // master list (resolving a set makes this test once per set it uses).
+    bool bAnyExcluded = false;
+    for (const auto& [name, state] : m_CategoryStates) {
+        (void)name;
+        bAnyExcluded = bAnyExcluded || (!state.empty() && state[0] == '-');
+    }
+    if (!bAnyExcluded) {
+        return;
+    }
     // Views of the records' own paths: the records outlive the call.
     std::vector<std::string_view> excluded;
     ForEachRecord(*pDoc, [&](const CPlugInAP& record) {

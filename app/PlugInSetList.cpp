@@ -9,6 +9,9 @@
 // ---- CMapStringToState ------------------------------------------------------
 
 char CMapStringToState::GetState(const std::string& name) const {
+    if (IsEmpty()) {
+        return ' '; // most sets have no states: no need to hash the name
+    }
     const CPair* pair = PLookup(name);
     if (pair == nullptr || pair->value.empty()) {
         return ' ';
