@@ -115,10 +115,50 @@ STRINGLIST* MakeList(const std::vector<std::string>& items) {
 }
 
 // The peak resident memory (KiB) of `vantrohx --host root status`.
+// Runs a program and returns its peak resident memory (ru_maxrss, KiB), or -1.
+// Linux carries the peak of the process that forks through exec into the
+// child's figure, so the measuring is done by a fresh, small copy of this
+// program (see MeasurePeak), not by the benchmark itself, which holds whole
+// documents by then.
 long PeakMemoryOfStatus(const std::string& program, const std::string& root) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         return -1;
+    }
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execl("/proc/self/exe", "vantro_bench", "--measure-peak", program.c_str(), "--host",
+                root.c_str(), "status", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[64];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "vantro_bench: %s status failed (status %d)\n", program.c_str(),
+                     status);
+        return -1;
+    }
+    return std::atol(out.c_str());
+}
+
+// `vantro_bench --measure-peak PROGRAM ARGS...`: runs the program (its output
+// thrown away) and prints its ru_maxrss in KiB; exits with its status.
+int MeasurePeak(char** argv) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return 1;
     }
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -126,19 +166,17 @@ long PeakMemoryOfStatus(const std::string& program, const std::string& root) {
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::execl(program.c_str(), program.c_str(), "--host", root.c_str(), "status",
-                static_cast<char*>(nullptr));
+        ::execv(argv[0], argv);
         ::_exit(127);
     }
     int status = 0;
     struct rusage usage;
     std::memset(&usage, 0, sizeof usage);
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "vantro_bench: %s status failed (status %d)\n", program.c_str(),
-                     status);
-        return -1;
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) {
+        return 1;
     }
-    return usage.ru_maxrss;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WEXITSTATUS(status);
 }
 
 // The records of the master list in master-list order.
@@ -487,6 +525,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--measure-peak") == 0) {
+        return MeasurePeak(argv + 2);
+    }
     Options opt;
     bool vantrohxGiven = false;
     for (int i = 1; i < argc; ++i) {
