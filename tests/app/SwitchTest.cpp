@@ -17,22 +17,11 @@
 
 using doctest::Contents;
 using doctest::DebugCapture;
+using doctest::ListPtr;
+using doctest::MakeList;
 using doctest::SnapshotFolders;
 
 namespace {
-
-struct ListDeleter {
-    void operator()(STRINGLIST* p) const { STRINGLIST_Destruct(p); }
-};
-using ListPtr = std::unique_ptr<STRINGLIST, ListDeleter>;
-
-ListPtr MakeList(const std::vector<std::string>& texts) {
-    ListPtr list(PATHLIST_Construct());
-    for (const std::string& text : texts) {
-        STRINGLIST_Add(list.get(), text.c_str());
-    }
-    return list;
-}
 
 // Which side each plug-in is on after a switch: "E", "D", "ED" (both) or "".
 struct Placement {

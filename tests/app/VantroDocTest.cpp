@@ -15,21 +15,10 @@
 #include <vector>
 
 using doctest::AddRecord;
+using doctest::ListPtr;
+using doctest::MakeList;
 
 namespace {
-
-struct ListDeleter {
-    void operator()(STRINGLIST* p) const { STRINGLIST_Destruct(p); }
-};
-using ListPtr = std::unique_ptr<STRINGLIST, ListDeleter>;
-
-ListPtr MakeList(const std::vector<std::string>& texts) {
-    ListPtr list(PATHLIST_Construct());
-    for (const std::string& text : texts) {
-        STRINGLIST_Add(list.get(), text.c_str());
-    }
-    return list;
-}
 
 std::vector<std::string> Names(const CPlugInSetList& list) {
     std::vector<std::string> names;

@@ -1,17 +1,21 @@
 // Helpers shared by the document's tests: a snapshot of the two plug-in
-// folders, a capture of the debugger output, and a record maker.
+// folders, a capture of the debugger output, a record maker, and owned path
+// lists.
 #pragma once
 
 #include "app/PlugInAP.h"
 #include "app/VantroDoc.h"
+#include "lib/base/STRINGLIST.h"
 #include "lib/os/Debug.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace doctest {
 
@@ -79,6 +83,21 @@ inline CPlugInAP* AddRecord(CVantroDoc& doc, const std::string& key,
     delete slot;
     slot = pRecord;
     return pRecord;
+}
+
+// A path list that is destroyed with its owner.
+struct ListDeleter {
+    void operator()(STRINGLIST* p) const { STRINGLIST_Destruct(p); }
+};
+using ListPtr = std::unique_ptr<STRINGLIST, ListDeleter>;
+
+// A path list holding the texts in order.
+inline ListPtr MakeList(const std::vector<std::string>& texts) {
+    ListPtr list(PATHLIST_Construct());
+    for (const std::string& text : texts) {
+        STRINGLIST_Add(list.get(), text.c_str());
+    }
+    return list;
 }
 
 } // namespace doctest
