@@ -5,6 +5,7 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/Archive.h"
 #include "lib/os/Debug.h"
+#include "tests/app/SetTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,8 @@
 
 namespace {
 
-using States = std::vector<std::pair<std::string, char>>;
-
-States AllStates(const CMapStringToState& map) {
-    States states;
-    POSITION pos = map.GetStartPosition();
-    while (pos != nullptr) {
-        std::string name;
-        char state = 0;
-        map.GetNextState(pos, name, state);
-        states.emplace_back(name, state);
-    }
-    return states;
-}
+using settest::AllStates;
+using settest::States;
 
 std::vector<std::string> Strings(const STRINGLIST* list) {
     std::vector<std::string> texts;

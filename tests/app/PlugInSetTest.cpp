@@ -8,14 +8,14 @@
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Debug.h"
+#include "tests/app/SetTestUtil.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -28,8 +28,10 @@ extern char** environ;
 
 namespace {
 
+using settest::AllStates;
+using settest::States;
+
 using Strings = std::vector<std::string>;
-using States = std::vector<std::pair<std::string, char>>;
 
 Strings ListOf(const STRINGLIST* list) {
     Strings texts;
@@ -43,18 +45,6 @@ Strings ListOf(const STRINGLIST* list) {
 Strings Sorted(Strings texts) {
     std::sort(texts.begin(), texts.end());
     return texts;
-}
-
-States AllStates(const CMapStringToState& map) {
-    States states;
-    POSITION pos = map.GetStartPosition();
-    while (pos != nullptr) {
-        std::string name;
-        char state = 0;
-        map.GetNextState(pos, name, state);
-        states.emplace_back(name, state);
-    }
-    return states;
 }
 
 struct SET_CONTENTS {
