@@ -455,6 +455,16 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
     return true;
 }
 
+bool OS_PEFile::DecodeName(DWORD entryName, bool& isId, WORD& id, std::string& text,
+                           std::size_t& budget) const {
+    if ((entryName & kHighBit) != 0) {
+        return ReadName(entryName & ~kHighBit, text, budget);
+    }
+    isId = true;
+    id = static_cast<WORD>(entryName);
+    return true;
+}
+
 bool OS_PEFile::ReadName(DWORD offset, std::string& out, std::size_t& budget) const {
     BYTE len[2];
     if (!DirRead(offset, len, 2)) {
@@ -590,13 +600,8 @@ bool OS_PEFile::FirstResourceOfType(const OS_PEName& type, OS_PEResource* out) c
         if (!ChooseLanguage(e.offset & ~kHighBit, &res, budget)) {
             continue;
         }
-        if ((e.name & kHighBit) != 0) {
-            if (!ReadName(e.name & ~kHighBit, res.name, budget)) {
-                continue;
-            }
-        } else {
-            res.nameIsId = true;
-            res.id = static_cast<WORD>(e.name);
+        if (!DecodeName(e.name, res.nameIsId, res.id, res.name, budget)) {
+            continue;
         }
         *out = std::move(res);
         return true;
@@ -692,14 +697,9 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
             whole = false;
             continue;
         }
-        if ((t.name & kHighBit) != 0) {
-            if (!ReadName(t.name & ~kHighBit, base.typeName, budget)) {
-                whole = false;
-                continue;
-            }
-        } else {
-            base.typeIsId = true;
-            base.typeId = static_cast<WORD>(t.name);
+        if (!DecodeName(t.name, base.typeIsId, base.typeId, base.typeName, budget)) {
+            whole = false;
+            continue;
         }
         if (!ReadDirectory(t.offset & ~kHighBit, names, budget)) {
             whole = false;
@@ -711,14 +711,9 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
                 whole = false;
                 continue;
             }
-            if ((n.name & kHighBit) != 0) {
-                if (!ReadName(n.name & ~kHighBit, named.name, budget)) {
-                    whole = false;
-                    continue;
-                }
-            } else {
-                named.nameIsId = true;
-                named.id = static_cast<WORD>(n.name);
+            if (!DecodeName(n.name, named.nameIsId, named.id, named.name, budget)) {
+                whole = false;
+                continue;
             }
             if (!ReadDirectory(n.offset & ~kHighBit, langs, budget)) {
                 whole = false;

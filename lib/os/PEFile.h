@@ -173,6 +173,9 @@ private:
     bool ReadDirectory(DWORD offset, std::vector<Entry>& entries, std::size_t& budget) const;
     bool MatchName(const Entry& e, const OS_PEName& name) const;
     bool ReadName(DWORD offset, std::string& out, std::size_t& budget) const;
+    // An entry's name field: a number, or (high bit set) the offset of a name.
+    bool DecodeName(DWORD entryName, bool& isId, WORD& id, std::string& text,
+                    std::size_t& budget) const;
     bool FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub,
                           std::size_t& budget) const;
     bool ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const;
