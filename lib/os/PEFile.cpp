@@ -12,19 +12,12 @@
 #include "lib/os/PEFile.h"
 
 #include "lib/os/Files.h"
+#include "lib/os/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-WORD GetW(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-DWORD GetD(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 constexpr DWORD kHighBit = 0x80000000u;
 // Sections read from the section table at most.
@@ -193,9 +186,9 @@ std::string OS_PEUtf16ToUtf8(const BYTE* le16, std::size_t units) {
     std::string out;
     out.reserve(units);
     for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = GetW(le16 + 2 * i);
+        char32_t c = OS_GetLE16(le16 + 2 * i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            char32_t low = GetW(le16 + 2 * (i + 1));
+            char32_t low = OS_GetLE16(le16 + 2 * (i + 1));
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
@@ -333,19 +326,19 @@ bool OS_PEFile::Parse() {
     if (!src.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
         return false;
     }
-    const unsigned long long peOffset = GetD(dos + 0x3C);
+    const unsigned long long peOffset = OS_GetLE32(dos + 0x3C);
     BYTE pe[24];
     if (!src.ReadAt(peOffset, pe, sizeof pe) || std::memcmp(pe, "PE\0\0", 4) != 0) {
         return false;
     }
-    const unsigned nSections = GetW(pe + 6);
-    const unsigned optSize = GetW(pe + 20);
+    const unsigned nSections = OS_GetLE16(pe + 6);
+    const unsigned optSize = OS_GetLE16(pe + 20);
     BYTE opt[240] = {};
     const std::size_t optRead = std::min<std::size_t>(optSize, sizeof opt);
     if (optRead < 2 || !src.ReadAt(peOffset + 24, opt, optRead)) {
         return false;
     }
-    const WORD magic = GetW(opt);
+    const WORD magic = OS_GetLE16(opt);
     std::size_t countAt = 0;
     if (magic == 0x10B) {
         countAt = 92;
@@ -356,8 +349,8 @@ bool OS_PEFile::Parse() {
         return false;
     }
     DWORD resRva = 0;
-    if (optRead >= countAt + 4 && GetD(opt + countAt) > 2 && optRead >= countAt + 4 + 3 * 8) {
-        resRva = GetD(opt + countAt + 4 + 2 * 8);
+    if (optRead >= countAt + 4 && OS_GetLE32(opt + countAt) > 2 && optRead >= countAt + 4 + 3 * 8) {
+        resRva = OS_GetLE32(opt + countAt + 4 + 2 * 8);
     }
 
     const unsigned long long sectionTable = peOffset + 24 + optSize;
@@ -367,7 +360,8 @@ bool OS_PEFile::Parse() {
         if (!src.ReadAt(sectionTable + 40ull * i, sh, sizeof sh)) {
             break;
         }
-        m_Sections.push_back({GetD(sh + 12), GetD(sh + 8), GetD(sh + 16), GetD(sh + 20)});
+        m_Sections.push_back(
+            {OS_GetLE32(sh + 12), OS_GetLE32(sh + 8), OS_GetLE32(sh + 16), OS_GetLE32(sh + 20)});
     }
 
     if (resRva == 0) {
@@ -432,7 +426,7 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
     if (!DirRead(offset, head, sizeof head)) {
         return false;
     }
-    std::size_t count = static_cast<std::size_t>(GetW(head + 12)) + GetW(head + 14);
+    std::size_t count = static_cast<std::size_t>(OS_GetLE16(head + 12)) + OS_GetLE16(head + 14);
     // Entries that would lie past the directory's bytes are not there.
     const std::size_t room = (m_nDirSize - offset - 16) / 8;
     count = std::min(count, room);
@@ -450,7 +444,7 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
     }
     entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        entries[i] = {GetD(&raw[8 * i]), GetD(&raw[8 * i + 4])};
+        entries[i] = {OS_GetLE32(&raw[8 * i]), OS_GetLE32(&raw[8 * i + 4])};
     }
     return true;
 }
@@ -471,13 +465,13 @@ bool OS_PEFile::ReadName(DWORD offset, std::string& out, std::size_t& budget) co
         return false;
     }
     // A name costs as much of the budget as the entries its bytes would hold.
-    const std::size_t cost = 1 + GetW(len) / 4u;
+    const std::size_t cost = 1 + OS_GetLE16(len) / 4u;
     if (cost > budget) {
         budget = 0;
         return false;
     }
     budget -= cost;
-    std::vector<BYTE> text(2u * GetW(len));
+    std::vector<BYTE> text(2u * OS_GetLE16(len));
     if (!text.empty() && !DirRead(offset + 2, text.data(), text.size())) {
         return false;
     }
@@ -495,7 +489,7 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     const std::u16string want = OS_PEUtf8ToUtf16(name.Text().c_str());
     const DWORD at = e.name & ~kHighBit;
     BYTE len[2];
-    if (!DirRead(at, len, 2) || GetW(len) != want.size()) {
+    if (!DirRead(at, len, 2) || OS_GetLE16(len) != want.size()) {
         return false;
     }
     std::vector<BYTE> text(2 * want.size());
@@ -504,7 +498,7 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     }
     std::u16string have(want.size(), u'\0');
     for (std::size_t i = 0; i < have.size(); ++i) {
-        have[i] = static_cast<char16_t>(GetW(&text[2 * i]));
+        have[i] = static_cast<char16_t>(OS_GetLE16(&text[2 * i]));
     }
     return OS_PENamesEqual(have, want);
 }
@@ -529,9 +523,9 @@ bool OS_PEFile::ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const {
     if (!DirRead(dataEntryOffset, de, sizeof de)) {
         return false;
     }
-    out->rva = GetD(de);
-    out->size = GetD(de + 4);
-    out->codePage = GetD(de + 8);
+    out->rva = OS_GetLE32(de);
+    out->size = OS_GetLE32(de + 4);
+    out->codePage = OS_GetLE32(de + 8);
     return true;
 }
 

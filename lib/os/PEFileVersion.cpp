@@ -8,18 +8,13 @@
 // of the version resource.
 #include "lib/os/PEFile.h"
 
+#include "lib/os/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-WORD GetW(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-DWORD GetD(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 std::size_t Align4(std::size_t n) {
     return (n + 3) & ~static_cast<std::size_t>(3);
 }
@@ -46,14 +41,14 @@ public:
         if (off > limit || limit - off < head) {
             return false;
         }
-        const std::size_t length = GetW(m_p + off);
+        const std::size_t length = OS_GetLE16(m_p + off);
         if (length < head) {
             return false;
         }
         b->start = off;
         b->end = std::min(limit, off + length);
-        b->valueLength = GetW(m_p + off + 2);
-        const WORD type = m_bAnsi ? 0 : GetW(m_p + off + 4);
+        b->valueLength = OS_GetLE16(m_p + off + 2);
+        const WORD type = m_bAnsi ? 0 : OS_GetLE16(m_p + off + 4);
         std::size_t keyEnd = off + head;
         b->key.clear();
         if (m_bAnsi) {
@@ -64,7 +59,7 @@ public:
             keyEnd = std::min(keyEnd + 1, b->end);
         } else {
             std::size_t units = 0;
-            while (keyEnd + 2 <= b->end && GetW(m_p + keyEnd) != 0) {
+            while (keyEnd + 2 <= b->end && OS_GetLE16(m_p + keyEnd) != 0) {
                 keyEnd += 2;
                 ++units;
             }
@@ -85,7 +80,7 @@ public:
         Block b;
         while (ReadBlock(off, parent.end, &b)) {
             out.push_back(b);
-            const std::size_t next = Align4(b.start + GetW(m_p + b.start));
+            const std::size_t next = Align4(b.start + OS_GetLE16(m_p + b.start));
             if (next <= off) {
                 break;
             }
@@ -107,7 +102,7 @@ public:
             return std::string(reinterpret_cast<const char*>(m_p + b.valueAt), n);
         }
         std::size_t units = 0;
-        while (b.valueAt + 2 * units + 2 <= b.end && GetW(m_p + b.valueAt + 2 * units) != 0) {
+        while (b.valueAt + 2 * units + 2 <= b.end && OS_GetLE16(m_p + b.valueAt + 2 * units) != 0) {
             ++units;
         }
         return OS_PEUtf16ToUtf8(m_p + b.valueAt, units);
@@ -154,9 +149,9 @@ bool ReadNEVersion(const OS_ByteSource& src, unsigned long long neOffset, std::s
     if (!src.ReadAt(neOffset, ne, sizeof ne)) {
         return false;
     }
-    const unsigned long long table = neOffset + GetW(ne + 0x24);
-    const unsigned long long names = neOffset + GetW(ne + 0x26);
-    if (GetW(ne + 0x24) == 0 || table >= src.Size()) {
+    const unsigned long long table = neOffset + OS_GetLE16(ne + 0x24);
+    const unsigned long long names = neOffset + OS_GetLE16(ne + 0x26);
+    if (OS_GetLE16(ne + 0x24) == 0 || table >= src.Size()) {
         return false;
     }
     // The resource table ends where the resident name table starts; when
@@ -167,7 +162,7 @@ bool ReadNEVersion(const OS_ByteSource& src, unsigned long long neOffset, std::s
     if (t.size() < 2 || !src.ReadAt(table, t.data(), t.size())) {
         return false;
     }
-    const unsigned shift = GetW(t.data());
+    const unsigned shift = OS_GetLE16(t.data());
     if (shift > 16) {
         return false;
     }
@@ -176,20 +171,20 @@ bool ReadNEVersion(const OS_ByteSource& src, unsigned long long neOffset, std::s
     unsigned long long dataAt = 0, dataLen = 0;
     WORD dataId = 0;
     while (pos + 2 <= t.size()) {
-        const WORD typeId = GetW(&t[pos]);
+        const WORD typeId = OS_GetLE16(&t[pos]);
         if (typeId == 0 || pos + 8 > t.size()) {
             break;
         }
-        const std::size_t count = GetW(&t[pos + 2]);
+        const std::size_t count = OS_GetLE16(&t[pos + 2]);
         pos += 8;
         std::size_t i = 0;
         for (; i < count && pos + 12 <= t.size(); ++i, pos += 12) {
-            const WORD id = GetW(&t[pos + 6]);
+            const WORD id = OS_GetLE16(&t[pos + 6]);
             if (typeId == (0x8000 | OS_RT_VERSION) && (!found || id == 0x8001)) {
                 const bool keep = found && dataId == 0x8001;
                 if (!keep) {
-                    dataAt = static_cast<unsigned long long>(GetW(&t[pos])) << shift;
-                    dataLen = static_cast<unsigned long long>(GetW(&t[pos + 2])) << shift;
+                    dataAt = static_cast<unsigned long long>(OS_GetLE16(&t[pos])) << shift;
+                    dataLen = static_cast<unsigned long long>(OS_GetLE16(&t[pos + 2])) << shift;
                     dataId = id;
                     found = true;
                 }
@@ -237,7 +232,7 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
     }
     if (root.valueBytes >= 52) {
         const BYTE* f = vp.At(root.valueAt);
-        if (GetD(f) == OS_VS_FFI_SIGNATURE) {
+        if (OS_GetLE32(f) == OS_VS_FFI_SIGNATURE) {
             OS_FIXEDFILEINFO& ffi = out->fixed;
             DWORD* const fields[13] = {
                 &ffi.dwSignature,     &ffi.dwStrucVersion,     &ffi.dwFileVersionMS,
@@ -246,7 +241,7 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
                 &ffi.dwFileType,      &ffi.dwFileSubtype,      &ffi.dwFileDateMS,
                 &ffi.dwFileDateLS};
             for (int i = 0; i < 13; ++i) {
-                *fields[i] = GetD(f + 4 * i);
+                *fields[i] = OS_GetLE32(f + 4 * i);
             }
             out->hasFixed = true;
         }
@@ -272,7 +267,7 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
             for (const Block& var : vp.Children(child)) {
                 if (KeyIs(var.key, "Translation")) {
                     for (std::size_t i = 0; i + 4 <= var.valueBytes; i += 4) {
-                        out->translations.push_back(GetD(vp.At(var.valueAt + i)));
+                        out->translations.push_back(OS_GetLE32(vp.At(var.valueAt + i)));
                     }
                     break;
                 }
@@ -339,7 +334,7 @@ BOOL OS_GetVersionInfoFromSource(const OS_ByteSource& source, OS_VERSIONINFO* ou
     if (!source.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
         return FALSE;
     }
-    const unsigned long long at = GetD(dos + 0x3C);
+    const unsigned long long at = OS_GetLE32(dos + 0x3C);
     BYTE sig[2];
     if (!source.ReadAt(at, sig, 2)) {
         return FALSE;
