@@ -348,8 +348,8 @@ namespace {
 
 // A text as it can stand in one line: up to its first NUL, with line ends
 // made blanks so that no text can start a line of its own.
-std::string OneLine(const std::string& text) {
-    std::string out(text.c_str());
+std::string OneLine(std::string_view text) {
+    std::string out(text.substr(0, std::min(text.size(), text.find('\0'))));
     for (char& c : out) {
         if (c == '\r' || c == '\n') {
             c = ' ';

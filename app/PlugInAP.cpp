@@ -206,21 +206,15 @@ void CPlugInAP::Serialize(CArchive& ar) {
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
     } else {
-        std::string tag;
-        ar >> tag;
-        if (tag != "VantroHX") {
+        if (ar.ReadTextView() != "VantroHX") {
             DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
         }
         ar >> m_Category >> m_FullPathName >> m_RelativePath >> m_Description >> m_Version;
         ar >> m_FileTime;
         ar >> m_PiPLName >> m_PiPLCategory;
-        // The record's texts are C strings everywhere else (paths, lists,
-        // set texts): a NUL byte of a damaged file ends the text here too, so
-        // that the switch and the sets see the same path.
-        for (std::string* p : {&m_Category, &m_FullPathName, &m_RelativePath, &m_Description,
-                               &m_Version, &m_PiPLName, &m_PiPLCategory}) {
-            p->resize(std::strlen(p->c_str()));
-        }
+        // The texts are read as C strings (a NUL byte of a damaged file ends
+        // the text), as the paths, lists and set texts are everywhere else,
+        // so that the switch and the sets see the same path.
         CountCategory();
     }
 }
@@ -320,7 +314,9 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     } else {
         DWORD major = 0;
         DWORD minor = 0;
-        CHostApp::GetModuleVersion(path, &major, &minor, &m_Version);
+        std::string version;
+        CHostApp::GetModuleVersion(path, &major, &minor, &version);
+        m_Version = version;
     }
     CountCategory();
     return result;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "lib/fw/Object.h"
+#include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
 #include <string>
@@ -26,14 +27,14 @@ public:
     CPlugInAP(const char* fullPathName, const char* relativePath);
     ~CPlugInAP() override;
 
-    std::string m_Category;     // one of the names of the category table
-    std::string m_FullPathName; // where the file was last found
-    std::string m_RelativePath; // below the plug-ins folder: the plug-in's identity
-    std::string m_Description;  // shown to the user and written to set files
-    std::string m_Version;      // the file's "FileVersion" text, or empty
+    CPooledText m_Category;     // one of the names of the category table
+    CPooledText m_FullPathName; // where the file was last found
+    CPooledText m_RelativePath; // below the plug-ins folder: the plug-in's identity
+    CPooledText m_Description;  // shown to the user and written to set files
+    CPooledText m_Version;      // the file's "FileVersion" text, or empty
     DWORD m_FileTime = 0;       // last-write time, packed DOS date (high) and time (low), UTC
-    std::string m_PiPLName;     // the PIPL 'name' property, or empty
-    std::string m_PiPLCategory; // the PIPL 'catg' property, or empty
+    CPooledText m_PiPLName;     // the PIPL 'name' property, or empty
+    CPooledText m_PiPLCategory; // the PIPL 'catg' property, or empty
 
     // Stores or loads the record: the tag "VantroHX", then the fields in the
     // order above (m_FileTime as a DWORD). A wrong tag on loading gives the

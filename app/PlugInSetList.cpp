@@ -8,7 +8,7 @@
 
 // ---- CMapStringToState ------------------------------------------------------
 
-char CMapStringToState::GetState(const std::string& name) const {
+char CMapStringToState::GetState(std::string_view name) const {
     if (IsEmpty()) {
         return ' '; // most sets have no states: no need to hash the name
     }

@@ -14,7 +14,7 @@ struct STRINGLIST;
 // without an entry has the state ' '.
 class CMapStringToState : public CMapStringToString {
 public:
-    char GetState(const std::string& name) const;
+    char GetState(std::string_view name) const;
     // ' ' removes the entry; any other character is stored as a one-character value.
     void SetState(const std::string& name, char state);
     // Steps through the entries; the state is ' ' for an empty value.

@@ -143,7 +143,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         if (pPlugIn == nullptr) {
             continue;
         }
-        const std::string& relative = pPlugIn->m_RelativePath;
+        const std::string relative = pPlugIn->m_RelativePath.str();
         // A damaged or edited master file may hold a path that leads out of
         // the folders: such a record is never moved.
         if (!IsSafeRelativePath(relative.c_str())) {

@@ -257,7 +257,7 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     // the plug-ins.
     std::vector<std::string> keys;
     for (const CPlugInAP* rec : Records(*doc)) {
-        keys.push_back(rec->m_RelativePath);
+        keys.push_back(rec->m_RelativePath.str());
     }
     std::vector<std::string> half;
     std::vector<std::string> third;

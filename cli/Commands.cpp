@@ -34,6 +34,11 @@
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
+// A record's texts go into JSON as the strings they are.
+void to_json(json& j, const CPooledText& text) {
+    j = text.str();
+}
+
 namespace vhxcli {
 
 namespace {
@@ -56,9 +61,15 @@ int PrintMessage(const std::string& text, UINT) {
 std::string Native(const std::string& winPath) {
     return OS_ToNativePath(winPath.c_str());
 }
+std::string Native(const char* winPath) {
+    return OS_ToNativePath(winPath);
+}
+std::string Native(const CPooledText& winPath) {
+    return OS_ToNativePath(winPath.c_str());
+}
 
-std::string ToLower(const std::string& s) {
-    std::string out = s;
+std::string ToLower(std::string_view s) {
+    std::string out(s);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
@@ -245,8 +256,9 @@ int CmdPlugins(Session& s, bool asJson) {
     std::vector<std::vector<std::string>> rows;
     ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
         json j = RecordJson(*s.host, rec, true);
-        rows.push_back({rec.m_RelativePath, j["location"].get<std::string>(), rec.m_Category,
-                        rec.m_Description, rec.m_Version, rec.m_PiPLName, rec.m_PiPLCategory,
+        rows.push_back({rec.m_RelativePath.str(), j["location"].get<std::string>(),
+                        rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
+                        rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
                         j["fullPath"].get<std::string>()});
         arr.push_back(std::move(j));
     });
@@ -300,8 +312,8 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
         }
         json j = RecordJson(*s.host, rec, false);
         j.erase("location");
-        table.push_back({rec.m_RelativePath, rec.m_Category, rec.m_Description, rec.m_Version,
-                         j["fullPath"].get<std::string>()});
+        table.push_back({rec.m_RelativePath.str(), rec.m_Category.str(), rec.m_Description.str(),
+                         rec.m_Version.str(), j["fullPath"].get<std::string>()});
         rows.push_back(std::move(j));
     });
     json j;

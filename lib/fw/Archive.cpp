@@ -123,6 +123,12 @@ CArchive::CArchive(Mode nMode, const void* data, std::size_t size)
     : CArchive(nMode, data != nullptr ? std::string(static_cast<const char*>(data), size)
                                       : std::string()) {}
 
+CArchive::~CArchive() {
+    if (m_pTextPool != nullptr) {
+        m_pTextPool->Release();
+    }
+}
+
 std::string CArchive::TakeData() {
     std::string out;
     out.swap(m_Data);
@@ -215,7 +221,7 @@ CArchive& CArchive::operator>>(LONG& l) {
 
 // ---- Texts ------------------------------------------------------------------
 
-void CArchive::WriteText(const std::string& text) {
+void CArchive::WriteText(std::string_view text) {
     CheckStoring();
     const std::size_t n = text.size();
     if (n < 0xFF) {
@@ -259,6 +265,10 @@ DWORD CArchive::ReadTextLength(bool& bWide) {
 }
 
 std::string CArchive::ReadText() {
+    return std::string(ReadTextView());
+}
+
+std::string_view CArchive::ReadTextView() {
     CheckLoading();
     // The usual text, shorter than 255 bytes, read straight from the buffer
     // (the master file holds about ten per record); anything else, and a
@@ -268,7 +278,7 @@ std::string CArchive::ReadText() {
         if (n < 0xFF && n < m_Data.size() - m_nPos) {
             const char* p = m_Data.data() + m_nPos + 1;
             m_nPos += 1 + n;
-            return std::string(p, n);
+            return std::string_view(p, n);
         }
     }
     bool bWide;
@@ -280,9 +290,25 @@ std::string CArchive::ReadText() {
     const char* p = m_Data.data() + m_nPos;
     m_nPos += static_cast<std::size_t>(bytes);
     if (bWide) {
-        return Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+        m_WideText = Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+        return m_WideText;
     }
-    return std::string(p, n);
+    return std::string_view(p, n);
+}
+
+void CArchive::ReadText(CPooledText& text) {
+    std::string_view v = ReadTextView();
+    if (const void* nul = std::memchr(v.data(), '\0', v.size())) {
+        v = v.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - v.data()));
+    }
+    if (v.empty()) {
+        text.clear();
+        return;
+    }
+    if (m_pTextPool == nullptr) {
+        m_pTextPool = CTextPool::Create();
+    }
+    text.AssignPooled(m_pTextPool, m_pTextPool->Add(v.data(), v.size()), v.size());
 }
 
 // ---- Counts -----------------------------------------------------------------

@@ -37,6 +37,7 @@
 
 #include "lib/fw/Collections.h"
 #include "lib/fw/Object.h"
+#include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
@@ -94,6 +95,7 @@ public:
     CArchive(Mode nMode, const void* data, std::size_t size);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
+    ~CArchive();
 
     bool IsLoading() const { return m_nMode == load; }
     bool IsStoring() const { return m_nMode == store; }
@@ -134,18 +136,34 @@ public:
     CArchive& operator<<(bool) = delete;
 
     // ---- Texts -------------------------------------------------------------
-    void WriteText(const std::string& text);
+    void WriteText(std::string_view text);
     std::string ReadText();
+    // The next text as a view that is good until the next read from the
+    // archive: of the buffer itself, or (for the wide form) of a conversion
+    // the archive keeps.
+    std::string_view ReadTextView();
+    // The next text into a pooled text, up to its first NUL byte (such texts
+    // are C strings everywhere they go): its bytes go to the pool of the
+    // archive's texts, which every text read this way shares.
+    void ReadText(CPooledText& text);
     CArchive& operator<<(const std::string& text) {
         WriteText(text);
         return *this;
     }
+    CArchive& operator<<(const CPooledText& text) {
+        WriteText(text.view());
+        return *this;
+    }
     CArchive& operator<<(const char* text) {
-        WriteText(text != nullptr ? std::string(text) : std::string());
+        WriteText(text != nullptr ? std::string_view(text) : std::string_view());
         return *this;
     }
     CArchive& operator>>(std::string& text) {
         text = ReadText();
+        return *this;
+    }
+    CArchive& operator>>(CPooledText& text) {
+        ReadText(text);
         return *this;
     }
 
@@ -190,6 +208,10 @@ private:
     Mode m_nMode;
     std::string m_Data;
     std::size_t m_nPos = 0;
+    // Where ReadTextView keeps a wide text it converted.
+    std::string m_WideText;
+    // The pool of the texts read into CPooledText (made at the first one).
+    CTextPool* m_pTextPool = nullptr;
     DWORD m_nMapCount = 1;
     int m_nDepth = 0;
     std::vector<LoadEntry> m_LoadTable;

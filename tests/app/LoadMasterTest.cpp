@@ -54,7 +54,7 @@ protected:
 
     static std::string Description(const CVantroDoc& doc, const std::string& key) {
         const CPlugInAP* pRecord = doc.FindPlugIn(key);
-        return pRecord != nullptr ? pRecord->m_Description : "<no record>";
+        return pRecord != nullptr ? pRecord->m_Description.str() : "<no record>";
     }
 
     HostFixture host;

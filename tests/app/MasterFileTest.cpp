@@ -242,14 +242,14 @@ std::vector<Fields> SetListFields(const CPlugInSetList& list) {
 
 Fields RecordFields(const CPlugInAP& r) {
     return {{"tag", {"VantroHX"}},
-            {"m_Category", {r.m_Category}},
-            {"m_FullPathName", {r.m_FullPathName}},
-            {"m_RelativePath", {r.m_RelativePath}},
-            {"m_Description", {r.m_Description}},
-            {"m_Version", {r.m_Version}},
+            {"m_Category", {r.m_Category.str()}},
+            {"m_FullPathName", {r.m_FullPathName.str()}},
+            {"m_RelativePath", {r.m_RelativePath.str()}},
+            {"m_Description", {r.m_Description.str()}},
+            {"m_Version", {r.m_Version.str()}},
             {"m_FileTime", {std::to_string(r.m_FileTime)}},
-            {"m_PiPLName", {r.m_PiPLName}},
-            {"m_PiPLCategory", {r.m_PiPLCategory}}};
+            {"m_PiPLName", {r.m_PiPLName.str()}},
+            {"m_PiPLCategory", {r.m_PiPLCategory.str()}}};
 }
 
 DecodedFile Expected(const CVantroDoc& doc) {

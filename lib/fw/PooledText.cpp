@@ -1,0 +1,195 @@
+#include "lib/fw/PooledText.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
+// ---- CTextPool ----------------------------------------------------------------
+
+CTextPool* CTextPool::Create() {
+    return new CTextPool();
+}
+
+CTextPool::~CTextPool() {
+    for (Block* b = m_pBlocks; b != nullptr;) {
+        Block* next = b->pNext;
+        ::operator delete(static_cast<void*>(b));
+        b = next;
+    }
+}
+
+void CTextPool::Release() {
+    if (--m_nRefs == 0) {
+        delete this;
+    }
+}
+
+const char* CTextPool::Add(const char* p, std::size_t n) {
+    const std::size_t need = n + 1;
+    char* out;
+    if (need <= m_nFree) {
+        out = m_pFree;
+        m_pFree += need;
+        m_nFree -= need;
+    } else {
+        // A text longer than a quarter of a block gets a block of its own,
+        // so that starting a new block never wastes more than a quarter.
+        const bool bOwnBlock = need > kBlockSize / 4;
+        const std::size_t size = bOwnBlock ? need : kBlockSize;
+        auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size));
+        b->nSize = size;
+        out = reinterpret_cast<char*>(b + 1);
+        m_nReserved += size;
+        if (bOwnBlock && m_pBlocks != nullptr) {
+            // Behind the newest block, which keeps serving the short texts.
+            b->pNext = m_pBlocks->pNext;
+            m_pBlocks->pNext = b;
+        } else {
+            b->pNext = m_pBlocks;
+            m_pBlocks = b;
+            m_pFree = out + need;
+            m_nFree = size - need;
+        }
+    }
+    if (n != 0) {
+        std::memcpy(out, p, n);
+    }
+    out[n] = '\0';
+    return out;
+}
+
+// ---- CPooledText ----------------------------------------------------------------
+
+const char CPooledText::s_Empty[1] = {'\0'};
+
+CPooledText::CPooledText(const CPooledText& other) {
+    if (other.m_pPool != nullptr) {
+        AssignPooled(other.m_pPool, other.m_pText, other.m_nLength);
+    } else {
+        Assign(other.view());
+    }
+}
+
+CPooledText::CPooledText(CPooledText&& other) noexcept
+    : m_pText(other.m_pText), m_nLength(other.m_nLength), m_pPool(other.m_pPool) {
+    other.m_pText = s_Empty;
+    other.m_nLength = 0;
+    other.m_pPool = nullptr;
+}
+
+CPooledText& CPooledText::operator=(const CPooledText& other) {
+    if (this == &other) {
+        return *this;
+    }
+    if (other.m_pPool != nullptr) {
+        AssignPooled(other.m_pPool, other.m_pText, other.m_nLength);
+        return *this;
+    }
+    return *this = other.view();
+}
+
+CPooledText& CPooledText::operator=(CPooledText&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        m_pText = other.m_pText;
+        m_nLength = other.m_nLength;
+        m_pPool = other.m_pPool;
+        other.m_pText = s_Empty;
+        other.m_nLength = 0;
+        other.m_pPool = nullptr;
+    }
+    return *this;
+}
+
+CPooledText& CPooledText::operator=(std::string_view text) {
+    // The new bytes are copied before the old ones go: text may view them.
+    CPooledText copy(text);
+    return *this = std::move(copy);
+}
+
+void CPooledText::AssignPooled(CTextPool* pool, const char* p, std::size_t n) {
+    if (pool == nullptr || n == 0) {
+        *this = std::string_view(p, n);
+        return;
+    }
+    if (n > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("CPooledText");
+    }
+    pool->AddRef();
+    Reset();
+    m_pText = p;
+    m_nLength = static_cast<std::uint32_t>(n);
+    m_pPool = pool;
+}
+
+CPooledText& CPooledText::operator+=(std::string_view text) {
+    if (text.empty()) {
+        return *this;
+    }
+    std::string joined;
+    joined.reserve(m_nLength + text.size());
+    joined.append(view()).append(text);
+    return *this = std::string_view(joined);
+}
+
+void CPooledText::Assign(std::string_view text) {
+    // Only called on a text that holds nothing yet.
+    if (text.empty()) {
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("CPooledText");
+    }
+    char* p = new char[text.size() + 1];
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    m_pText = p;
+    m_nLength = static_cast<std::uint32_t>(text.size());
+}
+
+void CPooledText::Reset() noexcept {
+    if (m_pPool != nullptr) {
+        m_pPool->Release();
+    } else if (m_pText != s_Empty) {
+        delete[] m_pText;
+    }
+    m_pText = s_Empty;
+    m_nLength = 0;
+    m_pPool = nullptr;
+}
+
+// ---- Joining ----------------------------------------------------------------------
+
+std::string operator+(const CPooledText& a, std::string_view b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a.view()).append(b);
+}
+std::string operator+(const CPooledText& a, const char* b) {
+    return a + std::string_view(b != nullptr ? b : "");
+}
+std::string operator+(const CPooledText& a, const std::string& b) {
+    return a + std::string_view(b);
+}
+std::string operator+(const CPooledText& a, const CPooledText& b) {
+    return a + b.view();
+}
+std::string operator+(const char* a, const CPooledText& b) {
+    std::string s(a != nullptr ? a : "");
+    return s.append(b.view());
+}
+std::string operator+(const std::string& a, const CPooledText& b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a).append(b.view());
+}
+std::string operator+(std::string&& a, const CPooledText& b) {
+    a.append(b.view());
+    return std::move(a);
+}
+
+std::ostream& operator<<(std::ostream& os, const CPooledText& text) {
+    return os << text.view();
+}

@@ -1,0 +1,156 @@
+// Pooled texts: views of a pool that keep it alive, texts of their own, and
+// the archive reading texts into one pool.
+#include "lib/fw/PooledText.h"
+#include "lib/fw/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pool with a few texts in it, and the caller's reference dropped, so
+// that only the texts keep it.
+std::vector<CPooledText> TextsOfAPoolNobodyElseHolds(const std::vector<std::string>& texts) {
+    CTextPool* pool = CTextPool::Create();
+    std::vector<CPooledText> out(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out[i].AssignPooled(pool, pool->Add(texts[i].data(), texts[i].size()), texts[i].size());
+    }
+    pool->Release();
+    return out;
+}
+
+TEST(PooledText, ReadsLikeAString) {
+    const CPooledText empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_STREQ(empty.c_str(), "");
+    EXPECT_EQ(empty.size(), 0u);
+
+    CPooledText t("Photoshop Filters");
+    EXPECT_EQ(t, "Photoshop Filters");
+    EXPECT_EQ(t, std::string("Photoshop Filters"));
+    EXPECT_EQ(std::string("Photoshop Filters"), t);
+    EXPECT_NE(t, "photoshop filters"); // exact, with case
+    EXPECT_EQ(t.size(), 17u);
+    EXPECT_EQ(t.c_str()[17], '\0');
+    EXPECT_EQ(std::string("[") + t + "]", "[Photoshop Filters]");
+    EXPECT_EQ(t + std::string(" x"), "Photoshop Filters x");
+    EXPECT_LT(CPooledText("a"), CPooledText("b"));
+    std::ostringstream os;
+    os << t;
+    EXPECT_EQ(os.str(), "Photoshop Filters");
+
+    t += " (x.8bf)";
+    EXPECT_EQ(t, "Photoshop Filters (x.8bf)");
+    t = static_cast<const char*>(nullptr);
+    EXPECT_TRUE(t.empty());
+}
+
+TEST(PooledText, AssigningFromItselfKeepsTheText) {
+    CPooledText t("Vendor\\Pack\\Clouds.8bf");
+    t = t.view().substr(7); // a view of its own bytes
+    EXPECT_EQ(t, "Pack\\Clouds.8bf");
+    const CPooledText& same = t;
+    t = same;
+    EXPECT_EQ(t, "Pack\\Clouds.8bf");
+    t += t.view();
+    EXPECT_EQ(t, "Pack\\Clouds.8bfPack\\Clouds.8bf");
+}
+
+TEST(PooledText, ViewsKeepTheirPoolAliveHoweverTheyAreCopiedOrMoved) {
+    std::vector<CPooledText> texts = TextsOfAPoolNobodyElseHolds({"one", "two", "three"});
+    ASSERT_TRUE(texts[0].IsPooled());
+
+    CPooledText copy = texts[1];             // shares the pool
+    CPooledText moved = std::move(texts[2]); // takes the reference
+    CPooledText assigned;
+    assigned = texts[0];
+    texts.clear(); // the original texts are gone
+    EXPECT_EQ(copy, "two");
+    EXPECT_EQ(moved, "three");
+    EXPECT_EQ(assigned, "one");
+    EXPECT_TRUE(copy.IsPooled());
+
+    // Assigning a new value gives the text bytes of its own.
+    assigned = std::string("own");
+    EXPECT_FALSE(assigned.IsPooled());
+    EXPECT_EQ(assigned, "own");
+    copy.clear();
+    EXPECT_EQ(moved, "three"); // the last view still reads its pool
+}
+
+TEST(PooledText, PoolServesShortTextsFromSharedBlocksAndLongOnesOnTheirOwn) {
+    CTextPool* pool = CTextPool::Create();
+    const std::string shortText(40, 's');
+    const std::string longText(200000, 'L'); // longer than a block
+    std::vector<const char*> shorts;
+    for (int i = 0; i < 2000; ++i) {
+        shorts.push_back(pool->Add(shortText.data(), shortText.size()));
+    }
+    const std::size_t before = pool->GetReservedBytes();
+    const char* pLong = pool->Add(longText.data(), longText.size());
+    // A short text after the long one still fits the block the short ones use.
+    const char* pAfter = pool->Add("x", 1);
+    EXPECT_EQ(pool->GetReservedBytes(), before + longText.size() + 1);
+    EXPECT_EQ(std::string(pLong), longText);
+    EXPECT_STREQ(pAfter, "x");
+    for (const char* p : shorts) {
+        ASSERT_EQ(std::string(p), shortText);
+    }
+    // 2,000 texts of 41 bytes take two 64 KiB blocks, no more.
+    EXPECT_LE(before, 2u * 64 * 1024);
+    pool->Release();
+}
+
+TEST(PooledText, ArchiveReadsTextsIntoOnePoolUpToTheirFirstNul) {
+    struct Case {
+        std::string stored;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Plug-ins\\Clouds.8bf", "Plug-ins\\Clouds.8bf"},         {"", ""},
+        {std::string("Clouds.8bf\0Other.8bf", 20), "Clouds.8bf"}, {std::string("\0Hidden", 7), ""},
+        {std::string(300, 'p'), std::string(300, 'p')}, // the longer length prefix
+    };
+    CArchive out(CArchive::store);
+    for (const Case& c : cases) {
+        out << c.stored;
+    }
+    std::vector<CPooledText> texts(cases.size());
+    {
+        CArchive in(CArchive::load, out.TakeData());
+        for (CPooledText& t : texts) {
+            in >> t;
+        }
+    } // the archive is gone; its pool lives on in the texts
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(texts[i], cases[i].expected) << "case " << i;
+        EXPECT_EQ(texts[i].IsPooled(), !cases[i].expected.empty()) << "case " << i;
+    }
+}
+
+TEST(PooledText, ArchiveReadsTheWideFormIntoThePoolAsUtf8) {
+    // FF FE FF 03 'a' 0 'b' 0 'c' 0: the wide form of "abc".
+    const std::string bytes("\xFF\xFE\xFF\x03"
+                            "a\0b\0c\0",
+                            10);
+    CArchive in(CArchive::load, bytes);
+    CPooledText t;
+    in >> t;
+    EXPECT_EQ(t, "abc");
+}
+
+TEST(PooledText, ArchiveRefusesATextThatRunsPastTheEnd) {
+    CArchive in(CArchive::load, std::string("\x05"
+                                            "abc",
+                                            4));
+    CPooledText t("kept");
+    EXPECT_THROW(in >> t, CArchiveException);
+    EXPECT_EQ(t, "kept");
+}
+
+} // namespace
