@@ -14,9 +14,9 @@
 #include "lib/os/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 struct STRINGLIST;
@@ -41,8 +41,16 @@ struct MEMBERSHIP_NoCaseEqual {
 // the list it was built from) must stay alive and unchanged while the index
 // is used. Resolving a set indexes tens of thousands of paths that live in
 // lists anyway; a copy of each was most of the cost.
+//
+// The table is one flat array (open addressing, linear probing, at most half
+// full): an entry is the text's place and length, its folded hash and a
+// number of the caller's, so adding a text allocates nothing once the table
+// has room, and a probe compares hashes before it reads any text.
 class CNoCaseIndex {
 public:
+    // What Find gives for a text that is not in the index.
+    static constexpr std::uint32_t NotFound = 0xFFFFFFFFu;
+
     CNoCaseIndex() = default;
     // Indexes every string of the list (none for a null or invalid list).
     explicit CNoCaseIndex(const STRINGLIST* list);
@@ -50,12 +58,31 @@ public:
     // TRUE when the text was not in the index yet (ignoring case).
     bool Add(std::string_view text);
     bool Contains(std::string_view text) const;
-    std::size_t GetCount() const { return m_Keys.size(); }
-    bool IsEmpty() const { return m_Keys.empty(); }
-    void Reserve(std::size_t n) { m_Keys.reserve(n); }
+    std::size_t GetCount() const { return m_nCount; }
+    bool IsEmpty() const { return m_nCount == 0; }
+    // Room for n texts in all, so that adding that many does not grow the table.
+    void Reserve(std::size_t n);
+
+    // Adds the text with the number when no equal text (ignoring case) is
+    // there yet, and returns the number of the text that is there: value
+    // itself when the text was new.
+    std::uint32_t Insert(std::string_view text, std::uint32_t value);
+    // The number of the equal text (ignoring case), or NotFound.
+    std::uint32_t Find(std::string_view text) const;
 
 private:
-    std::unordered_set<std::string_view, MEMBERSHIP_NoCaseHash, MEMBERSHIP_NoCaseEqual> m_Keys;
+    struct Slot {
+        const char* pText; // null for a free slot
+        std::size_t nLength;
+        std::uint32_t nHash; // the high half of the folded hash: it also places the slot
+        std::uint32_t nValue;
+    };
+    // The slot that holds the text (of that hash), or the free one where it would go.
+    std::size_t Probe(std::string_view text, std::uint32_t hash) const;
+    void Grow(std::size_t nSlots);
+
+    std::vector<Slot> m_Slots; // a power of two in size, or empty
+    std::size_t m_nCount = 0;
 };
 
 // STRINGLIST_RemoveDuplicates: keeps the first of the strings that are equal

@@ -11,7 +11,11 @@
 #include "lib/os/Files.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_SERIAL(CPlugInSet, CCmdTarget, 0)
@@ -170,8 +174,9 @@ STRINGLIST* CPlugInSet::GetOwnPlugIns() const {
     // One case-insensitive index of the explicit list for the whole walk.
     const CNoCaseIndex explicitPlugIns(m_pPlugIns);
     ForEachRecord(*pDoc, [&](const CPlugInAP& record) {
-        const char state = m_CategoryStates.GetState(record.m_Category);
-        if (state == '+' || (state == ' ' && explicitPlugIns.Contains(record.m_RelativePath))) {
+        const char state = m_CategoryStates.GetState(std::string_view(record.m_Category));
+        if (state == '+' ||
+            (state == ' ' && explicitPlugIns.Contains(std::string_view(record.m_RelativePath)))) {
             STRINGLIST_Add(pResult, record.m_RelativePath.c_str());
         }
     });
@@ -197,8 +202,8 @@ void CPlugInSet::RemoveExcludedCategories(STRINGLIST* pList) const {
     // Views of the records' own paths: the records outlive the call.
     std::vector<std::string_view> excluded;
     ForEachRecord(*pDoc, [&](const CPlugInAP& record) {
-        if (m_CategoryStates.GetState(record.m_Category) == '-') {
-            excluded.push_back(record.m_RelativePath);
+        if (m_CategoryStates.GetState(std::string_view(record.m_Category)) == '-') {
+            excluded.push_back(std::string_view(record.m_RelativePath));
         }
     });
     MEMBERSHIP_RemoveEachView(pList, excluded);
@@ -265,33 +270,264 @@ void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) 
     }
 }
 
+namespace {
+
+constexpr std::uint32_t kNoGroup = CNoCaseIndex::NotFound;
+
+// A master-list record as a resolution reads it. The one walk of the master
+// list makes an array of these; every set the resolution uses then reads the
+// array in order instead of the records spread through the heap.
+struct RESOLVE_RECORD {
+    const char* pText;       // the path as a list takes it: up to a NUL
+    std::uint32_t nCategory; // the record's category, numbered in the walk
+    // Records whose texts are equal ignoring case share a group (kNoGroup
+    // for an empty text), and those whose texts are equal exactly share an
+    // exact number; both are the index of one record of theirs.
+    std::uint32_t nGroup;
+    std::uint32_t nExact;
+    bool bListable; // a path list takes the text
+    bool bWhole;    // the path holds no NUL: the text is the whole path
+};
+
+// The plug-ins a set enables, for one document, with the rules of
+// GetOwnPlugIns, CollectBaseSetPlugIns and the duplicate removal,
+// subtraction and exclusion of the steps; every set it uses (the set and
+// its base sets) is one pass over the record array, marking groups with a
+// stamp of its own, so no list is made but the result.
+class CResolution {
+public:
+    // The walk of the master list; texts are measured against the list that
+    // will take the result.
+    CResolution(const CVantroDoc& doc, STRINGLIST* pResult);
+    // Fills the result list (empty) with what the set enables.
+    void Resolve(const CPlugInSet& set);
+
+private:
+    // Takes the set's state per category.
+    void TakeStates(const CPlugInSet& set);
+    // Takes the set's states and marks the groups its explicit list names,
+    // under a new stamp, which it returns.
+    std::uint32_t Prepare(const CPlugInSet& set);
+    // Marks, under the stamp, the exact texts of the records whose category
+    // the prepared set excludes. FALSE (nothing marked) when it excludes none.
+    bool MarkExcluded(std::uint32_t stamp);
+    bool IsExcluded(const RESOLVE_RECORD& record, std::uint32_t stamp) const {
+        return m_Excluded[record.nExact] == stamp;
+    }
+    // fn(index) for the own plug-ins of the prepared set, in the master
+    // list's order, the first of each group only. A record that would be
+    // taken but whose text no list takes is refused by the result list, with
+    // the report that adding it gives.
+    template <class FN> void ForEachOwn(std::uint32_t stamp, FN fn);
+    void NumberExactTexts();
+
+    const CVantroDoc& m_Doc;
+    STRINGLIST* m_pResult;
+    std::vector<RESOLVE_RECORD> m_Records;
+    std::unordered_map<std::string_view, std::uint32_t> m_CategoryIndex;
+    CNoCaseIndex m_Paths;                  // text -> group
+    std::vector<char> m_States;            // the prepared set's state per category
+    bool m_bAnyExcluded = false;           // the prepared set excludes a category
+    std::vector<std::uint32_t> m_Named;    // per group: stamp of the set naming it
+    std::vector<std::uint32_t> m_Taken;    // per group: stamp of the set taking it
+    std::vector<std::uint32_t> m_Excluded; // per exact number: stamp of the set excluding it
+    std::uint32_t m_nStamp = 0;
+};
+
+CResolution::CResolution(const CVantroDoc& doc, STRINGLIST* pResult)
+    : m_Doc(doc), m_pResult(pResult) {
+    const auto count = static_cast<std::size_t>(doc.m_MasterList.GetCount());
+    m_Records.reserve(count);
+    m_Paths.Reserve(count);
+    const std::size_t maxLength =
+        pResult->nMaxLength > 0 ? static_cast<std::size_t>(pResult->nMaxLength) : 0;
+    bool bShared = false; // two records' texts are equal ignoring case
+    std::string_view lastCategory;
+    std::uint32_t nLastCategory = 0;
+    ForEachRecord(doc, [&](const CPlugInAP& record) {
+        const std::string_view path(record.m_RelativePath);
+        const char* text = record.m_RelativePath.c_str();
+        const bool bWhole = path.empty() || std::memchr(path.data(), 0, path.size()) == nullptr;
+        const std::string_view listed = bWhole ? path : std::string_view(text);
+        const auto index = static_cast<std::uint32_t>(m_Records.size());
+        const std::uint32_t group = listed.empty() ? kNoGroup : m_Paths.Insert(listed, index);
+        bShared = bShared || (group != index && group != kNoGroup);
+
+        // Records of a category mostly come together; most compare their
+        // category with the last one's and need no hash.
+        const std::string_view category(record.m_Category);
+        if (m_CategoryIndex.empty() || category != lastCategory) {
+            const auto next = static_cast<std::uint32_t>(m_CategoryIndex.size());
+            nLastCategory = m_CategoryIndex.try_emplace(category, next).first->second;
+            lastCategory = category;
+        }
+        m_Records.push_back(RESOLVE_RECORD{text, nLastCategory, group, index,
+                                           !listed.empty() && listed.size() < maxLength, bWhole});
+    });
+    if (bShared) {
+        NumberExactTexts();
+    }
+    m_Named.assign(m_Records.size(), 0);
+    m_Taken.assign(m_Records.size(), 0);
+}
+
+void CResolution::NumberExactTexts() {
+    // Only texts that meet others ignoring case can be equal exactly.
+    std::vector<bool> shared(m_Records.size(), false);
+    for (std::uint32_t i = 0; i < m_Records.size(); ++i) {
+        const std::uint32_t group = m_Records[i].nGroup;
+        if (group != kNoGroup && group != i) {
+            shared[group] = true;
+        }
+    }
+    std::unordered_map<std::string_view, std::uint32_t> exact;
+    for (RESOLVE_RECORD& record : m_Records) {
+        if (record.nGroup != kNoGroup && shared[record.nGroup]) {
+            record.nExact = exact.try_emplace(record.pText, record.nExact).first->second;
+        }
+    }
+}
+
+void CResolution::TakeStates(const CPlugInSet& set) {
+    m_States.assign(m_CategoryIndex.size(), ' ');
+    m_bAnyExcluded = false;
+    for (const auto& [name, value] : set.m_CategoryStates) {
+        const char state = value.empty() ? ' ' : value[0];
+        m_bAnyExcluded = m_bAnyExcluded || state == '-';
+        const auto it = m_CategoryIndex.find(name);
+        if (it != m_CategoryIndex.end()) {
+            m_States[it->second] = state;
+        }
+    }
+}
+
+std::uint32_t CResolution::Prepare(const CPlugInSet& set) {
+    const std::uint32_t stamp = ++m_nStamp;
+    TakeStates(set);
+    const STRINGLIST* pNamed = set.m_pPlugIns;
+    if (pNamed != nullptr && pNamed->dwMagic == STRINGLIST_MAGIC) {
+        for (const STRINGLIST_NODE* node = pNamed->pHead; node != nullptr; node = node->pNext) {
+            const std::uint32_t group = m_Paths.Find(STRINGLIST_NodeText(node));
+            if (group != kNoGroup) {
+                m_Named[group] = stamp;
+            }
+        }
+    }
+    return stamp;
+}
+
+bool CResolution::MarkExcluded(std::uint32_t stamp) {
+    if (!m_bAnyExcluded) {
+        return false;
+    }
+    if (m_Excluded.empty()) {
+        m_Excluded.assign(m_Records.size(), 0);
+    }
+    // A path with a NUL, or an empty one, equals no text of a list.
+    for (const RESOLVE_RECORD& record : m_Records) {
+        if (m_States[record.nCategory] == '-' && record.bWhole && record.nGroup != kNoGroup) {
+            m_Excluded[record.nExact] = stamp;
+        }
+    }
+    return true;
+}
+
+template <class FN> void CResolution::ForEachOwn(std::uint32_t stamp, FN fn) {
+    for (std::uint32_t i = 0; i < m_Records.size(); ++i) {
+        const RESOLVE_RECORD& record = m_Records[i];
+        const char state = m_States[record.nCategory];
+        // The explicit list holds texts without NUL: a path with one is never named.
+        if (state != '+' && (state != ' ' || !record.bWhole || record.nGroup == kNoGroup ||
+                             m_Named[record.nGroup] != stamp)) {
+            continue;
+        }
+        if (!record.bListable) {
+            STRINGLIST_Add(m_pResult, record.pText);
+        } else if (m_Taken[record.nGroup] != stamp) {
+            m_Taken[record.nGroup] = stamp;
+            fn(i);
+        }
+    }
+}
+
+void CResolution::Resolve(const CPlugInSet& set) {
+    // The set's own plug-ins come first; then those of the included base
+    // sets, in the order of the base-set states, each group once.
+    std::vector<std::uint32_t> enabled;
+    const std::uint32_t own = Prepare(set);
+    std::vector<bool> inResult(m_Records.size(), false);
+    ForEachOwn(own, [&](std::uint32_t i) {
+        enabled.push_back(i);
+        inResult[m_Records[i].nGroup] = true;
+    });
+    // Per group: the exact number of the first excluded base sets' text.
+    std::vector<std::uint32_t> subtracted;
+    for (const auto& [name, value] : set.m_BaseSetStates) {
+        const char state = value.empty() ? ' ' : value[0];
+        const CPlugInSet* pBaseSet = m_Doc.m_BaseSets.FindSetByName(name);
+        if (pBaseSet == nullptr) {
+            ReportMissingBaseSet(name, __LINE__);
+            continue;
+        }
+        if (state != '+' && state != '-') {
+            continue;
+        }
+        const std::uint32_t base = Prepare(*pBaseSet);
+        const bool bExcludes = MarkExcluded(base);
+        if (state == '-' && subtracted.empty()) {
+            subtracted.assign(m_Records.size(), kNoGroup);
+        }
+        ForEachOwn(base, [&](std::uint32_t i) {
+            const RESOLVE_RECORD& record = m_Records[i];
+            if (bExcludes && IsExcluded(record, base)) {
+                return;
+            }
+            if (state == '+') {
+                if (!inResult[record.nGroup]) {
+                    inResult[record.nGroup] = true;
+                    enabled.push_back(i);
+                }
+            } else if (subtracted[record.nGroup] == kNoGroup) {
+                subtracted[record.nGroup] = record.nExact;
+            }
+        });
+    }
+    // The excluded base sets take away their exact texts, and the set's own
+    // excluded categories the exact paths of their records.
+    TakeStates(set);
+    const std::uint32_t excluding = ++m_nStamp;
+    const bool bExcludes = MarkExcluded(excluding);
+    for (const std::uint32_t i : enabled) {
+        const RESOLVE_RECORD& record = m_Records[i];
+        if ((!subtracted.empty() && subtracted[record.nGroup] == record.nExact) ||
+            (bExcludes && IsExcluded(record, excluding))) {
+            continue;
+        }
+        STRINGLIST_Add(m_pResult, record.pText);
+    }
+}
+
+} // namespace
+
 BOOL CPlugInSet::GetEnabledPlugIns(STRINGLIST*& pList) const {
     if (!MakeEmpty(pList)) {
         return FALSE;
     }
-    if (Doc() == nullptr) {
+    const CVantroDoc* pDoc = Doc();
+    if (pDoc == nullptr) {
         return TRUE;
     }
-    STRINGLIST* pResult = GetOwnPlugIns();
-    STRINGLIST* pPlus = nullptr;
-    STRINGLIST* pMinus = nullptr;
-    CollectBaseSetPlugIns(pPlus, pMinus);
-    if (pResult != nullptr && pPlus != nullptr && pMinus != nullptr) {
-        STRINGLIST_Append(pResult, pPlus);
-        MEMBERSHIP_RemoveDuplicates(pResult);
-        MEMBERSHIP_Subtract(pResult, pMinus);
-        RemoveExcludedCategories(pResult);
-        // The caller's list takes the result's strings as they are when it is
-        // of the same kind (the usual case); otherwise they are copied.
-        if (!STRINGLIST_Swap(pList, pResult)) {
-            STRINGLIST_Assign(pList, pResult);
-        }
+    STRINGLIST* pResult = NewPathList();
+    if (pResult == nullptr) {
+        return TRUE;
     }
-    for (STRINGLIST* p : {pResult, pPlus, pMinus}) {
-        if (p != nullptr) {
-            STRINGLIST_Destruct(p);
-        }
+    CResolution(*pDoc, pResult).Resolve(*this);
+    // The caller's list takes the result's strings as they are when it is
+    // of the same kind (the usual case); otherwise they are copied.
+    if (!STRINGLIST_Swap(pList, pResult)) {
+        STRINGLIST_Assign(pList, pResult);
     }
+    STRINGLIST_Destruct(pResult);
     return TRUE;
 }
 
