@@ -112,25 +112,32 @@ std::uint64_t LoadWord(const char* p, std::size_t n) {
     return w;
 }
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t w) {
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 29);
+// The two halves of the full product, folded into one word.
+std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// A hash of the folded text, eight bytes at a time.
+constexpr std::uint64_t kSeed0 = 0xA0761D6478BD642Full;
+constexpr std::uint64_t kSeed1 = 0xE7037ED1A0B428DBull;
+
+// A hash of the folded text, sixteen bytes a step.
 std::uint64_t FoldedHash(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        h = Mix(h, FoldWord(LoadWord(p, 8)));
+    std::uint64_t h = kSeed0 ^ n;
+    for (; n >= 16; p += 16, n -= 16) {
+        h = MultiplyFold(FoldWord(LoadWord(p, 8)) ^ kSeed1 ^ h,
+                         FoldWord(LoadWord(p + 8, 8)) ^ kSeed0);
     }
-    if (n != 0) {
-        h = Mix(h, FoldWord(LoadWord(p, n)));
+    if (n > 8) {
+        h = MultiplyFold(FoldWord(LoadWord(p, 8)) ^ kSeed1 ^ h,
+                         FoldWord(LoadWord(p + 8, n - 8)) ^ kSeed0);
+    } else if (n != 0) {
+        h = MultiplyFold(FoldWord(LoadWord(p, n)) ^ kSeed1 ^ h, kSeed0);
     }
-    h ^= h >> 32;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+    return MultiplyFold(h ^ kSeed1, 0x94D049BB133111EBull);
 }
 
 // Equal ignoring ASCII case, for texts of the same length.
@@ -160,10 +167,6 @@ std::size_t SlotsFor(std::size_t n) {
     return slots;
 }
 
-// Where an added text's view points: never null, so that a null pointer
-// marks a free slot (an empty view may have none).
-const char* const kEmptyText = "";
-
 } // namespace
 
 std::size_t MEMBERSHIP_NoCaseHash::operator()(std::string_view text) const {
@@ -192,18 +195,19 @@ void CNoCaseIndex::Reserve(std::size_t n) {
     if (slots > m_Slots.size()) {
         Grow(slots);
     }
+    m_Entries.reserve(n);
 }
 
 void CNoCaseIndex::Grow(std::size_t nSlots) {
-    std::vector<Slot> old(nSlots, Slot{nullptr, 0, 0, 0});
+    std::vector<Slot> old(nSlots, Slot{0, NotFound});
     old.swap(m_Slots);
     const std::size_t mask = m_Slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.pText == nullptr) {
+        if (slot.nEntry == NotFound) {
             continue;
         }
         std::size_t i = slot.nHash & mask;
-        while (m_Slots[i].pText != nullptr) {
+        while (m_Slots[i].nEntry != NotFound) {
             i = (i + 1) & mask;
         }
         m_Slots[i] = slot;
@@ -214,40 +218,89 @@ std::size_t CNoCaseIndex::Probe(std::string_view text, std::uint32_t tag) const 
     const std::size_t mask = m_Slots.size() - 1;
     for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_Slots[i];
-        if (slot.pText == nullptr ||
-            (slot.nHash == tag && slot.nLength == text.size() &&
-             (text.empty() || FoldedEqual(slot.pText, text.data(), text.size())))) {
+        if (slot.nEntry == NotFound) {
             return i;
+        }
+        if (slot.nHash == tag) {
+            const Entry& entry = m_Entries[slot.nEntry];
+            if (entry.nLength == text.size() &&
+                (text.empty() || FoldedEqual(entry.pText, text.data(), text.size()))) {
+                return i;
+            }
         }
     }
 }
 
-std::uint32_t CNoCaseIndex::Insert(std::string_view text, std::uint32_t value) {
-    if ((m_nCount + 1) * 2 > m_Slots.size()) {
-        Grow(SlotsFor(m_nCount + 1));
-    }
-    const std::uint32_t tag = Tag(text);
+std::uint32_t CNoCaseIndex::InsertHashed(std::string_view text, std::uint32_t tag,
+                                         std::uint32_t value) {
     Slot& slot = m_Slots[Probe(text, tag)];
-    if (slot.pText != nullptr) {
-        return slot.nValue;
+    if (slot.nEntry != NotFound) {
+        return m_Entries[slot.nEntry].nValue;
     }
-    slot = Slot{text.data() != nullptr ? text.data() : kEmptyText, text.size(), tag, value};
-    ++m_nCount;
+    m_Entries.push_back(Entry{text.data(), text.size(), value});
+    slot = Slot{tag, static_cast<std::uint32_t>(m_Entries.size() - 1)};
     return value;
 }
 
-std::uint32_t CNoCaseIndex::Find(std::string_view text) const {
-    if (m_nCount == 0) {
-        return NotFound;
+std::uint32_t CNoCaseIndex::FindHashed(std::string_view text, std::uint32_t tag) const {
+    const Slot& slot = m_Slots[Probe(text, tag)];
+    return slot.nEntry != NotFound ? m_Entries[slot.nEntry].nValue : NotFound;
+}
+
+std::uint32_t CNoCaseIndex::Insert(std::string_view text, std::uint32_t value) {
+    if ((m_Entries.size() + 1) * 2 > m_Slots.size()) {
+        Grow(SlotsFor(m_Entries.size() + 1));
     }
-    const Slot& slot = m_Slots[Probe(text, Tag(text))];
-    return slot.pText != nullptr ? slot.nValue : NotFound;
+    return InsertHashed(text, Tag(text), value);
+}
+
+std::uint32_t CNoCaseIndex::Find(std::string_view text) const {
+    return m_Entries.empty() ? NotFound : FindHashed(text, Tag(text));
+}
+
+template <class FN>
+void CNoCaseIndex::ForEachAhead(const std::vector<std::string_view>& texts, FN fn) const {
+    constexpr std::size_t kAhead = 8;
+    std::uint32_t tags[kAhead];
+    const std::size_t mask = m_Slots.size() - 1;
+    const std::size_t n = texts.size();
+    for (std::size_t i = 0; i < n + kAhead; ++i) {
+        if (i >= kAhead) {
+            fn(i - kAhead, tags[(i - kAhead) % kAhead]);
+        }
+        if (i < n) {
+            const std::uint32_t tag = Tag(texts[i]);
+            tags[i % kAhead] = tag;
+            __builtin_prefetch(&m_Slots[tag & mask]);
+        }
+    }
+}
+
+std::vector<std::uint32_t> CNoCaseIndex::InsertEach(const std::vector<std::string_view>& texts,
+                                                    const std::vector<std::uint32_t>& values) {
+    std::vector<std::uint32_t> results(texts.size(), NotFound);
+    Reserve(m_Entries.size() + texts.size()); // no growing on the way
+    ForEachAhead(texts, [&](std::size_t i, std::uint32_t tag) {
+        results[i] = InsertHashed(texts[i], tag, i < values.size() ? values[i] : 0);
+    });
+    return results;
+}
+
+std::vector<std::uint32_t>
+CNoCaseIndex::FindEach(const std::vector<std::string_view>& texts) const {
+    std::vector<std::uint32_t> results(texts.size(), NotFound);
+    if (!m_Entries.empty()) {
+        ForEachAhead(texts, [&](std::size_t i, std::uint32_t tag) {
+            results[i] = FindHashed(texts[i], tag);
+        });
+    }
+    return results;
 }
 
 bool CNoCaseIndex::Add(std::string_view text) {
-    const std::size_t before = m_nCount;
+    const std::size_t before = m_Entries.size();
     Insert(text, 0);
-    return m_nCount != before;
+    return m_Entries.size() != before;
 }
 
 bool CNoCaseIndex::Contains(std::string_view text) const {

@@ -42,10 +42,12 @@ struct MEMBERSHIP_NoCaseEqual {
 // is used. Resolving a set indexes tens of thousands of paths that live in
 // lists anyway; a copy of each was most of the cost.
 //
-// The table is one flat array (open addressing, linear probing, at most half
-// full): an entry is the text's place and length, its folded hash and a
-// number of the caller's, so adding a text allocates nothing once the table
-// has room, and a probe compares hashes before it reads any text.
+// The table is flat: an array of slots (open addressing, linear probing, at
+// most half full) of 8 bytes, the text's folded hash and the number of its
+// entry, and an array of the entries in the order they were added (the
+// text's place and length, and a number of the caller's). Adding a text
+// allocates nothing once the table has room; a probe compares hashes and
+// reads an entry, and then its text, only when they match.
 class CNoCaseIndex {
 public:
     // What Find gives for a text that is not in the index.
@@ -58,8 +60,8 @@ public:
     // TRUE when the text was not in the index yet (ignoring case).
     bool Add(std::string_view text);
     bool Contains(std::string_view text) const;
-    std::size_t GetCount() const { return m_nCount; }
-    bool IsEmpty() const { return m_nCount == 0; }
+    std::size_t GetCount() const { return m_Entries.size(); }
+    bool IsEmpty() const { return m_Entries.empty(); }
     // Room for n texts in all, so that adding that many does not grow the table.
     void Reserve(std::size_t n);
 
@@ -69,20 +71,35 @@ public:
     std::uint32_t Insert(std::string_view text, std::uint32_t value);
     // The number of the equal text (ignoring case), or NotFound.
     std::uint32_t Find(std::string_view text) const;
+    // Insert(texts[i], values[i]) and Find(texts[i]) for every text in
+    // turn, with the results in order. A table of many thousands of texts is
+    // larger than the processor's nearer caches: these work out the places
+    // of the texts a few ahead and have the processor fetch them meanwhile.
+    std::vector<std::uint32_t> InsertEach(const std::vector<std::string_view>& texts,
+                                          const std::vector<std::uint32_t>& values);
+    std::vector<std::uint32_t> FindEach(const std::vector<std::string_view>& texts) const;
 
 private:
     struct Slot {
-        const char* pText; // null for a free slot
+        std::uint32_t nHash;  // the high half of the folded hash: it also places the slot
+        std::uint32_t nEntry; // NotFound for a free slot
+    };
+    struct Entry {
+        const char* pText;
         std::size_t nLength;
-        std::uint32_t nHash; // the high half of the folded hash: it also places the slot
         std::uint32_t nValue;
     };
     // The slot that holds the text (of that hash), or the free one where it would go.
     std::size_t Probe(std::string_view text, std::uint32_t hash) const;
+    std::uint32_t InsertHashed(std::string_view text, std::uint32_t hash, std::uint32_t value);
+    std::uint32_t FindHashed(std::string_view text, std::uint32_t hash) const;
+    // fn(i, hash of texts[i]) in order, with the slot of texts[i + kAhead]
+    // asked for meanwhile.
+    template <class FN> void ForEachAhead(const std::vector<std::string_view>& texts, FN fn) const;
     void Grow(std::size_t nSlots);
 
     std::vector<Slot> m_Slots; // a power of two in size, or empty
-    std::size_t m_nCount = 0;
+    std::vector<Entry> m_Entries;
 };
 
 // STRINGLIST_RemoveDuplicates: keeps the first of the strings that are equal

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_SERIAL(CPlugInSet, CCmdTarget, 0)
@@ -324,6 +325,7 @@ private:
     const CVantroDoc& m_Doc;
     STRINGLIST* m_pResult;
     std::vector<RESOLVE_RECORD> m_Records;
+    std::vector<char> m_Texts; // the texts a list takes, each with a NUL
     std::unordered_map<std::string_view, std::uint32_t> m_CategoryIndex;
     CNoCaseIndex m_Paths;                  // text -> group
     std::vector<char> m_States;            // the prepared set's state per category
@@ -338,10 +340,14 @@ CResolution::CResolution(const CVantroDoc& doc, STRINGLIST* pResult)
     : m_Doc(doc), m_pResult(pResult) {
     const auto count = static_cast<std::size_t>(doc.m_MasterList.GetCount());
     m_Records.reserve(count);
-    m_Paths.Reserve(count);
+    m_Texts.reserve(count * 64);
     const std::size_t maxLength =
         pResult->nMaxLength > 0 ? static_cast<std::size_t>(pResult->nMaxLength) : 0;
-    bool bShared = false; // two records' texts are equal ignoring case
+    // Where each text is: in m_Texts (the record's pText is set once the
+    // copies stop moving), or the record's own (pText already).
+    constexpr std::size_t kOwnText = ~std::size_t(0);
+    std::vector<std::pair<std::size_t, std::size_t>> places; // offset, length
+    places.reserve(count);
     std::string_view lastCategory;
     std::uint32_t nLastCategory = 0;
     ForEachRecord(doc, [&](const CPlugInAP& record) {
@@ -349,9 +355,16 @@ CResolution::CResolution(const CVantroDoc& doc, STRINGLIST* pResult)
         const char* text = record.m_RelativePath.c_str();
         const bool bWhole = path.empty() || std::memchr(path.data(), 0, path.size()) == nullptr;
         const std::string_view listed = bWhole ? path : std::string_view(text);
-        const auto index = static_cast<std::uint32_t>(m_Records.size());
-        const std::uint32_t group = listed.empty() ? kNoGroup : m_Paths.Insert(listed, index);
-        bShared = bShared || (group != index && group != kNoGroup);
+        const bool bListable = !listed.empty() && listed.size() < maxLength;
+        // The texts a list takes are copied together: the passes that read
+        // them again find them side by side, not spread with the records.
+        if (bListable) {
+            places.emplace_back(m_Texts.size(), listed.size());
+            m_Texts.insert(m_Texts.end(), listed.begin(), listed.end());
+            m_Texts.push_back('\0');
+        } else {
+            places.emplace_back(kOwnText, listed.size());
+        }
 
         // Records of a category mostly come together; most compare their
         // category with the last one's and need no hash.
@@ -361,9 +374,33 @@ CResolution::CResolution(const CVantroDoc& doc, STRINGLIST* pResult)
             nLastCategory = m_CategoryIndex.try_emplace(category, next).first->second;
             lastCategory = category;
         }
-        m_Records.push_back(RESOLVE_RECORD{text, nLastCategory, group, index,
-                                           !listed.empty() && listed.size() < maxLength, bWhole});
+        const auto index = static_cast<std::uint32_t>(m_Records.size());
+        m_Records.push_back(
+            RESOLVE_RECORD{text, nLastCategory, kNoGroup, index, bListable, bWhole});
     });
+
+    // Every text that is not empty into the index, each with its record.
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> indexes;
+    texts.reserve(m_Records.size());
+    indexes.reserve(m_Records.size());
+    for (std::uint32_t i = 0; i < m_Records.size(); ++i) {
+        RESOLVE_RECORD& record = m_Records[i];
+        const auto [offset, length] = places[i];
+        if (offset != kOwnText) {
+            record.pText = m_Texts.data() + offset;
+        }
+        if (length != 0) {
+            texts.emplace_back(record.pText, length);
+            indexes.push_back(i);
+        }
+    }
+    const std::vector<std::uint32_t> groups = m_Paths.InsertEach(texts, indexes);
+    bool bShared = false; // two records' texts are equal ignoring case
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        m_Records[indexes[k]].nGroup = groups[k];
+        bShared = bShared || groups[k] != indexes[k];
+    }
     if (bShared) {
         NumberExactTexts();
     }
@@ -405,12 +442,16 @@ std::uint32_t CResolution::Prepare(const CPlugInSet& set) {
     const std::uint32_t stamp = ++m_nStamp;
     TakeStates(set);
     const STRINGLIST* pNamed = set.m_pPlugIns;
-    if (pNamed != nullptr && pNamed->dwMagic == STRINGLIST_MAGIC) {
-        for (const STRINGLIST_NODE* node = pNamed->pHead; node != nullptr; node = node->pNext) {
-            const std::uint32_t group = m_Paths.Find(STRINGLIST_NodeText(node));
-            if (group != kNoGroup) {
-                m_Named[group] = stamp;
-            }
+    if (pNamed == nullptr || pNamed->dwMagic != STRINGLIST_MAGIC) {
+        return stamp;
+    }
+    std::vector<std::string_view> named;
+    for (const STRINGLIST_NODE* node = pNamed->pHead; node != nullptr; node = node->pNext) {
+        named.emplace_back(STRINGLIST_NodeText(node));
+    }
+    for (const std::uint32_t group : m_Paths.FindEach(named)) {
+        if (group != kNoGroup) {
+            m_Named[group] = stamp;
         }
     }
     return stamp;
