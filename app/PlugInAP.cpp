@@ -191,6 +191,8 @@ PIPL_PROPERTIES ParsePiPL(const std::string& data) {
 
 } // namespace
 
+IMPLEMENT_FIXED_ALLOC(CPlugInAP, 256)
+
 CPlugInAP::CPlugInAP() = default;
 
 CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)

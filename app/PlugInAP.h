@@ -5,6 +5,7 @@
 // plug-ins per category.
 #pragma once
 
+#include "lib/fw/FixedAlloc.h"
 #include "lib/fw/Object.h"
 #include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
@@ -20,6 +21,9 @@ constexpr int PLUGIN_CATEGORY_COUNT = 24;
 
 class CPlugInAP : public CObject {
     DECLARE_SERIAL(CPlugInAP)
+    // A master file holds thousands of records: they are made from blocks
+    // of their own size.
+    DECLARE_FIXED_ALLOC(CPlugInAP)
 public:
     // Every text empty, m_FileTime 0 (records read from the master file).
     CPlugInAP();

@@ -547,6 +547,8 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
             throw CArchiveException(CArchiveException::endOfFile);
         }
         std::string key = ar.ReadText();
+        const std::size_t hash = CMapStringToOb::KeyHash(key);
+        map.PrefetchKey(hash);
         CArchiveRef ref = ar.ReadObjectRef(pExpected);
         if (ref.m_nKind == CArchiveRef::backReference) {
             if (hooks.onBackReference) {
@@ -555,7 +557,7 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
             continue;
         }
         // The key moves into a new entry; an entry present already keeps its own.
-        CMapStringToOb::CPair& entry = map.TakeKeySlot(std::move(key));
+        CMapStringToOb::CPair& entry = map.TakeKeySlot(std::move(key), hash);
         CObject* pOld = entry.value;
         entry.value = ref.m_pObject;
         if (pOld != nullptr && pOld != ref.m_pObject) {

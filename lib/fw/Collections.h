@@ -14,13 +14,13 @@
 // one, ends the walk's validity.
 #pragma once
 
+#include "lib/fw/FlatIndex.h"
 #include "lib/fw/Object.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +42,10 @@ template <class VALUE> class CStringKeyMap : public CObject {
         Node* pNext;
         Node* pPrev;
     };
+    struct KeyOf {
+        std::string_view operator()(const Node* node) const { return node->pair.key; }
+    };
+    using Index = CFlatIndex<Node, KeyOf>;
 
 public:
     using CPair = CMapPair<VALUE>;
@@ -80,12 +84,12 @@ public:
     }
     // The entry of that key, or null.
     const CPair* PLookup(std::string_view key) const {
-        auto it = m_Index.find(key);
-        return it == m_Index.end() ? nullptr : &it->second->pair;
+        const Node* node = m_Index.Find(key);
+        return node == nullptr ? nullptr : &node->pair;
     }
     CPair* PLookup(std::string_view key) {
-        auto it = m_Index.find(key);
-        return it == m_Index.end() ? nullptr : &it->second->pair;
+        Node* node = m_Index.Find(key);
+        return node == nullptr ? nullptr : &node->pair;
     }
 
     // Adds the entry at the end, or replaces the value of the entry already
@@ -93,31 +97,39 @@ public:
     void SetAt(std::string_view key, const VALUE& value) { (*this)[key] = value; }
     // The value of the key, added at the end with a default value when absent.
     VALUE& operator[](std::string_view key) {
-        if (CPair* p = PLookup(key)) {
-            return p->value;
+        const std::size_t hash = Index::Hash(key);
+        if (Node* node = m_Index.Find(key, hash)) {
+            return node->pair.value;
         }
-        return Append(key)->pair.value;
+        return Append(std::string(key), hash)->pair.value;
     }
 
     // The entry of the key, added at the end with a default value when
     // absent, for a key the caller gives up: a new entry takes the text
     // itself instead of a copy (loading, where every key is read into a
     // string of its own).
-    CPair& TakeKeySlot(std::string&& key) {
-        if (CPair* p = PLookup(key)) {
-            return *p;
+    CPair& TakeKeySlot(std::string&& key) { return TakeKeySlot(std::move(key), KeyHash(key)); }
+    // The same with the key's KeyHash, computed before (see PrefetchKey).
+    CPair& TakeKeySlot(std::string&& key, std::size_t hash) {
+        if (Node* node = m_Index.Find(key, hash)) {
+            return node->pair;
         }
-        return Append(std::move(key))->pair;
+        return Append(std::move(key), hash)->pair;
     }
+
+    // The hash of a key as the index has it, and a hint that a lookup of it
+    // will follow: a loader that reads the entry's value between the two
+    // finds the index's memory at hand.
+    static std::size_t KeyHash(std::string_view key) { return Index::Hash(key); }
+    void PrefetchKey(std::size_t hash) const { m_Index.Prefetch(hash); }
 
     // Removes the key's entry; FALSE when there is none. The other entries keep their order.
     BOOL RemoveKey(std::string_view key) {
-        auto it = m_Index.find(key);
-        if (it == m_Index.end()) {
+        Node* node = m_Index.Find(key);
+        if (node == nullptr) {
             return FALSE;
         }
-        Node* node = it->second;
-        m_Index.erase(it);
+        m_Index.Erase(node);
         Unlink(node);
         delete node;
         return TRUE;
@@ -125,7 +137,7 @@ public:
     void RemoveAll() { RemoveAllNodes(); }
     // Room in the hash index for n entries in all, so that adding that many
     // does not rebuild it on the way (loading a map of a known count).
-    void Reserve(std::size_t n) { m_Index.reserve(n); }
+    void Reserve(std::size_t n) { m_Index.Reserve(n); }
 
     // The walk: pos = GetStartPosition(); while (pos) GetNextAssoc(pos, key, value);
     POSITION GetStartPosition() const { return ToPosition(m_pHead); }
@@ -175,11 +187,10 @@ private:
     }
     static const Node* FromPosition(POSITION pos) { return reinterpret_cast<const Node*>(pos); }
 
-    Node* Append(std::string_view key) { return Append(std::string(key)); }
-    Node* Append(std::string&& key) {
+    Node* Append(std::string&& key, std::size_t hash) {
         Node* node = new Node{CPair{std::move(key), VALUE()}, nullptr, m_pTail};
         try {
-            m_Index.emplace(std::string_view(node->pair.key), node);
+            m_Index.Insert(node, hash);
         } catch (...) {
             delete node;
             throw;
@@ -197,7 +208,7 @@ private:
         (node->pNext != nullptr ? node->pNext->pPrev : m_pTail) = node->pPrev;
     }
     void RemoveAllNodes() {
-        m_Index.clear();
+        m_Index.Clear();
         for (Node* node = m_pHead; node != nullptr;) {
             Node* next = node->pNext;
             delete node;
@@ -206,21 +217,22 @@ private:
         m_pHead = m_pTail = nullptr;
     }
     void CopyFrom(const CStringKeyMap& other) {
-        m_Index.reserve(other.m_Index.size());
+        m_Index.Reserve(other.m_Index.size());
         for (const Node* node = other.m_pHead; node != nullptr; node = node->pNext) {
-            Append(node->pair.key)->pair.value = node->pair.value;
+            Append(std::string(node->pair.key), Index::Hash(node->pair.key))->pair.value =
+                node->pair.value;
         }
     }
     void Swap(CStringKeyMap& other) noexcept {
         std::swap(m_pHead, other.m_pHead);
         std::swap(m_pTail, other.m_pTail);
-        m_Index.swap(other.m_Index);
+        m_Index.Swap(other.m_Index);
     }
 
     Node* m_pHead = nullptr;
     Node* m_pTail = nullptr;
-    // Keys are views of the nodes' own keys (nodes never move).
-    std::unordered_map<std::string_view, Node*> m_Index;
+    // Of the nodes, by their own keys (nodes never move).
+    Index m_Index;
 };
 
 // Text -> text. Serialize stores and reads the framework's string-to-string

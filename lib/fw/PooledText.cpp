@@ -1,7 +1,6 @@
 #include "lib/fw/PooledText.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -20,38 +19,25 @@ CTextPool::~CTextPool() {
     }
 }
 
-void CTextPool::Release() {
-    if (--m_nRefs == 0) {
-        delete this;
-    }
-}
-
-const char* CTextPool::Add(const char* p, std::size_t n) {
+const char* CTextPool::AddToNewBlock(const char* p, std::size_t n) {
     const std::size_t need = n + 1;
-    char* out;
-    if (need <= m_nFree) {
-        out = m_pFree;
-        m_pFree += need;
-        m_nFree -= need;
+    // A text longer than a quarter of a block gets a block of its own, so
+    // that starting a new block never wastes more than a quarter.
+    const bool bOwnBlock = need > kBlockSize / 4;
+    const std::size_t size = bOwnBlock ? need : kBlockSize;
+    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size));
+    b->nSize = size;
+    char* out = reinterpret_cast<char*>(b + 1);
+    m_nReserved += size;
+    if (bOwnBlock && m_pBlocks != nullptr) {
+        // Behind the newest block, which keeps serving the short texts.
+        b->pNext = m_pBlocks->pNext;
+        m_pBlocks->pNext = b;
     } else {
-        // A text longer than a quarter of a block gets a block of its own,
-        // so that starting a new block never wastes more than a quarter.
-        const bool bOwnBlock = need > kBlockSize / 4;
-        const std::size_t size = bOwnBlock ? need : kBlockSize;
-        auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size));
-        b->nSize = size;
-        out = reinterpret_cast<char*>(b + 1);
-        m_nReserved += size;
-        if (bOwnBlock && m_pBlocks != nullptr) {
-            // Behind the newest block, which keeps serving the short texts.
-            b->pNext = m_pBlocks->pNext;
-            m_pBlocks->pNext = b;
-        } else {
-            b->pNext = m_pBlocks;
-            m_pBlocks = b;
-            m_pFree = out + need;
-            m_nFree = size - need;
-        }
+        b->pNext = m_pBlocks;
+        m_pBlocks = b;
+        m_pFree = out + need;
+        m_nFree = size - need;
     }
     if (n != 0) {
         std::memcpy(out, p, n);
@@ -109,19 +95,8 @@ CPooledText& CPooledText::operator=(std::string_view text) {
     return *this = std::move(copy);
 }
 
-void CPooledText::AssignPooled(CTextPool* pool, const char* p, std::size_t n) {
-    if (pool == nullptr || n == 0) {
-        *this = std::string_view(p, n);
-        return;
-    }
-    if (n > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("CPooledText");
-    }
-    pool->AddRef();
-    Reset();
-    m_pText = p;
-    m_nLength = static_cast<std::uint32_t>(n);
-    m_pPool = pool;
+void CPooledText::AssignCopy(const char* p, std::size_t n) {
+    *this = std::string_view(p, n);
 }
 
 CPooledText& CPooledText::operator+=(std::string_view text) {
@@ -139,7 +114,7 @@ void CPooledText::Assign(std::string_view text) {
     if (text.empty()) {
         return;
     }
-    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (text.size() > kMaxLength) {
         throw std::length_error("CPooledText");
     }
     char* p = new char[text.size() + 1];
@@ -147,17 +122,6 @@ void CPooledText::Assign(std::string_view text) {
     p[text.size()] = '\0';
     m_pText = p;
     m_nLength = static_cast<std::uint32_t>(text.size());
-}
-
-void CPooledText::Reset() noexcept {
-    if (m_pPool != nullptr) {
-        m_pPool->Release();
-    } else if (m_pText != s_Empty) {
-        delete[] m_pText;
-    }
-    m_pText = s_Empty;
-    m_nLength = 0;
-    m_pPool = nullptr;
 }
 
 // ---- Joining ----------------------------------------------------------------------

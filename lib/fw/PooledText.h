@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -30,11 +31,25 @@ public:
     static CTextPool* Create();
     void AddRef() { ++m_nRefs; }
     // Drops one reference; the last one frees the pool and its blocks.
-    void Release();
+    void Release() {
+        if (--m_nRefs == 0) {
+            delete this;
+        }
+    }
 
     // Copies n bytes and a NUL into the pool; the copy stays where it is for
     // the pool's life.
-    const char* Add(const char* p, std::size_t n);
+    const char* Add(const char* p, std::size_t n) {
+        if (n < m_nFree) {
+            char* out = m_pFree;
+            m_pFree += n + 1;
+            m_nFree -= n + 1;
+            std::memcpy(out, p, n);
+            out[n] = '\0';
+            return out;
+        }
+        return AddToNewBlock(p, n);
+    }
 
     // Bytes held in blocks (for tests and measurements).
     std::size_t GetReservedBytes() const { return m_nReserved; }
@@ -43,6 +58,7 @@ public:
 private:
     CTextPool() = default;
     ~CTextPool();
+    const char* AddToNewBlock(const char* p, std::size_t n);
 
     struct Block {
         Block* pNext;
@@ -80,7 +96,17 @@ public:
 
     // A view of n bytes that pool holds, NUL-terminated (as CTextPool::Add
     // gives them); the text takes a reference to the pool.
-    void AssignPooled(CTextPool* pool, const char* p, std::size_t n);
+    void AssignPooled(CTextPool* pool, const char* p, std::size_t n) {
+        if (pool == nullptr || n == 0 || n > kMaxLength) {
+            AssignCopy(p, n);
+            return;
+        }
+        pool->AddRef();
+        Reset();
+        m_pText = p;
+        m_nLength = static_cast<std::uint32_t>(n);
+        m_pPool = pool;
+    }
 
     CPooledText& operator+=(std::string_view text);
 
@@ -118,8 +144,19 @@ public:
 
 private:
     void Assign(std::string_view text);
-    void Reset() noexcept;
+    void AssignCopy(const char* p, std::size_t n);
+    void Reset() noexcept {
+        if (m_pPool != nullptr) {
+            m_pPool->Release();
+        } else if (m_pText != s_Empty) {
+            delete[] m_pText;
+        }
+        m_pText = s_Empty;
+        m_nLength = 0;
+        m_pPool = nullptr;
+    }
 
+    static constexpr std::size_t kMaxLength = 0xFFFFFFFFu;
     static const char s_Empty[1];
 
     // NUL-terminated; s_Empty when empty. Owned (a new[] block) when

@@ -531,17 +531,20 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
     if (h == OS_HFILE_ERROR) {
         return FALSE;
     }
-    // Room for the whole file at once: a text grown as it is read is copied
-    // over and over and, for a moment, held twice (the master file of 50,000
-    // plug-ins is 9 MB).
+    // The file is read straight into a text of its size (the master file of
+    // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
+    // over and, for a moment, held twice). A file that grows meanwhile is
+    // read on to its end; a size beyond any master file is left to grow.
     const long long size = OS_GetFileSize(h);
-    // (A size beyond any master file is left to grow as it is read.)
+    std::size_t done = 0;
     if (size > 0 && size <= (1ll << 30)) {
-        out.reserve(static_cast<std::size_t>(size));
+        out.resize(static_cast<std::size_t>(size));
     }
-    char buf[65536];
+    char more[65536];
     for (;;) {
-        long n = OS_Read(h, buf, sizeof buf);
+        const bool bInPlace = done < out.size();
+        long n = bInPlace ? OS_Read(h, out.data() + done, out.size() - done)
+                          : OS_Read(h, more, sizeof more);
         if (n < 0) {
             int err = errno;
             OS_Close(h);
@@ -552,8 +555,12 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
         if (n == 0) {
             break;
         }
-        out.append(buf, static_cast<std::size_t>(n));
+        if (!bInPlace) {
+            out.append(more, static_cast<std::size_t>(n));
+        }
+        done += static_cast<std::size_t>(n);
     }
+    out.resize(done);
     OS_Close(h);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,6 +158,63 @@ TEST(MapStringToString, ManyEntries) {
     EXPECT_TRUE(map.Lookup("Filters\\plug-in 4000.8bf", value));
     EXPECT_EQ(value, "4000");
     EXPECT_FALSE(map.Lookup("Filters\\plug-in 4001.8bf", value));
+}
+
+TEST(MapStringToString, AgreesWithAPlainMapThroughAddsRemovesAndReAdds) {
+    // Removed entries stay behind in the hash index until it is rebuilt: a
+    // lookup must walk past them, and a key added again must be found once.
+    struct Phase {
+        std::size_t reserve; // 0: none
+        int keys;            // keys drawn from 0..keys-1
+        int steps;
+    };
+    const std::vector<Phase> phases = {
+        {0, 8, 2000},    // few keys: long runs of removed entries
+        {0, 600, 20000}, // many rebuilds on the way
+        {5000, 3000, 20000},
+    };
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const Phase& phase : phases) {
+        CMapStringToString map;
+        if (phase.reserve != 0) {
+            map.Reserve(phase.reserve);
+        }
+        std::vector<std::pair<std::string, std::string>> reference; // in insertion order
+        for (int step = 0; step < phase.steps; ++step) {
+            const std::string key = "Filters\\" + std::to_string(next() % phase.keys) + ".8bf";
+            auto it = std::find_if(reference.begin(), reference.end(),
+                                   [&](const auto& e) { return e.first == key; });
+            std::string value;
+            switch (next() % 3) {
+            case 0:
+                map.SetAt(key, std::to_string(step));
+                if (it != reference.end()) {
+                    it->second = std::to_string(step);
+                } else {
+                    reference.emplace_back(key, std::to_string(step));
+                }
+                break;
+            case 1:
+                ASSERT_EQ(map.RemoveKey(key) != FALSE, it != reference.end()) << key;
+                if (it != reference.end()) {
+                    reference.erase(it);
+                }
+                break;
+            default:
+                ASSERT_EQ(map.Lookup(key, value) != FALSE, it != reference.end()) << key;
+                if (it != reference.end()) {
+                    ASSERT_EQ(value, it->second);
+                }
+                break;
+            }
+        }
+        EXPECT_EQ(map.GetCount(), static_cast<int>(reference.size()));
+        EXPECT_EQ(RangeWalk(map), reference);
+    }
 }
 
 TEST(MapStringToString, ValuesChangeThroughRangeFor) {

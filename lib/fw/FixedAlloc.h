@@ -1,0 +1,92 @@
+// Blocks of one size for the objects a program makes by the ten thousand
+// (the plug-in records of a master file): taken from chunks of many blocks
+// and kept on a free list when given back, so that making and freeing one
+// costs a few instructions, and the objects made together lie together.
+//
+// Memory given back is kept for the next objects of the kind, not returned
+// to the system. Not for use by several threads at once: the objects that
+// use it belong to the program's one thread of documents.
+#pragma once
+
+#include <cstddef>
+
+// Under the address sanitizer every object takes the usual heap, so that a
+// use after free or a double free still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define VHX_FIXED_ALLOC_ENABLED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VHX_FIXED_ALLOC_ENABLED 0
+#endif
+#endif
+#ifndef VHX_FIXED_ALLOC_ENABLED
+#define VHX_FIXED_ALLOC_ENABLED 1
+#endif
+
+class CFixedAlloc {
+public:
+    // Blocks of nSize bytes (at least a pointer's), nPerChunk to a chunk.
+    CFixedAlloc(std::size_t nSize, std::size_t nPerChunk);
+    CFixedAlloc(const CFixedAlloc&) = delete;
+    CFixedAlloc& operator=(const CFixedAlloc&) = delete;
+    ~CFixedAlloc();
+
+    std::size_t GetBlockSize() const { return m_nSize; }
+
+    void* Alloc() {
+        if (m_pFree == nullptr) {
+            NewChunk();
+        }
+        FreeBlock* p = m_pFree;
+        m_pFree = p->pNext;
+        return p;
+    }
+    void Free(void* p) {
+        if (p != nullptr) {
+            auto* block = static_cast<FreeBlock*>(p);
+            block->pNext = m_pFree;
+            m_pFree = block;
+        }
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* pNext;
+    };
+    struct Chunk {
+        Chunk* pNext;
+    };
+    void NewChunk();
+
+    std::size_t m_nSize;
+    std::size_t m_nPerChunk;
+    FreeBlock* m_pFree = nullptr;
+    Chunk* m_pChunks = nullptr;
+};
+
+// In a class: objects of exactly the class go through one CFixedAlloc;
+// objects of a larger derived class through the usual heap.
+#define DECLARE_FIXED_ALLOC(class_name)                                                            \
+public:                                                                                            \
+    static void* operator new(std::size_t size);                                                   \
+    static void operator delete(void* p, std::size_t size) noexcept;                               \
+                                                                                                   \
+private:                                                                                           \
+    static CFixedAlloc& FixedAlloc();
+
+#define IMPLEMENT_FIXED_ALLOC(class_name, per_chunk)                                               \
+    CFixedAlloc& class_name::FixedAlloc() {                                                        \
+        static CFixedAlloc s_Alloc(sizeof(class_name), per_chunk);                                 \
+        return s_Alloc;                                                                            \
+    }                                                                                              \
+    void* class_name::operator new(std::size_t size) {                                             \
+        return VHX_FIXED_ALLOC_ENABLED && size == sizeof(class_name) ? FixedAlloc().Alloc()        \
+                                                                     : ::operator new(size);       \
+    }                                                                                              \
+    void class_name::operator delete(void* p, std::size_t size) noexcept {                         \
+        if (VHX_FIXED_ALLOC_ENABLED && size == sizeof(class_name)) {                               \
+            FixedAlloc().Free(p);                                                                  \
+        } else {                                                                                   \
+            ::operator delete(p);                                                                  \
+        }                                                                                          \
+    }
