@@ -8,6 +8,7 @@
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Debug.h"
+#include "tests/app/ResolveReference.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using namespace resolvetest;
 using Strings = std::vector<std::string>;
 
 STRINGLIST* MakeList(const Strings& texts) {
@@ -36,69 +38,6 @@ struct List {
     Strings Texts() const { return MEMBERSHIP_ToVector(p); }
     STRINGLIST* p;
 };
-
-// ---- The plain walks, as STRINGLIST does them ---------------------------------
-
-STRINGLIST* PlainOwn(const CPlugInSet& set, const CVantroDoc& doc) {
-    STRINGLIST* list = PATHLIST_Construct();
-    for (const auto& [key, value] : doc.m_MasterList) {
-        const auto* rec = dynamic_cast<const CPlugInAP*>(value);
-        if (rec == nullptr) {
-            continue;
-        }
-        const char state = set.m_CategoryStates.GetState(rec->m_Category);
-        if (state == '+' ||
-            (state == ' ' && STRINGLIST_Contains(set.m_pPlugIns, rec->m_RelativePath.c_str()))) {
-            STRINGLIST_Add(list, rec->m_RelativePath.c_str());
-        }
-    }
-    STRINGLIST_RemoveDuplicates(list);
-    return list;
-}
-
-void PlainRemoveExcluded(const CPlugInSet& set, const CVantroDoc& doc, STRINGLIST* list) {
-    for (const auto& [key, value] : doc.m_MasterList) {
-        const auto* rec = dynamic_cast<const CPlugInAP*>(value);
-        if (rec != nullptr && set.m_CategoryStates.GetState(rec->m_Category) == '-') {
-            STRINGLIST_Remove(list, rec->m_RelativePath.c_str());
-        }
-    }
-}
-
-void PlainAddOwn(const CPlugInSet& set, const CVantroDoc& doc, STRINGLIST* list) {
-    STRINGLIST* own = PlainOwn(set, doc);
-    PlainRemoveExcluded(set, doc, own);
-    STRINGLIST_Append(list, own);
-    STRINGLIST_RemoveDuplicates(list);
-    STRINGLIST_Destruct(own);
-}
-
-Strings PlainEnabled(const CPlugInSet& set, const CVantroDoc& doc) {
-    STRINGLIST* result = PlainOwn(set, doc);
-    STRINGLIST* plus = PATHLIST_Construct();
-    STRINGLIST* minus = PATHLIST_Construct();
-    POSITION pos = set.m_BaseSetStates.GetStartPosition();
-    while (pos != nullptr) {
-        std::string name;
-        char state = ' ';
-        set.m_BaseSetStates.GetNextState(pos, name, state);
-        const CPlugInSet* base = doc.m_BaseSets.FindSetByName(name);
-        if (base != nullptr && state == '+') {
-            PlainAddOwn(*base, doc, plus);
-        } else if (base != nullptr && state == '-') {
-            PlainAddOwn(*base, doc, minus);
-        }
-    }
-    STRINGLIST_Append(result, plus);
-    STRINGLIST_RemoveDuplicates(result);
-    STRINGLIST_Subtract(result, minus);
-    PlainRemoveExcluded(set, doc, result);
-    Strings texts = MEMBERSHIP_ToVector(result);
-    for (STRINGLIST* p : {result, plus, minus}) {
-        STRINGLIST_Destruct(p);
-    }
-    return texts;
-}
 
 // ---- Generated data -----------------------------------------------------------
 
@@ -321,7 +260,7 @@ TEST(MembershipResolution, LargeGeneratedSetsMatchTheListWalks) {
             OS_DebugCaptureEnd();
             const Strings fast = MEMBERSHIP_ToVector(pList);
             STRINGLIST_Destruct(pList);
-            const Strings plain = PlainEnabled(set, doc);
+            const Strings plain = PlainEnabledTexts(set, doc);
             EXPECT_EQ(fast, plain);
             EXPECT_GT(plain.size(), 100u); // resolutions that enable a good part
 
