@@ -431,7 +431,7 @@ void CResolution::TakeStates(const CPlugInSet& set) {
     for (const auto& [name, value] : set.m_CategoryStates) {
         const char state = value.empty() ? ' ' : value[0];
         m_bAnyExcluded = m_bAnyExcluded || state == '-';
-        const auto it = m_CategoryIndex.find(name);
+        const auto it = m_CategoryIndex.find(std::string_view{name});
         if (it != m_CategoryIndex.end()) {
             m_States[it->second] = state;
         }
@@ -505,9 +505,10 @@ void CResolution::Resolve(const CPlugInSet& set) {
     std::vector<std::uint32_t> subtracted;
     for (const auto& [name, value] : set.m_BaseSetStates) {
         const char state = value.empty() ? ' ' : value[0];
-        const CPlugInSet* pBaseSet = m_Doc.m_BaseSets.FindSetByName(name);
+        const std::string baseName(std::string_view{name});
+        const CPlugInSet* pBaseSet = m_Doc.m_BaseSets.FindSetByName(baseName);
         if (pBaseSet == nullptr) {
-            ReportMissingBaseSet(name, __LINE__);
+            ReportMissingBaseSet(baseName, __LINE__);
             continue;
         }
         if (state != '+' && state != '-') {

@@ -72,7 +72,7 @@ inline void PlainEnabled(const CPlugInSet& set, const CVantroDoc& doc, STRINGLIS
     STRINGLIST* minus = PATHLIST_Construct();
     for (const auto& [name, value] : set.m_BaseSetStates) {
         const char state = value.empty() ? ' ' : value[0];
-        const CPlugInSet* base = doc.m_BaseSets.FindSetByName(name);
+        const CPlugInSet* base = doc.m_BaseSets.FindSetByName(std::string(std::string_view{name}));
         if (base != nullptr && state == '+') {
             PlainAddOwn(*base, doc, plus);
         } else if (base != nullptr && state == '-') {
