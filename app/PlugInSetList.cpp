@@ -58,7 +58,7 @@ CPlugInSetList::~CPlugInSetList() {
     RemoveAll();
 }
 
-CPlugInSet* CPlugInSetList::FindSetByName(const std::string& name) const {
+CPlugInSet* CPlugInSetList::FindSetByName(std::string_view name) const {
     for (CObject* p : m_List) {
         auto* pSet = static_cast<CPlugInSet*>(p);
         if (pSet != nullptr && pSet->m_Name == name) {

@@ -5,6 +5,7 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <string_view>
 
 class CArchive;
 class CPlugInSet;
@@ -32,7 +33,7 @@ public:
     CPlugInSetList& operator=(const CPlugInSetList&) = delete;
     ~CPlugInSetList() override;
 
-    CPlugInSet* FindSetByName(const std::string& name) const;
+    CPlugInSet* FindSetByName(std::string_view name) const;
     void GetSetNames(STRINGLIST* pNames) const;
     void Serialize(CArchive& ar) override;
 

@@ -156,7 +156,7 @@ public:
 
     // Appends key to the plug-ins of the base set with that name, made (with
     // the default icon) and appended to the list when there is none.
-    void AddTo(const std::string& name, const std::string& key) {
+    void AddTo(const std::string& name, const CPooledText& key) {
         auto it = m_ByName.find(name);
         CPlugInSet* pSet = it != m_ByName.end() ? it->second : nullptr;
         if (pSet == nullptr) {
@@ -405,7 +405,7 @@ void CVantroDoc::AddMenuBaseSets() {
 void CVantroDoc::AddFolderBaseSets() {
     CBaseSetIndex index(m_BaseSets);
     for (const auto& [key, pObject] : m_MasterList) {
-        if (pObject == nullptr || key.find('\\') == std::string::npos) {
+        if (pObject == nullptr || key.view().find('\\') == std::string_view::npos) {
             continue;
         }
         PATHNAME folder;

@@ -36,9 +36,9 @@ void CVantroDoc::Serialize(CArchive& ar) {
         SERIALIZE_OB_MAP_HOOKS hooks;
         // A value that refers back to a record read before (one record under
         // two keys) never comes from the writer: it is not taken as a record.
-        hooks.onBackReference = [&ar](const std::string& key, const CArchiveRef&) {
+        hooks.onBackReference = [&ar](std::string_view key, const CArchiveRef&) {
             const bool bNewRecord = false;
-            VERIFY_TEXT(bNewRecord, ("back reference for " + key).c_str());
+            VERIFY_TEXT(bNewRecord, ("back reference for " + std::string(key)).c_str());
             ar.NoteDamage();
         };
         SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);

@@ -62,7 +62,7 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder);
     PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder);
     for (const auto& entry : doc.m_MasterList) {
-        const std::string& rel = entry.key;
+        const CPooledText& rel = entry.key;
         STRINGLIST_Add(uninstall.m_pPlugIns, rel.c_str());
         PATHNAME enabledPath, disabledPath;
         if (CVantroDoc::IsSafeRelativePath(rel.c_str()) &&

@@ -297,8 +297,16 @@ std::string_view CArchive::ReadTextView() {
 }
 
 void CArchive::ReadText(CPooledText& text) {
+    ReadPooled(text, true);
+}
+
+void CArchive::ReadWholeText(CPooledText& text) {
+    ReadPooled(text, false);
+}
+
+void CArchive::ReadPooled(CPooledText& text, bool bCutAtNul) {
     std::string_view v = ReadTextView();
-    if (const void* nul = std::memchr(v.data(), '\0', v.size())) {
+    if (const void* nul = bCutAtNul ? std::memchr(v.data(), '\0', v.size()) : nullptr) {
         v = v.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - v.data()));
     }
     if (v.empty()) {
@@ -546,7 +554,8 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
         if (ar.BytesLeft() == 0) {
             throw CArchiveException(CArchiveException::endOfFile);
         }
-        std::string key = ar.ReadText();
+        CPooledText key;
+        ar.ReadWholeText(key);
         const std::size_t hash = CMapStringToOb::KeyHash(key);
         map.PrefetchKey(hash);
         CArchiveRef ref = ar.ReadObjectRef(pExpected);

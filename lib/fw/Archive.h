@@ -146,6 +146,9 @@ public:
     // are C strings everywhere they go): its bytes go to the pool of the
     // archive's texts, which every text read this way shares.
     void ReadText(CPooledText& text);
+    // The same with the whole text, NUL bytes and all (map keys are taken as
+    // they are stored).
+    void ReadWholeText(CPooledText& text);
     CArchive& operator<<(const std::string& text) {
         WriteText(text);
         return *this;
@@ -194,6 +197,7 @@ private:
     void CheckStoring() const;
     void CheckLoading() const;
     DWORD ReadTextLength(bool& bWide);
+    void ReadPooled(CPooledText& text, bool bCutAtNul);
     void WriteIndex(WORD shortTag, DWORD index, bool bClass);
     DWORD NextIndex();
     const CRuntimeClass* ReadNewClass();
@@ -236,8 +240,8 @@ void SerializeMapStringToString(CArchive& ar, CMapStringToString& map);
 // (when given) and the entry is skipped. A class other than pExpected is
 // badClass. Storing writes the entries in the map's order.
 struct SERIALIZE_OB_MAP_HOOKS {
-    std::function<void(const std::string& key, const CArchiveRef& ref)> onBackReference;
-    std::function<void(const std::string& key, CObject* pOld)> onReplaced;
+    std::function<void(std::string_view key, const CArchiveRef& ref)> onBackReference;
+    std::function<void(std::string_view key, CObject* pOld)> onReplaced;
 };
 void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeClass* pExpected,
                             const SERIALIZE_OB_MAP_HOOKS& hooks = {});

@@ -16,6 +16,7 @@
 
 #include "lib/fw/FlatIndex.h"
 #include "lib/fw/Object.h"
+#include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
@@ -31,7 +32,9 @@ using POSITION = VHX_POSITION_TAG*;
 // One entry of a string-keyed map, as a range-for sees it:
 //   for (auto& [key, value] : map) ...
 template <class VALUE> struct CMapPair {
-    const std::string key;
+    // Reads like a const std::string; the keys of a map read from an
+    // archive share one pool of texts (PooledText.h).
+    const CPooledText key;
     VALUE value;
 };
 
@@ -101,16 +104,16 @@ public:
         if (Node* node = m_Index.Find(key, hash)) {
             return node->pair.value;
         }
-        return Append(std::string(key), hash)->pair.value;
+        return Append(CPooledText(key), hash)->pair.value;
     }
 
     // The entry of the key, added at the end with a default value when
     // absent, for a key the caller gives up: a new entry takes the text
     // itself instead of a copy (loading, where every key is read into a
     // string of its own).
-    CPair& TakeKeySlot(std::string&& key) { return TakeKeySlot(std::move(key), KeyHash(key)); }
+    CPair& TakeKeySlot(CPooledText&& key) { return TakeKeySlot(std::move(key), KeyHash(key)); }
     // The same with the key's KeyHash, computed before (see PrefetchKey).
-    CPair& TakeKeySlot(std::string&& key, std::size_t hash) {
+    CPair& TakeKeySlot(CPooledText&& key, std::size_t hash) {
         if (Node* node = m_Index.Find(key, hash)) {
             return node->pair;
         }
@@ -187,7 +190,7 @@ private:
     }
     static const Node* FromPosition(POSITION pos) { return reinterpret_cast<const Node*>(pos); }
 
-    Node* Append(std::string&& key, std::size_t hash) {
+    Node* Append(CPooledText&& key, std::size_t hash) {
         Node* node = new Node{CPair{std::move(key), VALUE()}, nullptr, m_pTail};
         try {
             m_Index.Insert(node, hash);
@@ -219,7 +222,7 @@ private:
     void CopyFrom(const CStringKeyMap& other) {
         m_Index.Reserve(other.m_Index.size());
         for (const Node* node = other.m_pHead; node != nullptr; node = node->pNext) {
-            Append(std::string(node->pair.key), Index::Hash(node->pair.key))->pair.value =
+            Append(CPooledText(node->pair.key), Index::Hash(node->pair.key))->pair.value =
                 node->pair.value;
         }
     }

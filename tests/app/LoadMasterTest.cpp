@@ -18,7 +18,7 @@ std::vector<std::string> Keys(const CVantroDoc& doc) {
     std::vector<std::string> keys;
     for (const auto& [key, pObject] : doc.m_MasterList) {
         (void)pObject;
-        keys.push_back(key);
+        keys.push_back(key.str());
     }
     std::sort(keys.begin(), keys.end());
     return keys;

@@ -304,7 +304,7 @@ std::vector<std::string> KeysInOrder(const CVantroDoc& doc) {
     std::vector<std::string> keys;
     for (const auto& [key, pObject] : doc.m_MasterList) {
         (void)pObject;
-        keys.push_back(key);
+        keys.push_back(key.str());
     }
     return keys;
 }

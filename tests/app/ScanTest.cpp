@@ -58,7 +58,7 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
     doc.LoadMaster();
     std::set<std::string> found;
     for (const auto& entry : doc.m_MasterList) {
-        found.insert(entry.key);
+        found.insert(entry.key.str());
     }
     EXPECT_EQ(found, expected);
 }

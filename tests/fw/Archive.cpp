@@ -663,10 +663,10 @@ TEST(ArchiveForms, MapStringToObBackReferencesAndReplacedKeys) {
     std::vector<Seen> backs;
     std::vector<CObject*> replaced;
     SERIALIZE_OB_MAP_HOOKS hooks;
-    hooks.onBackReference = [&](const std::string& key, const CArchiveRef& ref) {
-        backs.push_back({key, ref});
+    hooks.onBackReference = [&](std::string_view key, const CArchiveRef& ref) {
+        backs.push_back({std::string(key), ref});
     };
-    hooks.onReplaced = [&](const std::string&, CObject* pOld) { replaced.push_back(pOld); };
+    hooks.onReplaced = [&](std::string_view, CObject* pOld) { replaced.push_back(pOld); };
     CMapStringToOb map;
     CArchive in(CArchive::load, ar.GetData());
     ASSERT_TRUE(AfxCatchArchiveErrors(
