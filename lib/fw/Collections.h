@@ -14,6 +14,7 @@
 // one, ends the walk's validity.
 #pragma once
 
+#include "lib/fw/FixedAlloc.h"
 #include "lib/fw/FlatIndex.h"
 #include "lib/fw/Object.h"
 #include "lib/fw/PooledText.h"
@@ -44,6 +45,24 @@ template <class VALUE> class CStringKeyMap : public CObject {
         CMapPair<VALUE> pair;
         Node* pNext;
         Node* pPrev;
+
+        // Maps of tens of thousands of entries are read at once: their
+        // nodes come from blocks of their size.
+        static void* operator new(std::size_t size) {
+            return VHX_FIXED_ALLOC_ENABLED && size == sizeof(Node) ? Blocks().Alloc()
+                                                                   : ::operator new(size);
+        }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            if (VHX_FIXED_ALLOC_ENABLED && size == sizeof(Node)) {
+                Blocks().Free(p);
+            } else {
+                ::operator delete(p);
+            }
+        }
+        static CFixedAlloc& Blocks() {
+            static CFixedAlloc* s_pBlocks = new CFixedAlloc(sizeof(Node), 256);
+            return *s_pBlocks;
+        }
     };
     struct KeyOf {
         std::string_view operator()(const Node* node) const { return node->pair.key; }

@@ -4,8 +4,10 @@
 // costs a few instructions, and the objects made together lie together.
 //
 // Memory given back is kept for the next objects of the kind, not returned
-// to the system. Not for use by several threads at once: the objects that
-// use it belong to the program's one thread of documents.
+// to the system; the allocators of the macros below are never destroyed, so
+// that an object of static storage may still be freed at exit. Not for use
+// by several threads at once: the objects that use it belong to the
+// program's one thread of documents.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +78,8 @@ private:                                                                        
 
 #define IMPLEMENT_FIXED_ALLOC(class_name, per_chunk)                                               \
     CFixedAlloc& class_name::FixedAlloc() {                                                        \
-        static CFixedAlloc s_Alloc(sizeof(class_name), per_chunk);                                 \
-        return s_Alloc;                                                                            \
+        static CFixedAlloc* s_pAlloc = new CFixedAlloc(sizeof(class_name), per_chunk);             \
+        return *s_pAlloc;                                                                          \
     }                                                                                              \
     void* class_name::operator new(std::size_t size) {                                             \
         return VHX_FIXED_ALLOC_ENABLED && size == sizeof(class_name) ? FixedAlloc().Alloc()        \
