@@ -84,9 +84,40 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
 // relative path of every file with one of the scan's extensions, duplicates
 // ignoring case removed (the first one met stays). One walk for all
 // extensions.
-std::vector<std::string> ScanFolder(const char* folder) {
+// The relative paths of a scan, each ending with a NUL, side by side in one
+// block: a folder of thousands of plug-ins makes no heap string per file.
+class CFoundPaths {
+public:
+    void Add(const char* path) {
+        m_Starts.push_back(m_Text.size());
+        m_Text.append(path).push_back('\0');
+    }
+    std::size_t size() const { return m_Starts.size(); }
+    // The path's text, NUL-terminated; good while the list is not changed.
+    const char* operator[](std::size_t i) const { return m_Text.data() + m_Starts[i]; }
+    std::string_view View(std::size_t i) const {
+        const std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Text.size();
+        return std::string_view(m_Text.data() + m_Starts[i], end - m_Starts[i] - 1);
+    }
+    // Keeps the paths whose flag is set, in order.
+    void KeepOnly(const std::vector<bool>& keep) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_Starts.size(); ++i) {
+            if (keep[i]) {
+                m_Starts[kept++] = m_Starts[i];
+            }
+        }
+        m_Starts.resize(kept);
+    }
+
+private:
+    std::string m_Text;
+    std::vector<std::size_t> m_Starts;
+};
+
+CFoundPaths ScanFolder(const char* folder) {
     PATHNAME pattern;
-    std::vector<std::string> found;
+    CFoundPaths found;
     if (!PATHNAME_Join(pattern, folder, "*.*")) {
         return found;
     }
@@ -100,34 +131,25 @@ std::vector<std::string> ScanFolder(const char* folder) {
         if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
             return;
         }
-        found.emplace_back(path + prefixLength);
+        found.Add(path + prefixLength);
     });
 
-    // Duplicates go after the walk, when the strings no longer move: the
-    // index views them in place instead of holding a copy of each.
+    // Duplicates go after the walk, when the texts no longer move: the index
+    // views them in place.
     std::vector<bool> keep(found.size(), true);
     bool bDuplicates = false;
     {
         CNoCaseIndex seen;
         seen.Reserve(found.size());
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!seen.Add(found[i])) {
+            if (!seen.Add(found.View(i))) {
                 keep[i] = false;
                 bDuplicates = true;
             }
         }
     }
     if (bDuplicates) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (keep[i]) {
-                if (kept != i) {
-                    found[kept] = std::move(found[i]);
-                }
-                ++kept;
-            }
-        }
-        found.resize(kept);
+        found.KeepOnly(keep);
     }
     return found;
 }
@@ -202,7 +224,7 @@ CHostApp& CVantroDoc::Host() const {
     return m_pHost != nullptr ? *m_pHost : *CHostApp::Current;
 }
 
-CPlugInAP* CVantroDoc::FindPlugIn(const std::string& relativePath) const {
+CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
     const auto* pPair = m_MasterList.PLookup(relativePath);
     return pPair != nullptr ? static_cast<CPlugInAP*>(pPair->value) : nullptr;
 }
@@ -228,8 +250,8 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
-    const std::vector<std::string> enabled = ScanFolder(enabledFolder);
-    const std::vector<std::string> disabled = ScanFolder(disabledFolder);
+    const CFoundPaths enabled = ScanFolder(enabledFolder);
+    const CFoundPaths disabled = ScanFolder(disabledFolder);
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
@@ -238,35 +260,37 @@ BOOL CVantroDoc::LoadMaster() {
     // a path of the disabled folder can have been met before, in the enabled
     // one; the index of the enabled paths for that test is made only when a
     // disabled path has no record, which is seldom.
-    bool bUnknown = std::any_of(enabled.begin(), enabled.end(), [&](const std::string& relative) {
-        return FindPlugIn(relative) == nullptr;
-    });
+    bool bUnknown = false;
+    for (std::size_t i = 0; !bUnknown && i < enabled.size(); ++i) {
+        bUnknown = FindPlugIn(enabled.View(i)) == nullptr;
+    }
     std::unique_ptr<CNoCaseIndex> pEnabledIndex;
-    for (auto it = disabled.begin(); !bUnknown && it != disabled.end(); ++it) {
-        if (FindPlugIn(*it) != nullptr) {
+    for (std::size_t i = 0; !bUnknown && i < disabled.size(); ++i) {
+        if (FindPlugIn(disabled.View(i)) != nullptr) {
             continue;
         }
         if (pEnabledIndex == nullptr) {
             pEnabledIndex = std::make_unique<CNoCaseIndex>();
-            for (const std::string& relative : enabled) {
-                pEnabledIndex->Add(relative);
+            for (std::size_t k = 0; k < enabled.size(); ++k) {
+                pEnabledIndex->Add(enabled.View(k));
             }
         }
-        bUnknown = !pEnabledIndex->Contains(*it);
+        bUnknown = !pEnabledIndex->Contains(disabled.View(i));
     }
     if (!bUnknown) {
         return TRUE;
     }
 
-    const auto takeUp = [&](const char* folder, const std::vector<std::string>& list) {
+    const auto takeUp = [&](const char* folder, const CFoundPaths& list) {
         PATHNAME full;
-        for (const std::string& relative : list) {
-            if (!PATHNAME_Join(full, folder, relative.c_str())) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const char* relative = list[i];
+            if (!PATHNAME_Join(full, folder, relative)) {
                 continue;
             }
             CPlugInAP* pPlugIn = FindPlugIn(relative);
             if (pPlugIn == nullptr) {
-                pPlugIn = new CPlugInAP(full, relative.c_str());
+                pPlugIn = new CPlugInAP(full, relative);
                 CObject*& slot = m_MasterList[relative];
                 delete slot; // a null entry read from the file
                 slot = pPlugIn;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CArchive;
@@ -70,7 +71,7 @@ public:
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
 
-    CPlugInAP* FindPlugIn(const std::string& relativePath) const;
+    CPlugInAP* FindPlugIn(std::string_view relativePath) const;
     CHostApp& Host() const;
 
     // Appends to pList the full path of every file below pattern's folder,
