@@ -10,8 +10,9 @@
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <string_view>
+#include <unordered_map>
 
 IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
 
@@ -90,9 +91,26 @@ constexpr DWORD KEY_NAME = FourCC("name");
 constexpr DWORD KEY_CATG = FourCC("catg");
 
 // Looked up by the texts themselves: counting a record makes no string.
-std::map<std::string, int, std::less<>>& CategoryCounts() {
-    static std::map<std::string, int, std::less<>> s_Counts;
+struct CATEGORY_HASH {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using CATEGORY_COUNTS = std::unordered_map<std::string, int, CATEGORY_HASH, std::equal_to<>>;
+
+CATEGORY_COUNTS& CategoryCounts() {
+    static CATEGORY_COUNTS s_Counts;
     return s_Counts;
+}
+
+void CountCategoryText(std::string_view key) {
+    auto& counts = CategoryCounts();
+    auto it = counts.find(key);
+    if (it == counts.end()) {
+        it = counts.emplace(std::string(key), 0).first;
+    }
+    ++it->second;
 }
 
 DWORD ReadLE32(const std::string& bytes, std::size_t offset) {
@@ -211,9 +229,12 @@ void CPlugInAP::Serialize(CArchive& ar) {
         if (ar.ReadTextView() != "VantroHX") {
             DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
         }
-        ar >> m_Category >> m_FullPathName >> m_RelativePath >> m_Description >> m_Version;
+        CPooledText* const before[] = {&m_Category, &m_FullPathName, &m_RelativePath,
+                                       &m_Description, &m_Version};
+        ar.ReadTexts(before, std::size(before));
         ar >> m_FileTime;
-        ar >> m_PiPLName >> m_PiPLCategory;
+        CPooledText* const after[] = {&m_PiPLName, &m_PiPLCategory};
+        ar.ReadTexts(after, std::size(after));
         // The texts are read as C strings (a NUL byte of a damaged file ends
         // the text), as the paths, lists and set texts are everywhere else,
         // so that the switch and the sets see the same path.
@@ -325,7 +346,7 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
 }
 
 void CPlugInAP::CountCategory() {
-    AddCategoryCount(m_Category.c_str());
+    CountCategoryText(m_Category.view());
 }
 
 const char* CPlugInAP::GetCategoryName(int index) {
@@ -376,13 +397,7 @@ void CPlugInAP::ClearCategoryCounts() {
 }
 
 void CPlugInAP::AddCategoryCount(const char* category) {
-    const std::string_view key = category != nullptr ? category : "";
-    auto& counts = CategoryCounts();
-    auto it = counts.find(key);
-    if (it == counts.end()) {
-        it = counts.emplace(std::string(key), 0).first;
-    }
-    ++it->second;
+    CountCategoryText(category != nullptr ? category : "");
 }
 
 int CPlugInAP::GetCategoryCount(const char* category) {

@@ -319,6 +319,57 @@ void CArchive::ReadPooled(CPooledText& text, bool bCutAtNul) {
     text.AssignPooled(m_pTextPool, m_pTextPool->Add(v.data(), v.size()), v.size());
 }
 
+void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
+    CheckLoading();
+    // Where each text is: the usual short form, all inside the buffer.
+    const char* const data = m_Data.data();
+    const std::size_t size = m_Data.size();
+    std::size_t starts[kMaxTextRun];
+    std::size_t lengths[kMaxTextRun];
+    std::size_t pos = m_nPos;
+    bool bRun = count <= kMaxTextRun;
+    for (std::size_t i = 0; bRun && i < count; ++i) {
+        const std::size_t n = pos < size ? static_cast<BYTE>(data[pos]) : 0xFF;
+        bRun = n < 0xFF && n < size - pos;
+        starts[i] = pos + 1;
+        lengths[i] = n;
+        pos += 1 + n;
+    }
+    if (!bRun || count == 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ReadPooled(*texts[i], true);
+        }
+        return;
+    }
+    // One copy of the run from the first text to the end of the last, and a
+    // byte more: each text's NUL goes over the next one's length byte in the
+    // copy (the last one's into the extra byte).
+    const std::size_t first = starts[0];
+    const std::size_t runLength = pos - first;
+    if (m_pTextPool == nullptr) {
+        m_pTextPool = CTextPool::Create();
+    }
+    char* const out = m_pTextPool->Reserve(runLength + 1);
+    std::memcpy(out, data + first, runLength);
+    // A NUL byte anywhere in the run (an empty text's length byte, or a
+    // text's own) sends every text through the search for its first NUL.
+    const bool bNul = std::memchr(data + first, '\0', runLength) != nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        char* const text = out + (starts[i] - first);
+        std::size_t n = lengths[i];
+        text[n] = '\0';
+        if (bNul) {
+            n = std::strlen(text);
+        }
+        if (n == 0) {
+            texts[i]->clear();
+        } else {
+            texts[i]->AssignPooled(m_pTextPool, text, n);
+        }
+    }
+    m_nPos = pos;
+}
+
 // ---- Counts -----------------------------------------------------------------
 
 void CArchive::WriteCount(DWORD n) {

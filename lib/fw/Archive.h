@@ -149,6 +149,11 @@ public:
     // The same with the whole text, NUL bytes and all (map keys are taken as
     // they are stored).
     void ReadWholeText(CPooledText& text);
+    // The next count texts (at most kMaxTextRun), each as ReadText(CPooledText&)
+    // reads it. Texts stored one after the other in the short form, as a
+    // record's are, are copied into the pool with one copy for them all.
+    static constexpr std::size_t kMaxTextRun = 8;
+    void ReadTexts(CPooledText* const* texts, std::size_t count);
     CArchive& operator<<(const std::string& text) {
         WriteText(text);
         return *this;

@@ -19,9 +19,8 @@ CTextPool::~CTextPool() {
     }
 }
 
-const char* CTextPool::AddToNewBlock(const char* p, std::size_t n) {
-    const std::size_t need = n + 1;
-    // A text longer than a quarter of a block gets a block of its own, so
+char* CTextPool::ReserveInNewBlock(std::size_t need) {
+    // A run longer than a quarter of a block gets a block of its own, so
     // that starting a new block never wastes more than a quarter.
     const bool bOwnBlock = need > kBlockSize / 4;
     const std::size_t size = bOwnBlock ? need : kBlockSize;
@@ -39,10 +38,6 @@ const char* CTextPool::AddToNewBlock(const char* p, std::size_t n) {
         m_pFree = out + need;
         m_nFree = size - need;
     }
-    if (n != 0) {
-        std::memcpy(out, p, n);
-    }
-    out[n] = '\0';
     return out;
 }
 

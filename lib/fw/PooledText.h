@@ -40,15 +40,20 @@ public:
     // Copies n bytes and a NUL into the pool; the copy stays where it is for
     // the pool's life.
     const char* Add(const char* p, std::size_t n) {
-        if (n < m_nFree) {
+        char* out = Reserve(n + 1);
+        std::memcpy(out, p, n);
+        out[n] = '\0';
+        return out;
+    }
+    // Room for n bytes that the caller fills (texts that it ends with NULs).
+    char* Reserve(std::size_t n) {
+        if (n <= m_nFree) {
             char* out = m_pFree;
-            m_pFree += n + 1;
-            m_nFree -= n + 1;
-            std::memcpy(out, p, n);
-            out[n] = '\0';
+            m_pFree += n;
+            m_nFree -= n;
             return out;
         }
-        return AddToNewBlock(p, n);
+        return ReserveInNewBlock(n);
     }
 
     // Bytes held in blocks (for tests and measurements).
@@ -58,7 +63,7 @@ public:
 private:
     CTextPool() = default;
     ~CTextPool();
-    const char* AddToNewBlock(const char* p, std::size_t n);
+    char* ReserveInNewBlock(std::size_t n);
 
     struct Block {
         Block* pNext;

@@ -133,6 +133,60 @@ TEST(PooledText, ArchiveReadsTextsIntoOnePoolUpToTheirFirstNul) {
     }
 }
 
+TEST(PooledText, ArchiveReadsARunOfTextsAsItReadsThemOneByOne) {
+    // A record's texts are read in runs; whatever the run holds, each text
+    // must come out as a single read gives it, and the reading must stop at
+    // the same place.
+    const std::string nul("a\0b", 3);
+    const std::vector<std::vector<std::string>> runs = {
+        {"Photoshop Filters", "Z:\\Host\\Plug-ins\\x.8bf", "x.8bf", "Clouds (x.8bf)", "1.0"},
+        {"", "full", "", "", ""},                   // empty texts: zero length bytes
+        {"one", nul, "three"},                      // a NUL inside a text
+        {std::string(254, 'm'), "after"},           // the longest short form
+        {"before", std::string(255, 'L'), "after"}, // the longer form inside a run
+        {"single"},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        CArchive out(CArchive::store);
+        for (const std::string& text : runs[r]) {
+            out << text;
+        }
+        out << static_cast<DWORD>(0xDEADBEEF); // what follows the run
+        const std::string bytes = out.TakeData();
+
+        CArchive one(CArchive::load, bytes);
+        std::vector<CPooledText> expected(runs[r].size());
+        for (CPooledText& t : expected) {
+            one.ReadText(t);
+        }
+        CArchive run(CArchive::load, bytes);
+        std::vector<CPooledText> got(runs[r].size());
+        std::vector<CPooledText*> targets;
+        for (CPooledText& t : got) {
+            targets.push_back(&t);
+        }
+        run.ReadTexts(targets.data(), targets.size());
+        EXPECT_EQ(got, expected) << "run " << r;
+        EXPECT_EQ(run.GetPosition(), one.GetPosition()) << "run " << r;
+        DWORD tail = 0;
+        run >> tail;
+        EXPECT_EQ(tail, 0xDEADBEEFu) << "run " << r;
+    }
+}
+
+TEST(PooledText, ArchiveRunThatPassesTheEndReadsWhatIsThereThenFails) {
+    CArchive out(CArchive::store);
+    out << std::string("first") << std::string("second");
+    std::string bytes = out.TakeData();
+    bytes.resize(bytes.size() - 2); // the second text is cut
+    CArchive in(CArchive::load, bytes);
+    CPooledText a, b;
+    CPooledText* targets[] = {&a, &b};
+    EXPECT_THROW(in.ReadTexts(targets, 2), CArchiveException);
+    EXPECT_EQ(a, "first");
+    EXPECT_TRUE(b.empty());
+}
+
 TEST(PooledText, ArchiveReadsTheWideFormIntoThePoolAsUtf8) {
     // FF FE FF 03 'a' 0 'b' 0 'c' 0: the wide form of "abc".
     const std::string bytes("\xFF\xFE\xFF\x03"
