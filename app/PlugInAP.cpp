@@ -5,6 +5,7 @@
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/Archive.h"
+#include "lib/fw/FlatIndex.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -94,7 +95,7 @@ constexpr DWORD KEY_CATG = FourCC("catg");
 struct CATEGORY_HASH {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
+        return static_cast<std::size_t>(FW_HashText(text));
     }
 };
 using CATEGORY_COUNTS = std::unordered_map<std::string, int, CATEGORY_HASH, std::equal_to<>>;

@@ -9,14 +9,51 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+// The seed of FW_HashText: drawn once per process, so that no file can be
+// made whose keys all land on one place of the table (which would turn each
+// lookup into a walk of the whole table).
+std::uint64_t FW_HashSeed();
+
+// A hash of a text's bytes, sixteen bytes a step (a multiply folding the two
+// halves of its 128-bit product).
+inline std::uint64_t FW_HashText(std::string_view text) {
+    __extension__ using Wide = unsigned __int128;
+    const auto fold = [](std::uint64_t a, std::uint64_t b) {
+        const Wide product = static_cast<Wide>(a) * b;
+        return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    };
+    const auto load = [](const char* p, std::size_t n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    };
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642Full;
+    constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBull;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = FW_HashSeed() ^ n;
+    for (; n >= 16; p += 16, n -= 16) {
+        h = fold(load(p, 8) ^ k1 ^ h, load(p + 8, 8) ^ k0);
+    }
+    if (n > 8) {
+        h = fold(load(p, 8) ^ k1 ^ h, load(p + 8, n - 8) ^ k0);
+    } else if (n != 0) {
+        h = fold(load(p, n) ^ k1 ^ h, k0);
+    }
+    return fold(h ^ k1, 0x94D049BB133111EBull);
+}
+
 template <class NODE, class KEYOF> class CFlatIndex {
 public:
-    static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static std::size_t Hash(std::string_view key) {
+        return static_cast<std::size_t>(FW_HashText(key));
+    }
 
     std::size_t size() const { return m_nCount; }
     bool empty() const { return m_nCount == 0; }

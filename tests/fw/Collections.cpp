@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +160,28 @@ TEST(MapStringToString, ManyEntries) {
     EXPECT_TRUE(map.Lookup("Filters\\plug-in 4000.8bf", value));
     EXPECT_EQ(value, "4000");
     EXPECT_FALSE(map.Lookup("Filters\\plug-in 4001.8bf", value));
+}
+
+TEST(MapHash, TextsThatDifferAnywhereHashApart) {
+    // Every length up to a few steps of the hash, every byte position, and
+    // texts that differ only by trailing zero bytes.
+    std::set<std::uint64_t> seen;
+    std::size_t texts = 0;
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string base(n, 'p');
+        seen.insert(FW_HashText(base));
+        ++texts;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string other = base;
+            other[i] = 'q';
+            seen.insert(FW_HashText(other));
+            ++texts;
+        }
+        seen.insert(FW_HashText(std::string(n, '\0')));
+        ++texts;
+    }
+    EXPECT_EQ(seen.size(), texts - 1); // the empty text is in twice
+    EXPECT_EQ(FW_HashText("Filters\\Clouds.8bf"), FW_HashText(std::string("Filters\\Clouds.8bf")));
 }
 
 TEST(MapStringToString, AgreesWithAPlainMapThroughAddsRemovesAndReAdds) {
