@@ -11,9 +11,9 @@
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
 
@@ -91,27 +91,50 @@ constexpr DWORD KEY_KIND = FourCC("kind");
 constexpr DWORD KEY_NAME = FourCC("name");
 constexpr DWORD KEY_CATG = FourCC("catg");
 
-// Looked up by the texts themselves: counting a record makes no string.
-struct CATEGORY_HASH {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return static_cast<std::size_t>(FW_HashText(text));
+// The count of each category name met, looked up by the texts themselves
+// (counting a record makes no string).
+class CCategoryCounts {
+public:
+    void Add(std::string_view name) {
+        const std::size_t hash = Index::Hash(name);
+        ENTRY* entry = m_Index.Find(name, hash);
+        if (entry == nullptr) {
+            m_Entries.push_back(ENTRY{std::string(name), 0});
+            entry = &m_Entries.back();
+            m_Index.Insert(entry, hash);
+        }
+        ++entry->count;
     }
-};
-using CATEGORY_COUNTS = std::unordered_map<std::string, int, CATEGORY_HASH, std::equal_to<>>;
+    int Get(std::string_view name) const {
+        const ENTRY* entry = m_Index.Find(name);
+        return entry != nullptr ? entry->count : 0;
+    }
+    void Clear() {
+        m_Index.Clear();
+        m_Entries.clear();
+    }
 
-CATEGORY_COUNTS& CategoryCounts() {
-    static CATEGORY_COUNTS s_Counts;
+private:
+    struct ENTRY {
+        std::string name;
+        int count;
+    };
+    struct KeyOf {
+        std::string_view operator()(const ENTRY* entry) const { return entry->name; }
+    };
+    using Index = CFlatIndex<ENTRY, KeyOf>;
+
+    std::deque<ENTRY> m_Entries; // never moved: the index points at them
+    Index m_Index;
+};
+
+CCategoryCounts& CategoryCounts() {
+    static CCategoryCounts s_Counts;
     return s_Counts;
 }
 
-void CountCategoryText(std::string_view key) {
-    auto& counts = CategoryCounts();
-    auto it = counts.find(key);
-    if (it == counts.end()) {
-        it = counts.emplace(std::string(key), 0).first;
-    }
-    ++it->second;
+void CountCategoryText(std::string_view name) {
+    CategoryCounts().Add(name);
 }
 
 DWORD ReadLE32(const std::string& bytes, std::size_t offset) {
@@ -394,7 +417,7 @@ const char* CPlugInAP::GetPlugInExtension(int index) {
 }
 
 void CPlugInAP::ClearCategoryCounts() {
-    CategoryCounts().clear();
+    CategoryCounts().Clear();
 }
 
 void CPlugInAP::AddCategoryCount(const char* category) {
@@ -405,6 +428,5 @@ int CPlugInAP::GetCategoryCount(const char* category) {
     if (category == nullptr) {
         return 0;
     }
-    auto it = CategoryCounts().find(std::string_view(category));
-    return it != CategoryCounts().end() ? it->second : 0;
+    return CategoryCounts().Get(category);
 }

@@ -20,7 +20,6 @@ std::uint64_t DrawSeed() {
 
 } // namespace
 
-std::uint64_t FW_HashSeed() {
-    static const std::uint64_t s_Seed = DrawSeed();
-    return s_Seed;
+std::uint64_t FW_DrawHashSeed() {
+    return DrawSeed();
 }

@@ -18,35 +18,57 @@
 // The seed of FW_HashText: drawn once per process, so that no file can be
 // made whose keys all land on one place of the table (which would turn each
 // lookup into a walk of the whole table).
-std::uint64_t FW_HashSeed();
+std::uint64_t FW_DrawHashSeed();
+inline std::uint64_t FW_HashSeed() {
+    static const std::uint64_t s_Seed = FW_DrawHashSeed();
+    return s_Seed;
+}
 
-// A hash of a text's bytes, sixteen bytes a step (a multiply folding the two
-// halves of its 128-bit product).
+// A hash of a text's bytes: sixteen bytes a step, each step a multiply that
+// folds the two halves of its 128-bit product. Every read is a whole word
+// (short texts and the last step read words that overlap), so that no copy
+// of a variable length stands in the way.
 inline std::uint64_t FW_HashText(std::string_view text) {
     __extension__ using Wide = unsigned __int128;
     const auto fold = [](std::uint64_t a, std::uint64_t b) {
         const Wide product = static_cast<Wide>(a) * b;
         return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
     };
-    const auto load = [](const char* p, std::size_t n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
+    const auto read8 = [](const unsigned char* q) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
         return w;
+    };
+    const auto read4 = [](const unsigned char* q) {
+        std::uint32_t w;
+        std::memcpy(&w, q, 4);
+        return static_cast<std::uint64_t>(w);
     };
     constexpr std::uint64_t k0 = 0xA0761D6478BD642Full;
     constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBull;
-    const char* p = text.data();
-    std::size_t n = text.size();
-    std::uint64_t h = FW_HashSeed() ^ n;
-    for (; n >= 16; p += 16, n -= 16) {
-        h = fold(load(p, 8) ^ k1 ^ h, load(p + 8, 8) ^ k0);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::uint64_t seed = FW_HashSeed() ^ k0;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n <= 16) {
+        if (n >= 4) {
+            const std::size_t d = (n >> 3) << 2; // 0 below 8 bytes, else 4
+            a = (read4(p) << 32) | read4(p + d);
+            b = (read4(p + n - 4) << 32) | read4(p + n - 4 - d);
+        } else if (n > 0) {
+            a = (static_cast<std::uint64_t>(p[0]) << 16) |
+                (static_cast<std::uint64_t>(p[n >> 1]) << 8) | p[n - 1];
+        }
+    } else {
+        std::size_t left = n;
+        for (; left > 16; p += 16, left -= 16) {
+            seed = fold(read8(p) ^ k1, read8(p + 8) ^ seed);
+        }
+        a = read8(p + left - 16);
+        b = read8(p + left - 8);
     }
-    if (n > 8) {
-        h = fold(load(p, 8) ^ k1 ^ h, load(p + 8, n - 8) ^ k0);
-    } else if (n != 0) {
-        h = fold(load(p, n) ^ k1 ^ h, k0);
-    }
-    return fold(h ^ k1, 0x94D049BB133111EBull);
+    return fold(k1 ^ n, fold(a ^ k1, b ^ seed));
 }
 
 template <class NODE, class KEYOF> class CFlatIndex {
