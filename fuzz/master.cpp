@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> paths;
     for (const auto& [key, value] : doc.m_MasterList) {
         if (value != nullptr) {
-            paths.insert(static_cast<const CPlugInAP*>(value)->m_RelativePath);
+            paths.insert(static_cast<const CPlugInAP*>(value)->m_RelativePath.str());
         }
     }
     CVantroDoc* pSaved = CVantroDoc::Current;

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rec.m_Description.size() <= file.size() + 32);
     FUZZ_CHECK(rec.m_PiPLName.size() <= file.size());
     FUZZ_CHECK(rec.m_PiPLCategory.size() <= file.size());
-    FUZZ_CHECK(rec.m_Description.find('\0') == std::string::npos);
-    FUZZ_CHECK(rec.m_Category.find('\0') == std::string::npos);
+    FUZZ_CHECK(rec.m_Description.view().find('\0') == std::string_view::npos);
+    FUZZ_CHECK(rec.m_Category.view().find('\0') == std::string_view::npos);
     // The category is one of the table's names.
     bool bKnown = false;
     for (int i = 0; i < PLUGIN_CATEGORY_COUNT; ++i) {
