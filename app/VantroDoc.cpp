@@ -45,14 +45,18 @@ std::string ExtensionOf(const char* path) {
 
 // TRUE when path has one of the scan's extensions (after the last dot that
 // follows the last separator), letters compared without regard to case.
+// The walk asks this of every file: it looks at the last bytes in place.
+// The scan's extensions are three letters or digits, so a match has its dot
+// four bytes from the end and no dot or separator after it.
 bool HasPlugInExtension(const char* path) {
-    PATHNAME ext;
-    if (!PATHNAME_GetExtension(path, ext) || ext[0] == '\0') {
+    const std::size_t n = std::strlen(path);
+    if (n < 4 || path[n - 4] != '.') {
         return false;
     }
-    const MEMBERSHIP_NoCaseEqual equal;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const char ext[3] = {lower(path[n - 3]), lower(path[n - 2]), lower(path[n - 1])};
     for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
-        if (equal(ext, known)) {
+        if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;
         }
     }
@@ -67,15 +71,14 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
     if (!PATHFIND_Construct(&find, pattern)) {
         return;
     }
-    PATHNAME path;
     do {
         if (PATHFIND_IsFolder(&find)) {
             while (PATHFIND_Descend(&find)) {
             }
         }
-        PATHFIND_GetPathName(&find, path);
+        const char* path = PATHFIND_PeekPathName(&find);
         if (path[0] != '\0') {
-            accept(static_cast<const char*>(path));
+            accept(path);
         }
     } while (PATHFIND_Next(&find));
 }

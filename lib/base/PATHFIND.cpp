@@ -15,7 +15,30 @@ const char kModule[] = "PATHFIND";
 #define PATHFIND_ASSERT() DIAG_Assert(nullptr, kModule, __LINE__)
 
 bool IsDotName(const char* name) {
-    return OS_CompareNoCase(name, ".") == 0 || OS_CompareNoCase(name, "..") == 0;
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// szCurrent = the level's folder joined with the entry's name, as
+// PATHNAME_Join makes it: the folder part is made once per level, then each
+// entry puts its name after it. Anything unusual (the first entry, a name
+// that begins with a separator, a path too long) goes through PATHNAME_Join
+// itself, with its reports.
+BOOL JoinEntry(PATHFIND_LEVEL* level) {
+    const char* name = level->entry.name;
+    const bool bPlainName = name[0] != '\\' && name[0] != '/';
+    if (level->nPrefix != 0 && bPlainName) {
+        const std::size_t nName = std::strlen(name);
+        if (level->nPrefix + nName <= static_cast<std::size_t>(PATHNAME_MAX)) {
+            std::memcpy(level->szCurrent + level->nPrefix, name, nName + 1);
+            return 1;
+        }
+    }
+    const BOOL bJoined = PATHNAME_Join(level->szCurrent, level->szFolder, name);
+    level->nPrefix = 0;
+    if (bJoined && bPlainName) {
+        level->nPrefix = std::strlen(level->szCurrent) - std::strlen(name);
+    }
+    return bJoined;
 }
 
 // A zero-filled level on pattern (an empty pattern leaves a level that finds
@@ -43,7 +66,7 @@ BOOL FreeLevel(PATHFIND_LEVEL* level) {
 
 // Takes the entry just found: its path and flags. The join's result.
 BOOL TakeEntry(PATHFIND_LEVEL* level) {
-    BOOL bJoined = PATHNAME_Join(level->szCurrent, level->szFolder, level->entry.name);
+    BOOL bJoined = JoinEntry(level);
     if (!bJoined)
         PATHFIND_ASSERT();
     level->dwFlags = 0;
@@ -159,6 +182,14 @@ BOOL PATHFIND_GetPathName(PATHFIND* search, char* out) {
     }
     PATHNAME_Copy(out, (*search)->szCurrent);
     return 1;
+}
+
+const char* PATHFIND_PeekPathName(PATHFIND* search) {
+    if (!HasLevel(search)) {
+        PATHFIND_PRE();
+        return "";
+    }
+    return (*search)->szCurrent;
 }
 
 BOOL PATHFIND_Next(PATHFIND* search) {

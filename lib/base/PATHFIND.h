@@ -15,6 +15,8 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Find.h"
 
+#include <cstddef>
+
 constexpr DWORD PATHFIND_CAN_DESCEND = 0x1; // a folder not yet entered, its path built
 constexpr DWORD PATHFIND_IS_FOLDER = 0x2;   // the entry has the folder attribute
 constexpr DWORD PATHFIND_IS_DOT = 0x4;      // the entry is "." or ".."
@@ -27,6 +29,10 @@ struct PATHFIND_LEVEL {
     PATHFIND_LEVEL* pEnclosing; // null for the first level
     OS_FIND_DATA entry;         // the current entry
     OS_HFIND hFind;             // null until the first find, and when it failed
+    // The length of szCurrent's folder part (the folder and its separator)
+    // while it holds it, so that each entry puts only its name after it;
+    // 0 when not known.
+    std::size_t nPrefix;
 };
 
 // A search: the innermost open level, null when none.
@@ -46,6 +52,9 @@ BOOL PATHFIND_IsDotFolder(PATHFIND* search);
 BOOL PATHFIND_Descend(PATHFIND* search);
 // The current entry's full path.
 BOOL PATHFIND_GetPathName(PATHFIND* search, char* out);
+// The same path in place, good until the walk moves on; "" when there is no
+// current entry (with a pre-condition report for a search that has ended).
+const char* PATHFIND_PeekPathName(PATHFIND* search);
 // The next entry, leaving exhausted levels; 0 at the end of the walk, when
 // nothing of the search remains allocated.
 BOOL PATHFIND_Next(PATHFIND* search);

@@ -32,6 +32,11 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
         "noext",
         "Odd.Name.8bf",
         "Sub/Deeper/x.aex",
+        "x.8bff",
+        "y8bf",
+        "Sub/.8bf",
+        "w.8b",
+        "v.PRM",
     };
     for (const char* f : files) {
         host.AddPlugIn(f, true);
@@ -52,7 +57,7 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
             STRINGLIST_Destruct(list);
         }
     }
-    EXPECT_EQ(expected.size(), 13u);
+    EXPECT_EQ(expected.size(), 15u);
 
     CVantroDoc doc(&host.Host());
     doc.LoadMaster();
