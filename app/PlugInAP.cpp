@@ -6,6 +6,7 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/FlatIndex.h"
+#include "lib/os/Files.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -341,8 +342,6 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     }
 
     m_FullPathName = path;
-    DWORD fileTime = 0;
-    m_FileTime = PATHNAME_GetFileDosTime(path, &fileTime) ? fileTime : 0;
     m_Category = CategoryFromFileName(path);
     m_Description = m_RelativePath;
     m_PiPLName.clear();
@@ -351,8 +350,20 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
 
     // One opening of the file for the version and the resources; a file that
     // is no resource container (a 16-bit one) may still have a version.
+    // The file's time comes with the opening (one status query), else from
+    // a query of its own.
     BOOL result = FALSE;
-    if (std::unique_ptr<OS_PEFile> module = OS_PEFile::Open(path)) {
+    std::unique_ptr<OS_PEFile> module = OS_PEFile::Open(path);
+    DWORD fileTime = 0;
+    long long modified = 0;
+    bool bTime;
+    if (module != nullptr && module->GetModifiedTime(&modified)) {
+        bTime = OS_UnixTimeToDosTime(modified, &fileTime) != FALSE;
+    } else {
+        bTime = PATHNAME_GetFileDosTime(path, &fileTime) != FALSE;
+    }
+    m_FileTime = bTime ? fileTime : 0;
+    if (module != nullptr) {
         OS_VERSIONINFO vi;
         if (module->GetVersionInfo(&vi) && vi.hasFileVersion) {
             m_Version = vi.fileVersion;

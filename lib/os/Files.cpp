@@ -386,7 +386,9 @@ BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
 
 // ---- Handles ---------------------------------------------------------------
 
-OS_HFILE OS_Open(const char* path, int mode) {
+namespace {
+
+OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
     }
@@ -419,11 +421,23 @@ OS_HFILE OS_Open(const char* path, int mode) {
         errno = folder ? EISDIR : EINVAL;
         return OS_HFILE_ERROR;
     }
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl != -1) {
-        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a regular file, whose reads
+    // and writes wait for the disk as they always do.
+    if (info != nullptr) {
+        info->size = static_cast<long long>(st.st_size);
+        info->modified = static_cast<long long>(st.st_mtime);
     }
     return fd;
+}
+
+} // namespace
+
+OS_HFILE OS_Open(const char* path, int mode) {
+    return OpenRegular(path, mode, nullptr);
+}
+
+OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
+    return OpenRegular(path, OS_OPEN_READ, info);
 }
 
 OS_HFILE OS_Create(const char* path) {

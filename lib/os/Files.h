@@ -77,6 +77,14 @@ enum OS_OpenMode : int {
 
 // Opens an existing file; OS_HFILE_ERROR on failure.
 OS_HFILE OS_Open(const char* path, int mode);
+// What the opening of a file for reading learns of it.
+struct OS_FILE_INFO {
+    long long size = 0;     // bytes
+    long long modified = 0; // last write, seconds since 1970 (UTC)
+};
+// OS_Open(path, OS_OPEN_READ), with the file's size and time from the same
+// status query (a scan of thousands of files asks nothing twice).
+OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info);
 // Creates (or truncates) a file for writing; OS_HFILE_ERROR on failure.
 OS_HFILE OS_Create(const char* path);
 // Reads up to n bytes; the number read, or -1 on error.

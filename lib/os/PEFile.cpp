@@ -37,9 +37,14 @@ constexpr std::size_t kReadBlock = 8192;
 
 class FileSource final : public OS_ByteSource {
 public:
-    FileSource(OS_HFILE h, unsigned long long size) : m_hFile(h), m_nSize(size) {}
+    FileSource(OS_HFILE h, unsigned long long size, long long modified)
+        : m_hFile(h), m_nSize(size), m_nModified(modified) {}
     ~FileSource() override { OS_Close(m_hFile); }
     unsigned long long Size() const override { return m_nSize; }
+    bool GetModifiedTime(long long* pSeconds) const override {
+        *pSeconds = m_nModified;
+        return true;
+    }
     bool ReadAt(unsigned long long offset, void* buf, std::size_t n) const override {
         if (offset > m_nSize || n > m_nSize - offset) {
             return false;
@@ -86,6 +91,7 @@ private:
 
     OS_HFILE m_hFile;
     unsigned long long m_nSize;
+    long long m_nModified;
     // m_nBlockSize bytes of the file from m_nBlockAt on (none yet: 0).
     mutable std::unique_ptr<char[]> m_pBlock;
     mutable std::size_t m_nBlockSize = 0;
@@ -160,16 +166,17 @@ std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath) {
     if (winPath == nullptr) {
         return nullptr;
     }
-    OS_HFILE h = OS_Open(winPath, OS_OPEN_READ);
+    OS_FILE_INFO info;
+    OS_HFILE h = OS_OpenRead(winPath, &info);
     if (h == OS_HFILE_ERROR) {
         return nullptr;
     }
-    long long size = OS_GetFileSize(h);
-    if (size < 0) {
+    if (info.size < 0) {
         OS_Close(h);
         return nullptr;
     }
-    return std::make_unique<FileSource>(h, static_cast<unsigned long long>(size));
+    return std::make_unique<FileSource>(h, static_cast<unsigned long long>(info.size),
+                                        info.modified);
 }
 
 std::unique_ptr<OS_ByteSource> OS_BufferSource(const void* data, std::size_t size) {

@@ -28,6 +28,9 @@ public:
     // Exactly n bytes at offset into buf; false when any of them lies
     // outside the source or the read fails.
     virtual bool ReadAt(unsigned long long offset, void* buf, std::size_t n) const = 0;
+    // The last-write time of a file source (seconds since 1970, UTC), as it
+    // was when the file was opened; false for other sources.
+    virtual bool GetModifiedTime(long long* /*pSeconds*/) const { return false; }
 };
 
 // A file opened for reading (OS_Open, OS_ReadAt); nullptr when it cannot be
@@ -165,6 +168,10 @@ public:
 
     // The version resource (type 16, number 1, else the first of type 16).
     bool GetVersionInfo(OS_VERSIONINFO* out) const;
+
+    // The file's last-write time as the file was when it was opened
+    // (OS_ByteSource::GetModifiedTime); false for a source without one.
+    bool GetModifiedTime(long long* pSeconds) const { return m_pSource->GetModifiedTime(pSeconds); }
 
 private:
     OS_PEFile() = default;
