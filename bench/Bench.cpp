@@ -7,10 +7,11 @@
 //                [--vantrohx PATH] [--keep]
 //
 // --sizes: the N to measure (default 1000,10000,50000; --quick: 1000,10000);
-// --reps: repetitions per operation (default 5, 3 from 50,000 on); --tmp:
-// where the host folders are made (default $TMPDIR or /tmp); --vantrohx: the
-// command line whose peak memory is measured (default ../cli/vantrohx beside
-// this program; an empty path: none); --keep: leave the host folders.
+// --reps: repetitions per operation (default 5; resolve makes three times as
+// many); --tmp: where the host folders are made (default $TMPDIR or /tmp);
+// --vantrohx: the command line whose peak memory is measured (default
+// ../cli/vantrohx beside this program; an empty path: none); --keep: leave
+// the host folders.
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
@@ -45,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     std::vector<std::size_t> sizes{1000, 10000, 50000};
-    int reps = 0; // 0: 5, and 3 from 50,000 on
+    int reps = 0; // 0: 5
     std::string tmp;
     std::string vantrohx;
     bool keep = false;
@@ -211,9 +212,15 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
         return false;
     }
     auto g1 = Clock::now();
-    std::printf("\nN = %zu: %zu files, %.1f MiB, generated in %.1f s; %d repetitions\n", n,
-                tree.relative.size(), static_cast<double>(tree.totalBytes) / (1 << 20),
-                Seconds(g0, g1), reps);
+    // The fresh tree goes to the disk before anything is measured: the
+    // write-back of gigabytes of new files would otherwise run during the
+    // measurements, and the renames of the switch wait for it.
+    ::sync();
+    auto g2 = Clock::now();
+    std::printf("\nN = %zu: %zu files, %.1f MiB, generated in %.1f s (%.1f s to the disk); %d "
+                "repetitions\n",
+                n, tree.relative.size(), static_cast<double>(tree.totalBytes) / (1 << 20),
+                Seconds(g0, g1), Seconds(g1, g2), reps);
     std::fflush(stdout);
 
     const std::string winRoot = OS_FromNativePath(root.c_str());
@@ -294,7 +301,9 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     regular.m_BaseSetStates.SetState("Formats", '+');
     regular.m_BaseSetStates.SetState("Every seventh", '-');
     int enabledCount = 0;
-    result.rows.push_back(Run("resolve", reps,
+    // Resolve takes milliseconds: three times the repetitions, so that a
+    // moment of the shared machine's noise does not make the median.
+    result.rows.push_back(Run("resolve", 3 * reps,
                               {nullptr,
                                [&] {
                                    STRINGLIST* list = nullptr;
@@ -575,7 +584,7 @@ int main(int argc, char** argv) {
     std::vector<SizeResult> results;
     bool ok = true;
     for (std::size_t n : opt.sizes) {
-        const int reps = opt.reps > 0 ? opt.reps : n >= 50000 ? 3 : 5;
+        const int reps = opt.reps > 0 ? opt.reps : 5;
         SizeResult r;
         if (!MeasureSize(n, reps, opt, tmp, r)) {
             ok = false;
