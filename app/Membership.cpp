@@ -1,6 +1,7 @@
 #include "app/Membership.h"
 
 #include "lib/base/STRINGLIST.h"
+#include "lib/fw/FlatIndex.h"
 
 #include <cstdint>
 #include <cstring>
@@ -126,7 +127,9 @@ constexpr std::uint64_t kSeed1 = 0xE7037ED1A0B428DBull;
 std::uint64_t FoldedHash(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
-    std::uint64_t h = kSeed0 ^ n;
+    // Seeded once per process, as the maps' hash is: no list can be made
+    // whose texts all land on one place of an index.
+    std::uint64_t h = FW_HashSeed() ^ kSeed0 ^ n;
     for (; n >= 16; p += 16, n -= 16) {
         h = MultiplyFold(FoldWord(LoadWord(p, 8)) ^ kSeed1 ^ h,
                          FoldWord(LoadWord(p + 8, 8)) ^ kSeed0);
