@@ -113,9 +113,16 @@ const char* CArchiveException::what() const noexcept {
 
 // ---- Construction and raw bytes --------------------------------------------
 
-CArchive::CArchive(Mode nMode, std::string bytes) : m_nMode(nMode), m_Data(std::move(bytes)) {
+CArchive::CArchive(Mode nMode, std::string bytes) : m_nMode(nMode) {
     if (IsLoading()) {
         m_LoadTable.push_back(LoadEntry{false, nullptr, nullptr}); // index 0: null
+        // The bytes go to the pool of the texts read from them: a text is
+        // ended where it stands instead of being copied.
+        m_pTextPool = CTextPool::Create();
+        m_nLoadSize = bytes.size();
+        m_pLoad = m_pTextPool->Adopt(std::move(bytes));
+    } else {
+        m_Data = std::move(bytes);
     }
 }
 
@@ -161,7 +168,7 @@ void CArchive::Read(void* data, std::size_t size) {
         Throw(CArchiveException::endOfFile);
     }
     if (size != 0) {
-        std::memcpy(data, m_Data.data() + m_nPos, size);
+        std::memcpy(data, m_pLoad + m_nPos, size);
         m_nPos += size;
     }
 }
@@ -273,10 +280,10 @@ std::string_view CArchive::ReadTextView() {
     // The usual text, shorter than 255 bytes, read straight from the buffer
     // (the master file holds about ten per record); anything else, and a
     // text that runs past the end, takes the checked way below.
-    if (m_nPos < m_Data.size()) {
-        const std::size_t n = static_cast<BYTE>(m_Data[m_nPos]);
-        if (n < 0xFF && n < m_Data.size() - m_nPos) {
-            const char* p = m_Data.data() + m_nPos + 1;
+    if (m_nPos < m_nLoadSize) {
+        const std::size_t n = static_cast<BYTE>(m_pLoad[m_nPos]);
+        if (n < 0xFF && n < m_nLoadSize - m_nPos) {
+            const char* p = m_pLoad + m_nPos + 1;
             m_nPos += 1 + n;
             return std::string_view(p, n);
         }
@@ -287,7 +294,7 @@ std::string_view CArchive::ReadTextView() {
     if (bytes > BytesLeft()) {
         Throw(CArchiveException::endOfFile);
     }
-    const char* p = m_Data.data() + m_nPos;
+    const char* p = m_pLoad + m_nPos;
     m_nPos += static_cast<std::size_t>(bytes);
     if (bWide) {
         m_WideText = Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
@@ -304,26 +311,39 @@ void CArchive::ReadWholeText(CPooledText& text) {
     ReadPooled(text, false);
 }
 
+char* CArchive::EndInPlace(const char* p, std::size_t n) {
+    // The text moves one byte down, over the last byte of what came before
+    // it (its length, at least), and its NUL goes where its last byte was.
+    char* const text = m_pLoad + (p - m_pLoad) - 1;
+    std::memmove(text, p, n);
+    text[n] = '\0';
+    return text;
+}
+
 void CArchive::ReadPooled(CPooledText& text, bool bCutAtNul) {
-    std::string_view v = ReadTextView();
-    if (const void* nul = bCutAtNul ? std::memchr(v.data(), '\0', v.size()) : nullptr) {
-        v = v.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - v.data()));
-    }
+    const std::string_view v = ReadTextView();
     if (v.empty()) {
         text.clear();
         return;
     }
-    if (m_pTextPool == nullptr) {
-        m_pTextPool = CTextPool::Create();
+    // A narrow text is ended in the archive's bytes; a wide one, converted,
+    // is copied into the pool's blocks.
+    const bool bInPlace = v.data() >= m_pLoad && v.data() < m_pLoad + m_nLoadSize;
+    const char* p =
+        bInPlace ? EndInPlace(v.data(), v.size()) : m_pTextPool->Add(v.data(), v.size());
+    const std::size_t n = bCutAtNul ? std::strlen(p) : v.size();
+    if (n == 0) {
+        text.clear();
+    } else {
+        text.AssignPooled(m_pTextPool, p, n);
     }
-    text.AssignPooled(m_pTextPool, m_pTextPool->Add(v.data(), v.size()), v.size());
 }
 
 void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
     CheckLoading();
     // Where each text is: the usual short form, all inside the buffer.
-    const char* const data = m_Data.data();
-    const std::size_t size = m_Data.size();
+    const char* const data = m_pLoad;
+    const std::size_t size = m_nLoadSize;
     std::size_t starts[kMaxTextRun];
     std::size_t lengths[kMaxTextRun];
     std::size_t pos = m_nPos;
@@ -341,19 +361,16 @@ void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
         }
         return;
     }
-    // One copy of the run from the first text to the end of the last, and a
-    // byte more: each text's NUL goes over the next one's length byte in the
-    // copy (the last one's into the extra byte).
+    // The whole run moves one byte down, over the first text's length byte;
+    // then each text's NUL goes over the next one's length byte (the last
+    // one's over its own last byte). A NUL byte anywhere in the run (an empty
+    // text's length byte, or a text's own) sends every text through the
+    // search for its first NUL.
     const std::size_t first = starts[0];
     const std::size_t runLength = pos - first;
-    if (m_pTextPool == nullptr) {
-        m_pTextPool = CTextPool::Create();
-    }
-    char* const out = m_pTextPool->Reserve(runLength + 1);
-    std::memcpy(out, data + first, runLength);
-    // A NUL byte anywhere in the run (an empty text's length byte, or a
-    // text's own) sends every text through the search for its first NUL.
     const bool bNul = std::memchr(data + first, '\0', runLength) != nullptr;
+    char* const out = m_pLoad + first - 1;
+    std::memmove(out, data + first, runLength);
     for (std::size_t i = 0; i < count; ++i) {
         char* const text = out + (starts[i] - first);
         std::size_t n = lengths[i];

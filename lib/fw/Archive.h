@@ -100,13 +100,15 @@ public:
     bool IsLoading() const { return m_nMode == load; }
     bool IsStoring() const { return m_nMode == store; }
 
-    // The whole buffer: what was stored so far, or what is being loaded.
+    // Storing: what was stored so far. (A loading archive hands its bytes
+    // to the pool of the texts read from it, and changes the bytes it has
+    // read: its texts are ended in place. It gives nothing here.)
     const std::string& GetData() const { return m_Data; }
-    // Hands the buffer over (the archive is then empty).
+    // Storing: hands the buffer over (the archive is then empty).
     std::string TakeData();
     // Loading: the read position, and the bytes still to be read. Storing: the size, and 0.
     std::size_t GetPosition() const { return IsLoading() ? m_nPos : m_Data.size(); }
-    std::size_t BytesLeft() const { return IsLoading() ? m_Data.size() - m_nPos : 0; }
+    std::size_t BytesLeft() const { return IsLoading() ? m_nLoadSize - m_nPos : 0; }
 
     // The document being read or written, when there is one.
     CDocument* m_pDocument = nullptr;
@@ -203,6 +205,9 @@ private:
     void CheckLoading() const;
     DWORD ReadTextLength(bool& bWide);
     void ReadPooled(CPooledText& text, bool bCutAtNul);
+    // A text of n bytes at p, where p is in the bytes already read and has
+    // one consumed byte before it, becomes a NUL-terminated text in place.
+    char* EndInPlace(const char* p, std::size_t n);
     void WriteIndex(WORD shortTag, DWORD index, bool bClass);
     DWORD NextIndex();
     const CRuntimeClass* ReadNewClass();
@@ -215,11 +220,14 @@ private:
     };
 
     Mode m_nMode;
-    std::string m_Data;
+    std::string m_Data;      // storing
+    char* m_pLoad = nullptr; // loading: the bytes, held by m_pTextPool
+    std::size_t m_nLoadSize = 0;
     std::size_t m_nPos = 0;
     // Where ReadTextView keeps a wide text it converted.
     std::string m_WideText;
-    // The pool of the texts read into CPooledText (made at the first one).
+    // Loading: the pool of the texts read into CPooledText, which holds the
+    // archive's bytes.
     CTextPool* m_pTextPool = nullptr;
     DWORD m_nMapCount = 1;
     int m_nDepth = 0;

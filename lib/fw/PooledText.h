@@ -56,6 +56,14 @@ public:
         return ReserveInNewBlock(n);
     }
 
+    // Takes bytes to hold for the pool's life (a loading archive's whole
+    // buffer, whose texts are then viewed where they are); their first byte,
+    // to be read and changed by the one who handed them over. Once a pool.
+    char* Adopt(std::string&& bytes) {
+        m_Adopted = std::move(bytes);
+        return m_Adopted.data();
+    }
+
     // Bytes held in blocks (for tests and measurements).
     std::size_t GetReservedBytes() const { return m_nReserved; }
     std::size_t GetRefCount() const { return m_nRefs; }
@@ -79,6 +87,7 @@ private:
     char* m_pFree = nullptr;    // next free byte of the newest block
     std::size_t m_nFree = 0;    // free bytes there
     std::size_t m_nReserved = 0;
+    std::string m_Adopted;
 };
 
 class CPooledText {
