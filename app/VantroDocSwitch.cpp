@@ -33,7 +33,23 @@ class CContainment {
 public:
     bool Inside(const char* path, const char* root) {
         PATHNAME folder;
-        return PATHNAME_GetParentFolder(path, folder) && FolderInside(folder, root);
+        if (!PATHNAME_GetParentFolder(path, folder)) {
+            return false;
+        }
+        // The records of one folder come one after the other: the answer for
+        // the folder asked last on each side is kept at hand.
+        for (LAST& last : m_Last) {
+            if (last.root == root && last.folder == folder) {
+                return last.inside;
+            }
+        }
+        const bool inside = FolderInside(folder, root);
+        LAST& slot = m_Last[m_nNextLast];
+        m_nNextLast = (m_nNextLast + 1) % kLast;
+        slot.root = root;
+        slot.folder = folder;
+        slot.inside = inside;
+        return inside;
     }
     // Whether the folder that holds path is known to be there already (so
     // that no folder needs making for a move into it).
@@ -49,7 +65,16 @@ public:
         return it != m_Known.end() && it->second;
     }
     // The plug-in folder itself, once seen to exist.
-    void SetRootThere(bool there) { m_bRootThere = there; }
+    void SetRootThere(bool there) {
+        m_bRootThere = there;
+        Forget();
+    }
+    // Folders were made: what was asked before is asked again.
+    void Forget() {
+        for (LAST& last : m_Last) {
+            last.root = nullptr;
+        }
+    }
 
 private:
     bool FolderInside(const std::string& folder, const char* root) {
@@ -76,6 +101,15 @@ private:
         m_Known.emplace(folder, inside);
         return inside;
     }
+
+    struct LAST {
+        const char* root = nullptr; // none yet
+        std::string folder;
+        bool inside = false;
+    };
+    static constexpr std::size_t kLast = 2;
+    LAST m_Last[kLast];
+    std::size_t m_nNextLast = 0;
 
     std::unordered_map<std::string, bool> m_Known;
     bool m_bRootThere = false;
@@ -143,18 +177,20 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         if (pPlugIn == nullptr) {
             continue;
         }
-        const std::string relative = pPlugIn->m_RelativePath.str();
+        // The record's path as the file operations take it (up to a NUL).
+        const char* relative = pPlugIn->m_RelativePath.c_str();
         // A damaged or edited master file may hold a path that leads out of
         // the folders: such a record is never moved.
-        if (!IsSafeRelativePath(relative.c_str())) {
-            VERIFY_TEXT(FALSE, ("IsSafeRelativePath(m_RelativePath) " + relative).c_str());
+        if (!IsSafeRelativePath(relative)) {
+            VERIFY_TEXT(FALSE,
+                        ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
             continue;
         }
 
         PATHNAME EnabledPlugIn;
         PATHNAME DisabledPlugIn;
-        if (!PATHNAME_Join(EnabledPlugIn, enabledFolder, relative.c_str()) ||
-            !PATHNAME_Join(DisabledPlugIn, disabledFolder, relative.c_str())) {
+        if (!PATHNAME_Join(EnabledPlugIn, enabledFolder, relative) ||
+            !PATHNAME_Join(DisabledPlugIn, disabledFolder, relative)) {
             // A path too long for one of the folders: the file cannot be
             // moved, and the caller hears of it as a failed move.
             SWITCH_MOVE failed;
@@ -168,13 +204,17 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             continue;
         }
 
+        // Most files are where the set wants them: they are looked at and
+        // left, and make no record of a move.
+        const bool bEnable = enabled.Contains(relative);
+        if (bEnable ? PATHNAME_FileExists(EnabledPlugIn) || !PATHNAME_FileExists(DisabledPlugIn)
+                    : PATHNAME_FileExists(DisabledPlugIn) || !PATHNAME_FileExists(EnabledPlugIn)) {
+            continue;
+        }
         SWITCH_MOVE move;
         move.relativePath = relative;
-        move.enable = enabled.Contains(relative);
+        move.enable = bEnable;
         if (move.enable) {
-            if (PATHNAME_FileExists(EnabledPlugIn) || !PATHNAME_FileExists(DisabledPlugIn)) {
-                continue;
-            }
             move.from = DisabledPlugIn;
             move.to = EnabledPlugIn;
             if (!contained.Inside(DisabledPlugIn, disabledFolder) ||
@@ -190,9 +230,6 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
                     "MoveFile(DisabledPlugIn,EnabledPlugIn)");
             }
         } else {
-            if (PATHNAME_FileExists(DisabledPlugIn) || !PATHNAME_FileExists(EnabledPlugIn)) {
-                continue;
-            }
             move.from = EnabledPlugIn;
             move.to = DisabledPlugIn;
             if (!contained.Inside(EnabledPlugIn, enabledFolder) ||

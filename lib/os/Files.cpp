@@ -18,9 +18,28 @@
 
 namespace {
 
-std::string Native(const char* path) {
-    return OS_ToNativePath(path);
-}
+// A path in the platform's form, for one call: in a buffer of its own for
+// the usual lengths (every file operation of a switch of thousands of
+// plug-ins makes one), on the heap beyond.
+class Native {
+public:
+    explicit Native(const char* path) {
+        if (OS_ToNativePathInto(path, m_Buffer, sizeof m_Buffer)) {
+            m_pText = m_Buffer;
+        } else {
+            m_Long = OS_ToNativePath(path);
+            m_pText = m_Long.c_str();
+        }
+    }
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+    const char* c_str() const { return m_pText; }
+
+private:
+    char m_Buffer[1024];
+    std::string m_Long;
+    const char* m_pText;
+};
 
 bool Bad(const char* path) {
     if (path == nullptr || *path == '\0') {
@@ -59,7 +78,7 @@ BOOL OS_FileExists(const char* path) {
     if (Bad(path)) {
         return FALSE;
     }
-    std::string n = Native(path);
+    const Native n(path);
     struct stat st;
     if (ossys::Stat(n.c_str(), &st) != 0) {
         return FALSE;
@@ -102,7 +121,7 @@ BOOL OS_DeleteFile(const char* path) {
     if (Bad(path)) {
         return FALSE;
     }
-    std::string n = Native(path);
+    const Native n(path);
     struct stat st;
     // DeleteFile never removes a folder (unlink would fail anyway; say why).
     if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -295,8 +314,8 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
     }
-    std::string src = Native(from);
-    std::string dst = Native(to);
+    const std::string src = OS_ToNativePath(from);
+    const std::string dst = OS_ToNativePath(to);
     struct stat st;
     const bool checked = (flags & OS_MOVE_SOURCE_IS_FILE) != 0;
     if (!checked) {
@@ -407,7 +426,7 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
         errno = EINVAL;
         return OS_HFILE_ERROR;
     }
-    std::string n = Native(path);
+    const Native n(path);
     // Opened without blocking, so that a FIFO or a device named like a
     // plug-in cannot hang the program; only regular files are opened.
     int fd = ossys::Open(n.c_str(), flags | O_NONBLOCK | O_NOCTTY);

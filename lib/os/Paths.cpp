@@ -11,7 +11,10 @@
 // round trip; every other absolute path gains Z:.
 #include "lib/os/Paths.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,11 +49,7 @@ std::string DosDevices() {
 
 std::string Slashes(const char* p) {
     std::string s(p);
-    for (char& c : s) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
+    std::replace(s.begin(), s.end(), '\\', '/');
     return s;
 }
 
@@ -60,18 +59,60 @@ std::string OS_ToNativePath(const char* winPath) {
     if (winPath == nullptr) {
         return std::string();
     }
-    std::string s = Slashes(winPath);
-    if (s.size() >= 2 && IsLetter(s[0]) && s[1] == ':') {
-        std::string rest = s.substr(2);
-        if (rest.empty() || rest[0] != '/') {
-            rest.insert(rest.begin(), '/');
+    // Made in one piece: every file operation of a switch of thousands of
+    // plug-ins passes through here.
+    if (IsLetter(winPath[0]) && winPath[1] == ':') {
+        const char* rest = winPath + 2;
+        std::string out;
+        if (Lower(winPath[0]) != 'z') {
+            out = DosDevices();
+            out += Lower(winPath[0]);
+            out += ':';
         }
-        if (Lower(s[0]) == 'z') {
-            return rest;
+        const std::size_t n = std::strlen(rest);
+        out.reserve(out.size() + n + 1);
+        if (rest[0] != '\\' && rest[0] != '/') {
+            out += '/';
         }
-        return DosDevices() + Lower(s[0]) + ":" + rest;
+        const std::size_t from = out.size();
+        out.append(rest, n);
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\\', '/');
+        return out;
     }
-    return s;
+    return Slashes(winPath);
+}
+
+bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
+    if (winPath == nullptr || size == 0) {
+        return false;
+    }
+    std::size_t used = 0;
+    const char* rest = winPath;
+    if (IsLetter(winPath[0]) && winPath[1] == ':') {
+        rest = winPath + 2;
+        if (Lower(winPath[0]) != 'z') {
+            const std::string prefix = DosDevices() + Lower(winPath[0]) + ":";
+            if (prefix.size() >= size) {
+                return false;
+            }
+            std::memcpy(out, prefix.data(), prefix.size());
+            used = prefix.size();
+        }
+        if (rest[0] != '\\' && rest[0] != '/') {
+            if (used + 1 >= size) {
+                return false;
+            }
+            out[used++] = '/';
+        }
+    }
+    const std::size_t n = std::strlen(rest);
+    if (used + n >= size) {
+        return false;
+    }
+    std::memcpy(out + used, rest, n);
+    std::replace(out + used, out + used + n, '\\', '/');
+    out[used + n] = '\0';
+    return true;
 }
 
 std::string OS_FromNativePath(const char* nativePath) {

@@ -8,10 +8,14 @@
 // Every function of lib/os that takes a path applies OS_ToNativePath.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Windows form -> platform form. Slashes and backslashes both separate.
 std::string OS_ToNativePath(const char* winPath);
+// The same into a caller's buffer of size bytes, NUL included; false when it
+// does not fit (what the buffer holds then is not to be used).
+bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size);
 
 // Platform form -> Windows form. An absolute path gains the drive Z:.
 std::string OS_FromNativePath(const char* nativePath);

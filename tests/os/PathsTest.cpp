@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,6 +13,17 @@ struct PathCase {
     const char* win;
     const char* native;
 };
+
+// The conversion into a caller's buffer gives what the text conversion
+// gives, or refuses a buffer that is too small (by one byte too).
+void ExpectSameInBuffer(const char* win) {
+    const std::string expected = OS_ToNativePath(win);
+    char buffer[512];
+    ASSERT_TRUE(OS_ToNativePathInto(win, buffer, sizeof buffer)) << win;
+    EXPECT_EQ(std::string(buffer), expected) << win;
+    EXPECT_TRUE(OS_ToNativePathInto(win, buffer, expected.size() + 1)) << win;
+    EXPECT_FALSE(OS_ToNativePathInto(win, buffer, expected.size())) << win;
+}
 
 TEST(Paths, BothWaysUnderDriveZ) {
     ScopedEnv prefix("WINEPREFIX", "/pfx");
@@ -32,6 +44,7 @@ TEST(Paths, BothWaysUnderDriveZ) {
     for (const PathCase& c : cases) {
         EXPECT_EQ(OS_ToNativePath(c.win), c.native) << c.win;
         EXPECT_EQ(OS_FromNativePath(c.native), c.win) << c.native;
+        ExpectSameInBuffer(c.win);
     }
 }
 
@@ -49,8 +62,11 @@ TEST(Paths, ToNativeAcceptsEveryForm) {
     };
     for (const PathCase& c : cases) {
         EXPECT_EQ(OS_ToNativePath(c.win), c.native) << c.win;
+        ExpectSameInBuffer(c.win);
     }
     EXPECT_EQ(OS_ToNativePath(nullptr), "");
+    char buffer[8];
+    EXPECT_FALSE(OS_ToNativePathInto(nullptr, buffer, sizeof buffer));
     EXPECT_EQ(OS_FromNativePath(nullptr), "");
 }
 
