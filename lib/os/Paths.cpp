@@ -47,39 +47,22 @@ std::string DosDevices() {
     return d + "/dosdevices/";
 }
 
-std::string Slashes(const char* p) {
-    std::string s(p);
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
-
 } // namespace
 
 std::string OS_ToNativePath(const char* winPath) {
     if (winPath == nullptr) {
         return std::string();
     }
-    // Made in one piece: every file operation of a switch of thousands of
-    // plug-ins passes through here.
-    if (IsLetter(winPath[0]) && winPath[1] == ':') {
-        const char* rest = winPath + 2;
-        std::string out;
-        if (Lower(winPath[0]) != 'z') {
-            out = DosDevices();
-            out += Lower(winPath[0]);
-            out += ':';
-        }
-        const std::size_t n = std::strlen(rest);
-        out.reserve(out.size() + n + 1);
-        if (rest[0] != '\\' && rest[0] != '/') {
-            out += '/';
-        }
-        const std::size_t from = out.size();
-        out.append(rest, n);
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\\', '/');
-        return out;
+    // The one rule is OS_ToNativePathInto's; the text is made in one piece
+    // (every file operation of a switch of thousands of plug-ins comes by
+    // here), with room for a drive's folder and a separator.
+    const bool bOtherDrive = IsLetter(winPath[0]) && winPath[1] == ':' && Lower(winPath[0]) != 'z';
+    std::string out(std::strlen(winPath) + (bOtherDrive ? DosDevices().size() + 2 : 0) + 2, '\0');
+    if (!OS_ToNativePathInto(winPath, out.data(), out.size())) {
+        return std::string();
     }
-    return Slashes(winPath);
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }
 
 bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
