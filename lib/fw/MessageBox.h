@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The platform's header defines the same names with the same values; a file
+// that includes it first keeps the platform's.
+#ifndef MB_OK
 // Buttons (the low four bits of the type).
 constexpr UINT MB_OK = 0x00;
 constexpr UINT MB_OKCANCEL = 0x01;
@@ -42,6 +45,7 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+#endif
 
 using AFX_MESSAGEBOX_HANDLER = std::function<int(const std::string& text, UINT type)>;
 

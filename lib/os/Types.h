@@ -8,8 +8,15 @@
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
+// On Windows the platform's own spellings (32 bits there too), so that a
+// file may include <windows.h> beside this header.
+#ifdef _WIN32
+using DWORD = unsigned long;
+using LONG = long;
+#else
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
+#endif
 using UINT = unsigned int;
 
 #ifndef TRUE
