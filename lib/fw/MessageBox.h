@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+// The platform's own MB_* and ID* definitions (the same values).
+#include "lib/os/Win32.h"
+#else
 // Buttons (the low four bits of the type).
 constexpr UINT MB_OK = 0x00;
 constexpr UINT MB_OKCANCEL = 0x01;
@@ -42,6 +46,7 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+#endif
 
 using AFX_MESSAGEBOX_HANDLER = std::function<int(const std::string& text, UINT type)>;
 

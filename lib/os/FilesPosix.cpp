@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -363,31 +362,6 @@ BOOL OS_ReplaceFile(const char* from, const char* to) {
 
 // ---- Times -----------------------------------------------------------------
 
-BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
-    if (out == nullptr) {
-        return FALSE;
-    }
-    std::time_t t = static_cast<std::time_t>(seconds);
-    if (static_cast<long long>(t) != seconds) {
-        return FALSE;
-    }
-    struct tm tm;
-    if (::gmtime_r(&t, &tm) == nullptr) {
-        return FALSE;
-    }
-    int year = tm.tm_year + 1900;
-    if (year < 1980 || year > 2107) {
-        errno = EINVAL;
-        return FALSE;
-    }
-    DWORD date = static_cast<DWORD>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    // A leap second (60) is kept within the field as 29 two-second units.
-    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    DWORD time = static_cast<DWORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (sec / 2));
-    *out = (date << 16) | time;
-    return TRUE;
-}
-
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
     if (Bad(path) || out == nullptr) {
         return FALSE;
@@ -556,59 +530,4 @@ BOOL OS_Flush(OS_HFILE h) {
 
 BOOL OS_Close(OS_HFILE h) {
     return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_ReadWholeFile(const char* path, std::string& out) {
-    out.clear();
-    OS_HFILE h = OS_Open(path, OS_OPEN_READ);
-    if (h == OS_HFILE_ERROR) {
-        return FALSE;
-    }
-    // The file is read straight into a text of its size (the master file of
-    // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
-    // over and, for a moment, held twice). A file that grows meanwhile is
-    // read on to its end; a size beyond any master file is left to grow.
-    const long long size = OS_GetFileSize(h);
-    std::size_t done = 0;
-    if (size > 0 && size <= (1ll << 30)) {
-        out.resize(static_cast<std::size_t>(size));
-    }
-    char more[65536];
-    for (;;) {
-        const bool bInPlace = done < out.size();
-        long n = bInPlace ? OS_Read(h, out.data() + done, out.size() - done)
-                          : OS_Read(h, more, sizeof more);
-        if (n < 0) {
-            int err = errno;
-            OS_Close(h);
-            out.clear();
-            errno = err;
-            return FALSE;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (!bInPlace) {
-            out.append(more, static_cast<std::size_t>(n));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    out.resize(done);
-    OS_Close(h);
-    return TRUE;
-}
-
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
-    OS_HFILE h = OS_Create(path);
-    if (h == OS_HFILE_ERROR) {
-        return FALSE;
-    }
-    bool ok =
-        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-    int err = errno;
-    if (!OS_Close(h) && ok) {
-        return FALSE;
-    }
-    errno = err;
-    return ok ? TRUE : FALSE;
 }

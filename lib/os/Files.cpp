@@ -1,0 +1,114 @@
+// The parts of Files.h that are the same on every platform: the packed
+// MS-DOS time of a moment, and whole small files over the handle functions.
+#include "lib/os/Files.h"
+
+#include <cerrno>
+
+namespace {
+
+// Days since 1970-01-01 -> year, month (1-12), day (1-31) of the proleptic
+// Gregorian calendar (H. Hinnant's civil_from_days).
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) {
+        ++y;
+    }
+}
+
+} // namespace
+
+BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
+    if (out == nullptr) {
+        return FALSE;
+    }
+    // Far outside the range a packed date holds: refused before any arithmetic.
+    constexpr long long kLimit = 1ll << 40;
+    if (seconds < -kLimit || seconds > kLimit) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    long long year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    CivilFromDays(days, year, month, day);
+    if (year < 1980 || year > 2107) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    const unsigned hour = static_cast<unsigned>(rest / 3600);
+    const unsigned minute = static_cast<unsigned>(rest / 60 % 60);
+    const unsigned second = static_cast<unsigned>(rest % 60);
+    const DWORD date = static_cast<DWORD>(((year - 1980) << 9) | (month << 5) | day);
+    const DWORD time = static_cast<DWORD>((hour << 11) | (minute << 5) | (second / 2));
+    *out = (date << 16) | time;
+    return TRUE;
+}
+
+BOOL OS_ReadWholeFile(const char* path, std::string& out) {
+    out.clear();
+    OS_HFILE h = OS_Open(path, OS_OPEN_READ);
+    if (h == OS_HFILE_ERROR) {
+        return FALSE;
+    }
+    // The file is read straight into a text of its size (the master file of
+    // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
+    // over and, for a moment, held twice). A file that grows meanwhile is
+    // read on to its end; a size beyond any master file is left to grow.
+    const long long size = OS_GetFileSize(h);
+    std::size_t done = 0;
+    if (size > 0 && size <= (1ll << 30)) {
+        out.resize(static_cast<std::size_t>(size));
+    }
+    char more[65536];
+    for (;;) {
+        const bool bInPlace = done < out.size();
+        long n = bInPlace ? OS_Read(h, out.data() + done, out.size() - done)
+                          : OS_Read(h, more, sizeof more);
+        if (n < 0) {
+            int err = errno;
+            OS_Close(h);
+            out.clear();
+            errno = err;
+            return FALSE;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!bInPlace) {
+            out.append(more, static_cast<std::size_t>(n));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    OS_Close(h);
+    return TRUE;
+}
+
+BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
+    OS_HFILE h = OS_Create(path);
+    if (h == OS_HFILE_ERROR) {
+        return FALSE;
+    }
+    bool ok =
+        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+    int err = errno;
+    if (!OS_Close(h) && ok) {
+        return FALSE;
+    }
+    errno = err;
+    return ok ? TRUE : FALSE;
+}

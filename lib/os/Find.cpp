@@ -1,0 +1,59 @@
+// The wildcard rule of directory enumeration, the same on every platform.
+#include "lib/os/Find.h"
+
+#include "lib/os/Text.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+char Fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+BOOL OS_WildcardMatch(const char* pattern, const char* name) {
+    if (pattern == nullptr || name == nullptr) {
+        return FALSE;
+    }
+    // "*" and "*.*" match every name (a dot followed only by stars matches
+    // the end of a name without a dot); a walk of a folder asks this of
+    // every entry.
+    if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "*.*") == 0) {
+        return TRUE;
+    }
+    const std::size_t P = std::strlen(pattern);
+    const std::size_t N = std::strlen(name);
+    const bool nameHasDot = std::strchr(name, '.') != nullptr;
+    // next[j]: pattern[i+1..] matches name[j..]; cur[j]: pattern[i..] matches name[j..].
+    std::vector<char> next(N + 1, 0);
+    std::vector<char> cur(N + 1, 0);
+    next[N] = 1;
+    // Whether pattern[i..] is all stars, for the end-of-name rule of '.'.
+    bool restStars = true;
+    for (std::size_t i = P; i-- > 0;) {
+        const char c = pattern[i];
+        for (std::size_t j = N + 1; j-- > 0;) {
+            bool m;
+            if (c == '*') {
+                m = next[j] != 0 || (j < N && cur[j + 1] != 0);
+            } else if (j == N) {
+                // A dot followed only by stars matches the end of a name
+                // without a dot: "*.*" matches "README", "a.*" matches "a",
+                // "*." matches the names without an extension.
+                m = c == '.' && restStars && !nameHasDot;
+            } else if (c == '?') {
+                // One whole character (a UTF-8 sequence is one character).
+                m = next[j + OS_CharLen(name + j)] != 0;
+            } else {
+                m = Fold(c) == Fold(name[j]) && next[j + 1] != 0;
+            }
+            cur[j] = m ? 1 : 0;
+        }
+        restStars = restStars && c == '*';
+        cur.swap(next);
+    }
+    return next[0] != 0 ? TRUE : FALSE;
+}
