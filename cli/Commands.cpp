@@ -100,7 +100,7 @@ std::optional<Session> Load(const std::string& hostDir) {
         std::cerr << "vantrohx: " << hostDir << " is not a folder\n";
         return std::nullopt;
     }
-    std::string win = OS_FromNativePath(dir.lexically_normal().c_str());
+    std::string win = OS_FromNativePath(dir.lexically_normal().string().c_str());
     if (win.size() >= OS_MAX_PATH - 1) {
         std::cerr << "vantrohx: the host folder's path is too long\n";
         return std::nullopt;
@@ -235,7 +235,8 @@ int CmdStatus(Session& s, bool asJson) {
     auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
     std::string version = text(j["version"]);
     char number[32];
-    std::snprintf(number, sizeof number, "%u.%u", host.m_Version >> 16, host.m_Version & 0xFFFF);
+    std::snprintf(number, sizeof number, "%u.%u", static_cast<unsigned>(host.m_Version >> 16),
+                  static_cast<unsigned>(host.m_Version & 0xFFFF));
     std::cout << "Host:            " << (text(j["host"]).empty() ? "(none found)" : text(j["host"]))
               << "\n"
               << "Executable:      " << text(j["executable"]) << "\n"
@@ -445,7 +446,7 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
     STRINGLIST* list = PATHLIST_Construct();
     for (const std::string& f : files) {
         std::error_code ec;
-        std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
+        std::string win = OS_FromNativePath(fs::absolute(f, ec).string().c_str());
         if (!STRINGLIST_Add(list, win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
             STRINGLIST_Destruct(list);
@@ -501,7 +502,7 @@ int CmdImport(Session& s, const std::string& file) {
         return kExitFile;
     }
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    std::string win = OS_FromNativePath(fs::absolute(file, ec).string().c_str());
     int sets = s.doc->m_Sets.GetCount(), bases = s.doc->m_BaseSets.GetCount();
     int n = ImportSetsFromTextFile(win.c_str(), *s.doc);
     if (n < 0) {
@@ -516,7 +517,7 @@ int CmdImport(Session& s, const std::string& file) {
 int CmdExport(Session& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    std::string win = OS_FromNativePath(fs::absolute(file, ec).string().c_str());
     BOOL ok = FALSE;
     if (!name.empty()) {
         const CPlugInSet* set = FindSet(*s.doc, name, base);

@@ -7,8 +7,14 @@
 #include "lib/os/Files.h"
 #include "lib/os/Types.h"
 
+#ifdef _WIN32
+// The platform's own HFILE (int) and HFILE_ERROR (a macro of the same value).
+#include "lib/os/Win32.h"
+static_assert(sizeof(HFILE) == sizeof(OS_HFILE), "HFILE is the simple file handle");
+#else
 using HFILE = OS_HFILE;
 constexpr HFILE HFILE_ERROR = OS_HFILE_ERROR;
+#endif
 
 constexpr int HFILE_BUFFER_SIZE = 2048;
 // What HFILE_BUFFER_GetChar returns at the end of the input; a byte comes

@@ -89,7 +89,9 @@ std::string AfxSaveErrorText(const char* lpszPathName, int errnoValue, int archi
         return WithPath("Unable to write to %1, it is read-only or opened by someone else.",
                         lpszPathName);
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return WithPath("There is not enough space on the disk to save %1.", lpszPathName);
     default:
         return "Failed to save document.";

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-// The platform's header defines the same names with the same values; a file
-// that includes it first keeps the platform's.
-#ifndef MB_OK
+#ifdef _WIN32
+// The platform's own MB_* and ID* definitions (the same values).
+#include "lib/os/Win32.h"
+#else
 // Buttons (the low four bits of the type).
 constexpr UINT MB_OK = 0x00;
 constexpr UINT MB_OKCANCEL = 0x01;

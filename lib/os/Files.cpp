@@ -1,561 +1,61 @@
-// Files and folders on POSIX. Every path comes in the Windows form and is
-// mapped with OS_ToNativePath; every system call goes through SysPosix.h.
+// The parts of Files.h that are the same on every platform: the packed
+// MS-DOS time of a moment, and whole small files over the handle functions.
 #include "lib/os/Files.h"
 
-#include "lib/os/Paths.h"
-#include "lib/os/SysPosix.h"
-
 #include <cerrno>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
 
 namespace {
 
-// A path in the platform's form, for one call: in a buffer of its own for
-// the usual lengths (every file operation of a switch of thousands of
-// plug-ins makes one), on the heap beyond.
-class Native {
-public:
-    explicit Native(const char* path) {
-        if (OS_ToNativePathInto(path, m_Buffer, sizeof m_Buffer)) {
-            m_pText = m_Buffer;
-        } else {
-            m_Long = OS_ToNativePath(path);
-            m_pText = m_Long.c_str();
-        }
+// Days since 1970-01-01 -> year, month (1-12), day (1-31) of the proleptic
+// Gregorian calendar (H. Hinnant's civil_from_days).
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) {
+        ++y;
     }
-    Native(const Native&) = delete;
-    Native& operator=(const Native&) = delete;
-    const char* c_str() const { return m_pText; }
-
-private:
-    char m_Buffer[1024];
-    std::string m_Long;
-    const char* m_pText;
-};
-
-bool Bad(const char* path) {
-    if (path == nullptr || *path == '\0') {
-        errno = ENOENT;
-        return true;
-    }
-    return false;
-}
-
-DWORD CopyOut(const std::string& s, char* out, DWORD size) {
-    if (out == nullptr || size == 0) {
-        return 0;
-    }
-    if (s.size() + 1 > size) {
-        out[0] = '\0';
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
 }
 
 } // namespace
-
-// ---- Existence and folders -------------------------------------------------
-
-BOOL OS_Exists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    struct stat st;
-    return ossys::Stat(Native(path).c_str(), &st) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_FileExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    const Native n(path);
-    struct stat st;
-    if (ossys::Stat(n.c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return FALSE;
-    }
-    // A file is there; whether this user may read it does not matter to
-    // moving it (and the switch asks this of every plug-in).
-    return TRUE;
-}
-
-BOOL OS_FolderExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    return S_ISDIR(st.st_mode) ? TRUE : FALSE;
-}
-
-BOOL OS_CreateFolder(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    return ossys::Mkdir(Native(path).c_str(), 0777) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_RemoveFolder(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    return ossys::Rmdir(Native(path).c_str()) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_DeleteFile(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    const Native n(path);
-    struct stat st;
-    // DeleteFile never removes a folder (unlink would fail anyway; say why).
-    if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return FALSE;
-    }
-    return ossys::Unlink(n.c_str()) == 0 ? TRUE : FALSE;
-}
-
-DWORD OS_GetCurrentFolder(char* out, DWORD size) {
-    if (out != nullptr && size > 0) {
-        out[0] = '\0';
-    }
-    std::string cwd;
-    if (!ossys::Getcwd(cwd)) {
-        return 0;
-    }
-    return CopyOut(OS_FromNativePath(cwd.c_str()), out, size);
-}
-
-BOOL OS_SetCurrentFolder(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
-    return ossys::Chdir(Native(path).c_str()) == 0 ? TRUE : FALSE;
-}
-
-DWORD OS_GetModuleFileName(char* out, DWORD size) {
-    if (out != nullptr && size > 0) {
-        out[0] = '\0';
-    }
-    std::string exe;
-    if (!ossys::Readlink("/proc/self/exe", exe)) {
-        return 0;
-    }
-    return CopyOut(OS_FromNativePath(exe.c_str()), out, size);
-}
-
-DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
-    (void)path;
-    if (out != nullptr && size > 0) {
-        out[0] = '\0';
-    }
-    errno = ENOTSUP;
-    return 0;
-}
-
-// ---- Moves -----------------------------------------------------------------
-
-namespace {
-
-std::string FolderOf(const std::string& native) {
-    std::size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return native.substr(0, slash);
-}
-
-// Keeps errno across clean-up calls.
-class SaveErrno {
-public:
-    SaveErrno() : m_Err(errno) {}
-    ~SaveErrno() { errno = m_Err; }
-
-private:
-    int m_Err;
-};
-
-// Puts from in place at to without replacing anything: renameat2 with
-// RENAME_NOREPLACE, or link-then-unlink where that rename is not supported.
-// 0 on success; otherwise -1 with errno, and nothing has changed.
-int RenameNoReplace(const char* from, const char* to) {
-    if (ossys::RenameNoReplace(from, to) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return -1;
-    }
-    if (ossys::Link(from, to) != 0) {
-        return -1; // EEXIST, EXDEV, or no hard links here
-    }
-    if (ossys::Unlink(from) != 0) {
-        SaveErrno keep;
-        ossys::Unlink(to); // back to one name: to is the link just made
-        return -1;
-    }
-    return 0;
-}
-
-// Opens a fresh temporary file beside dest (same folder, so the same file
-// system); its native name goes into tmp.
-int CreateTempBeside(const std::string& dest, std::string& tmp) {
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::getpid()));
-    std::string folder = FolderOf(dest);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        tmp = folder + "/.vhx-move-" + suffix + ".tmp";
-        int fd = ossys::Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Copies the bytes, mode and times of src to a temporary file beside dst,
-// flushes it, puts it in place without replacing, and only then removes src.
-// Any failure removes the temporary file (and the new copy, when the source
-// cannot be removed) and leaves the source whole.
-bool MoveByCopy(const std::string& src, const std::string& dst, const struct stat& srcSt) {
-    if (!ossys::CopyBegins()) {
-        return false;
-    }
-    int in = ossys::Open(src.c_str(), O_RDONLY);
-    if (in < 0) {
-        return false;
-    }
-    std::string tmp;
-    int out = CreateTempBeside(dst, tmp);
-    if (out < 0) {
-        SaveErrno keep;
-        ossys::Close(in);
-        return false;
-    }
-    bool ok = true;
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::string buf(kChunk, '\0');
-    for (;;) {
-        long n = ossys::Read(in, buf.data(), kChunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok) {
-        ok = ossys::Fchmod(out, srcSt.st_mode & 07777) == 0;
-    }
-    if (ok) {
-        struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
-        ok = ossys::Futimens(out, times) == 0;
-    }
-    if (ok) {
-        ok = ossys::Fsync(out) == 0;
-    }
-    {
-        SaveErrno keep;
-        ossys::Close(in);
-    }
-    if (ossys::Close(out) != 0 && ok) {
-        ok = false;
-    }
-    if (ok) {
-        ok = RenameNoReplace(tmp.c_str(), dst.c_str()) == 0;
-    }
-    if (!ok) {
-        SaveErrno keep;
-        ossys::Unlink(tmp.c_str());
-        return false;
-    }
-    // The copy is in place and on the disk; now the source may go.
-    if (ossys::Unlink(src.c_str()) != 0) {
-        SaveErrno keep;
-        ossys::Unlink(dst.c_str()); // one file, at its old place
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
-BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    const std::string src = OS_ToNativePath(from);
-    const std::string dst = OS_ToNativePath(to);
-    struct stat st;
-    const bool checked = (flags & OS_MOVE_SOURCE_IS_FILE) != 0;
-    if (!checked) {
-        if (ossys::Lstat(src.c_str(), &st) != 0) {
-            return FALSE;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR; // only files are moved
-            return FALSE;
-        }
-    }
-    if (RenameNoReplace(src.c_str(), dst.c_str()) == 0) {
-        return TRUE;
-    }
-    if (errno != EXDEV) {
-        return FALSE;
-    }
-    if (checked && ossys::Lstat(src.c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EXDEV; // a link or device is not copied across file systems
-        return FALSE;
-    }
-    return MoveByCopy(src, dst, st) ? TRUE : FALSE;
-}
-
-OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
-    if (Bad(path)) {
-        return OS_ENTRY_NONE;
-    }
-    struct stat st;
-    if (ossys::Lstat(Native(path).c_str(), &st) != 0) {
-        return OS_ENTRY_NONE;
-    }
-    return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
-}
-
-BOOL OS_ReplaceFile(const char* from, const char* to) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    return ossys::Rename(Native(from).c_str(), Native(to).c_str()) == 0 ? TRUE : FALSE;
-}
-
-// ---- Times -----------------------------------------------------------------
 
 BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
     if (out == nullptr) {
         return FALSE;
     }
-    std::time_t t = static_cast<std::time_t>(seconds);
-    if (static_cast<long long>(t) != seconds) {
+    // Far outside the range a packed date holds: refused before any arithmetic.
+    constexpr long long kLimit = 1ll << 40;
+    if (seconds < -kLimit || seconds > kLimit) {
+        errno = EINVAL;
         return FALSE;
     }
-    struct tm tm;
-    if (::gmtime_r(&t, &tm) == nullptr) {
-        return FALSE;
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
     }
-    int year = tm.tm_year + 1900;
+    long long year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    CivilFromDays(days, year, month, day);
     if (year < 1980 || year > 2107) {
         errno = EINVAL;
         return FALSE;
     }
-    DWORD date = static_cast<DWORD>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    // A leap second (60) is kept within the field as 29 two-second units.
-    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    DWORD time = static_cast<DWORD>((tm.tm_hour << 11) | (tm.tm_min << 5) | (sec / 2));
+    const unsigned hour = static_cast<unsigned>(rest / 3600);
+    const unsigned minute = static_cast<unsigned>(rest / 60 % 60);
+    const unsigned second = static_cast<unsigned>(rest % 60);
+    const DWORD date = static_cast<DWORD>(((year - 1980) << 9) | (month << 5) | day);
+    const DWORD time = static_cast<DWORD>((hour << 11) | (minute << 5) | (second / 2));
     *out = (date << 16) | time;
     return TRUE;
-}
-
-BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    if (Bad(path) || out == nullptr) {
-        return FALSE;
-    }
-    struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR; // the time of a file, as an open file gives it
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
-}
-
-// ---- Handles ---------------------------------------------------------------
-
-namespace {
-
-OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
-    if (Bad(path)) {
-        return OS_HFILE_ERROR;
-    }
-    int flags;
-    switch (mode) {
-    case OS_OPEN_READ:
-        flags = O_RDONLY;
-        break;
-    case OS_OPEN_WRITE:
-        flags = O_WRONLY;
-        break;
-    case OS_OPEN_READWRITE:
-        flags = O_RDWR;
-        break;
-    default:
-        errno = EINVAL;
-        return OS_HFILE_ERROR;
-    }
-    const Native n(path);
-    // Opened without blocking, so that a FIFO or a device named like a
-    // plug-in cannot hang the program; only regular files are opened.
-    int fd = ossys::Open(n.c_str(), flags | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return OS_HFILE_ERROR;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        bool folder = S_ISDIR(st.st_mode);
-        ::close(fd); // a folder, FIFO or device is not a file to read
-        errno = folder ? EISDIR : EINVAL;
-        return OS_HFILE_ERROR;
-    }
-    // O_NONBLOCK stays: it changes nothing for a regular file, whose reads
-    // and writes wait for the disk as they always do.
-    if (info != nullptr) {
-        info->size = static_cast<long long>(st.st_size);
-        info->modified = static_cast<long long>(st.st_mtime);
-    }
-    return fd;
-}
-
-} // namespace
-
-OS_HFILE OS_Open(const char* path, int mode) {
-    return OpenRegular(path, mode, nullptr);
-}
-
-OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
-    return OpenRegular(path, OS_OPEN_READ, info);
-}
-
-OS_HFILE OS_Create(const char* path) {
-    if (Bad(path)) {
-        return OS_HFILE_ERROR;
-    }
-    int fd = ossys::Open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    return fd < 0 ? OS_HFILE_ERROR : fd;
-}
-
-long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
-    if (h < 0 || (buf == nullptr && n > 0)) {
-        errno = EBADF;
-        return -1;
-    }
-    // Fill the buffer as far as the file goes (a short read is the end).
-    unsigned long done = 0;
-    char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::Read(h, p + done, n - done);
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
-}
-
-long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {
-    if (h < 0 || (buf == nullptr && n > 0)) {
-        errno = EBADF;
-        return -1;
-    }
-    if (offset > static_cast<unsigned long long>(INT64_MAX)) {
-        errno = EINVAL;
-        return -1;
-    }
-    unsigned long done = 0;
-    char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
-}
-
-long OS_Write(OS_HFILE h, const void* buf, unsigned long n) {
-    if (h < 0 || (buf == nullptr && n > 0)) {
-        errno = EBADF;
-        return -1;
-    }
-    if (n == 0) {
-        return 0;
-    }
-    return ossys::WriteAll(h, buf, n);
-}
-
-long OS_Seek(OS_HFILE h, long offset, int origin) {
-    int whence;
-    switch (origin) {
-    case OS_SEEK_SET:
-        whence = SEEK_SET;
-        break;
-    case OS_SEEK_CUR:
-        whence = SEEK_CUR;
-        break;
-    case OS_SEEK_END:
-        whence = SEEK_END;
-        break;
-    default:
-        errno = EINVAL;
-        return -1;
-    }
-    return ossys::Seek(h, static_cast<off_t>(offset), whence);
-}
-
-long long OS_GetFileSize(OS_HFILE h) {
-    struct stat st;
-    if (h < 0 || ossys::Fstat(h, &st) != 0) {
-        return -1;
-    }
-    return static_cast<long long>(st.st_size);
-}
-
-BOOL OS_Flush(OS_HFILE h) {
-    return h >= 0 && ossys::Fsync(h) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_Close(OS_HFILE h) {
-    return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
 }
 
 BOOL OS_ReadWholeFile(const char* path, std::string& out) {

@@ -1,130 +1,15 @@
-// Directory enumeration with the Windows wildcard rules.
-//
-// "." and ".." come first (when the wildcard matches them), then the folder's
-// other entries in the order the platform gives them. Entries are looked at
-// with lstat: a symbolic link is never reported as a folder, so a walk never
-// descends through one (no loops); a link to a file reports the file's size
-// and time, any other link (to a folder, or dangling) is a plain entry with
-// the link's own data.
+// The wildcard rule of directory enumeration, the same on every platform.
 #include "lib/os/Find.h"
 
-#include "lib/os/Files.h"
-#include "lib/os/Paths.h"
-#include "lib/os/SysPosix.h"
 #include "lib/os/Text.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
 #include <vector>
-
-struct OS_FIND {
-    DIR* dir = nullptr;
-    std::string wildcard;
-    int dots = 0;    // how many of ".", ".." have been considered
-    DWORD flags = 0; // OS_FIND_* bits
-};
 
 namespace {
 
 char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
-    std::memset(data, 0, sizeof *data);
-    DWORD attr = 0;
-    if (S_ISDIR(st.st_mode)) {
-        attr |= OS_ATTR_DIRECTORY;
-    }
-    if ((st.st_mode & S_IWUSR) == 0) {
-        attr |= OS_ATTR_READONLY;
-    }
-    data->attributes = attr != 0 ? attr : OS_ATTR_NORMAL;
-    DWORD dos = 0;
-    if (!OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), &dos)) {
-        dos = 0;
-    }
-    data->dosTime = dos;
-    data->size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
-    std::size_t n = std::strlen(name);
-    if (n > sizeof data->name - 1) {
-        n = sizeof data->name - 1;
-    }
-    std::memcpy(data->name, name, n);
-    data->name[n] = '\0';
-}
-
-// The name and the folder bit alone, for a walk that needs nothing else.
-void FillBasic(OS_FIND_DATA* data, const char* name, bool folder) {
-    data->attributes = folder ? OS_ATTR_DIRECTORY : OS_ATTR_NORMAL;
-    data->dosTime = 0;
-    data->size = 0;
-    std::size_t n = std::strlen(name);
-    std::memcpy(data->name, name, n);
-    data->name[n] = '\0';
-}
-
-// The next matching entry of h into data; false at the end.
-bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
-    int dfd = ::dirfd(h->dir);
-    const bool basic = (h->flags & OS_FIND_BASIC) != 0;
-    while (h->dots < 2) {
-        const char* name = h->dots == 0 ? "." : "..";
-        ++h->dots;
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
-            continue;
-        }
-        if (basic) {
-            FillBasic(data, name, true);
-            return true;
-        }
-        struct stat st;
-        if (ossys::Fstatat(dfd, name, &st, 0) == 0) {
-            Fill(data, name, st);
-            return true;
-        }
-    }
-    for (;;) {
-        struct dirent* e = ossys::ReadDir(h->dir);
-        if (e == nullptr) {
-            return false;
-        }
-        const char* name = e->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        // A name that does not fit the record cannot be used by the program.
-        if (std::strlen(name) > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
-            continue;
-        }
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
-            continue;
-        }
-        // The entry's type from the folder itself, where the file system
-        // gives it: a symbolic link is never a folder.
-        if (basic && e->d_type != DT_UNKNOWN) {
-            FillBasic(data, name, e->d_type == DT_DIR);
-            return true;
-        }
-        struct stat st;
-        if (ossys::Fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue; // gone since it was listed
-        }
-        if (basic) {
-            FillBasic(data, name, S_ISDIR(st.st_mode));
-            return true;
-        }
-        if (S_ISLNK(st.st_mode)) {
-            struct stat target;
-            if (::fstatat(dfd, name, &target, 0) == 0 && !S_ISDIR(target.st_mode)) {
-                st = target;
-            }
-        }
-        Fill(data, name, st);
-        return true;
-    }
 }
 
 } // namespace
@@ -171,74 +56,4 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
         cur.swap(next);
     }
     return next[0] != 0 ? TRUE : FALSE;
-}
-
-OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
-    return OS_FindFirstEx(pattern, data, 0);
-}
-
-OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
-    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    std::string p(pattern);
-    std::size_t sep = p.find_last_of("\\/");
-    std::string folder;
-    std::string wildcard;
-    if (sep == std::string::npos) {
-        if (p.size() >= 2 && p[1] == ':') {
-            folder = p.substr(0, 2) + "\\";
-            wildcard = p.substr(2);
-        } else {
-            folder = ".";
-            wildcard = p;
-        }
-    } else {
-        folder = p.substr(0, sep + 1);
-        wildcard = p.substr(sep + 1);
-    }
-    if (wildcard.empty()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    std::string native = OS_ToNativePath(folder.c_str());
-    DIR* dir = ossys::OpenDir(native.c_str());
-    if (dir == nullptr) {
-        return nullptr;
-    }
-    OS_FIND* h = new OS_FIND;
-    h->dir = dir;
-    h->wildcard = wildcard;
-    h->flags = flags;
-    if (!Advance(h, data)) {
-        int err = errno != 0 ? errno : ENOENT;
-        OS_FindClose(h);
-        errno = err;
-        return nullptr;
-    }
-    return h;
-}
-
-BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
-    if (h == nullptr || data == nullptr) {
-        errno = EINVAL;
-        return FALSE;
-    }
-    if (!Advance(h, data)) {
-        if (errno == 0) {
-            errno = ENOENT; // no more files
-        }
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL OS_FindClose(OS_HFIND h) {
-    if (h == nullptr) {
-        return FALSE;
-    }
-    bool ok = h->dir == nullptr || ossys::CloseDir(h->dir) == 0;
-    delete h;
-    return ok ? TRUE : FALSE;
 }

@@ -5,19 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+// The platform's own definitions (those of <windows.h>, the same widths), so
+// that a file may include both.
+using BOOL = int;
+using BYTE = unsigned char;
+using WORD = unsigned short;
+using DWORD = unsigned long;
+using LONG = long;
+using UINT = unsigned int;
+#else
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
-// On Windows the platform's own spellings (32 bits there too), so that a
-// file may include <windows.h> beside this header.
-#ifdef _WIN32
-using DWORD = unsigned long;
-using LONG = long;
-#else
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
-#endif
 using UINT = unsigned int;
+#endif
 
 #ifndef TRUE
 #define TRUE 1

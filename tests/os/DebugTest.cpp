@@ -51,7 +51,7 @@ TEST(Debug, SinkModes) {
     }
     {
         // An unwritable file is skipped without harm.
-        ScopedEnv env("VANTROHX_DEBUG", (dir.Native() / "no" / "such.log").c_str());
+        ScopedEnv env("VANTROHX_DEBUG", (dir.Native() / "no" / "such.log").string().c_str());
         OS_DebugReconfigure();
         OS_OutputDebugString("dropped\n");
         EXPECT_FALSE(dir.Exists("no"));

@@ -5,6 +5,23 @@
 #include <optional>
 #include <string>
 
+namespace scopedenv {
+inline void Set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value); // the process's environment too
+#else
+    setenv(name, value, 1);
+#endif
+}
+inline void Unset(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+} // namespace scopedenv
+
 class ScopedEnv {
 public:
     // value nullptr: unset the variable.
@@ -13,16 +30,16 @@ public:
             m_Old = old;
         }
         if (value != nullptr) {
-            setenv(name, value, 1);
+            scopedenv::Set(name, value);
         } else {
-            unsetenv(name);
+            scopedenv::Unset(name);
         }
     }
     ~ScopedEnv() {
         if (m_Old) {
-            setenv(m_Name.c_str(), m_Old->c_str(), 1);
+            scopedenv::Set(m_Name.c_str(), m_Old->c_str());
         } else {
-            unsetenv(m_Name.c_str());
+            scopedenv::Unset(m_Name.c_str());
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;

@@ -20,7 +20,7 @@ fs::path CorpusDir() {
 }
 
 std::string Win(const fs::path& p) {
-    return OS_FromNativePath(p.lexically_normal().c_str());
+    return OS_FromNativePath(p.lexically_normal().string().c_str());
 }
 
 struct Expected {

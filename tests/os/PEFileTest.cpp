@@ -214,7 +214,7 @@ TEST(PEFile, VersionStringTableChoice) {
     struct Case {
         const char* what;
         std::vector<fixture::StringTable> tables;
-        std::vector<std::uint32_t> translations;
+        std::vector<DWORD> translations;
         bool found;
         std::string text, block;
     };
@@ -282,7 +282,7 @@ TEST(PEFile, VersionStringTableChoice) {
         vi.fileMS = 0x00070001;
         vi.fileLS = 0x00020003;
         vi.tables = c.tables;
-        vi.translations = c.translations;
+        vi.translations.assign(c.translations.begin(), c.translations.end());
         for (int bits : {32, 64}) {
             const std::string bytes = PEBuilder(bits).Version(vi).Build();
             OS_VERSIONINFO got;

@@ -1,4 +1,5 @@
 #include "lib/os/Profile.h"
+#include "lib/os/Text.h"
 
 #include "tests/os/OsTestEnv.h"
 #include "tests/support/TempDir.h"
@@ -110,6 +111,20 @@ TEST_F(ProfileTest, DamagedFileNeverCrashes) {
     }
 }
 
+#ifdef _WIN32
+// The platform's profile: win.ini in the Windows folder, read and written
+// through the platform's own functions.
+TEST(ProfilePath, IsThePlatformsWinIni) {
+    OS_SetProfilePathForTests("");
+    const std::string path = OS_GetProfilePath();
+    ASSERT_GE(path.size(), 8u);
+    EXPECT_EQ(OS_CompareNoCase(path.c_str() + path.size() - 8, "\\win.ini"), 0) << path;
+    ASSERT_TRUE(OS_WriteProfileString("VantroHX tests", "Key", "Wert \xC3\xA4"));
+    char buf[64];
+    EXPECT_EQ(OS_GetProfileString("vantrohx TESTS", "key", "", buf, sizeof buf), 8u);
+    EXPECT_STREQ(buf, "Wert \xC3\xA4");
+}
+#else
 TEST(ProfilePath, FollowsTheEnvironment) {
     OS_SetProfilePathForTests("");
     {
@@ -137,5 +152,7 @@ TEST(ProfilePath, WriteMakesTheProgramFolder) {
     ASSERT_TRUE(OS_WriteProfileString("windows", "k", "v"));
     EXPECT_EQ(dir.ReadFile("VantroHX/win.ini"), "[windows]\nk=v\n");
 }
+
+#endif
 
 } // namespace

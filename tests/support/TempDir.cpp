@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +12,20 @@
 namespace fs = std::filesystem;
 
 TempDir::TempDir(const std::string& base) {
+#ifdef _WIN32
+    // The platform's temporary folder (under Wine, the prefix's), or base.
+    const fs::path root = base.empty() ? fs::temp_directory_path() : fs::path(base);
+    std::mt19937_64 rng(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path p = root / ("vhx-test-" + std::to_string(rng() % 1000000000ull));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            m_Path = p;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + root.string());
+#else
     std::string root = base;
     if (root.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -23,6 +38,7 @@ TempDir::TempDir(const std::string& base) {
         throw std::runtime_error("cannot make a temporary folder in " + root);
     }
     m_Path = buf.data();
+#endif
 }
 
 TempDir::~TempDir() {
@@ -31,7 +47,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Win() const {
-    return OS_FromNativePath(m_Path.c_str());
+    return OS_FromNativePath(m_Path.string().c_str());
 }
 
 std::string TempDir::Win(const std::string& relative) const {

@@ -1,0 +1,590 @@
+// Files and folders on Windows. Paths come in the program's Windows form,
+// which is the platform's own (OS_ToNativePath only unifies separators);
+// every system call goes through SysWin32.h, which calls the wide functions.
+#include "lib/os/Files.h"
+
+#include "lib/os/Paths.h"
+#include "lib/os/SysWin32.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+bool Bad(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return true;
+    }
+    return false;
+}
+
+DWORD CopyOut(const std::string& s, char* out, DWORD size) {
+    if (out == nullptr || size == 0) {
+        return 0;
+    }
+    if (s.size() + 1 > size) {
+        out[0] = '\0';
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return static_cast<DWORD>(s.size());
+}
+
+HANDLE ToHandle(OS_HFILE h) {
+    // Kernel handles fit in 32 bits (the platform keeps them so for 32-bit
+    // processes); the sign extension gives back the same value.
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(h));
+}
+
+OS_HFILE FromHandle(HANDLE h) {
+    return static_cast<OS_HFILE>(reinterpret_cast<intptr_t>(h));
+}
+
+bool IsFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+long long UnixFromFileTime(const FILETIME& ft) {
+    const unsigned long long t =
+        (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    // 100 ns units since 1601; 11644473600 s lie between 1601 and 1970.
+    return static_cast<long long>(t / 10000000ull) - 11644473600ll;
+}
+
+// Keeps errno and the platform's last error across clean-up calls.
+class SaveErrno {
+public:
+    SaveErrno() : m_Err(errno), m_Last(::GetLastError()) {}
+    ~SaveErrno() {
+        errno = m_Err;
+        ::SetLastError(m_Last);
+    }
+
+private:
+    int m_Err;
+    DWORD m_Last;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
+// ---- Existence and folders -------------------------------------------------
+
+BOOL OS_Exists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) ? TRUE : FALSE;
+}
+
+BOOL OS_FileExists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+        return FALSE;
+    }
+    if (IsFolder(d.dwFileAttributes)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL OS_FolderExists(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+        return FALSE;
+    }
+    return IsFolder(d.dwFileAttributes) ? TRUE : FALSE;
+}
+
+BOOL OS_CreateFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    return ossys::MakeDir(OS_ToNativePath(path).c_str()) ? TRUE : FALSE;
+}
+
+BOOL OS_RemoveFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    return ossys::RemoveDir(OS_ToNativePath(path).c_str()) ? TRUE : FALSE;
+}
+
+BOOL OS_DeleteFile(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    const std::string n = OS_ToNativePath(path);
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (ossys::Attributes(n.c_str(), &d) && IsFolder(d.dwFileAttributes)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    return ossys::Delete(n.c_str()) ? TRUE : FALSE;
+}
+
+DWORD OS_GetCurrentFolder(char* out, DWORD size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    if (OS_FaultCheck(OsOp::Stat)) {
+        return 0;
+    }
+    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) {
+        ossys::Fail();
+        return 0;
+    }
+    std::wstring w(n, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(n, w.data());
+    if (got == 0 || got >= n) {
+        ossys::Fail();
+        return 0;
+    }
+    w.resize(got);
+    return CopyOut(ossys::Utf8(w), out, size);
+}
+
+BOOL OS_SetCurrentFolder(const char* path) {
+    if (Bad(path) || OS_FaultCheck(OsOp::Stat)) {
+        return FALSE;
+    }
+    if (!::SetCurrentDirectoryW(ossys::Wide(OS_ToNativePath(path).c_str()).c_str())) {
+        ossys::Fail();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD OS_GetModuleFileName(char* out, DWORD size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    std::wstring w(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got = ::GetModuleFileNameW(nullptr, w.data(), static_cast<DWORD>(w.size()));
+        if (got == 0) {
+            ossys::Fail();
+            return 0;
+        }
+        if (got < w.size()) {
+            w.resize(got);
+            break;
+        }
+        if (w.size() > 32768) {
+            errno = ENAMETOOLONG;
+            return 0;
+        }
+        w.resize(w.size() * 2);
+    }
+    return CopyOut(ossys::Utf8(w), out, size);
+}
+
+DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    if (Bad(path) || OS_FaultCheck(OsOp::Stat)) {
+        return 0;
+    }
+    const std::wstring w = ossys::Wide(OS_ToNativePath(path).c_str());
+    const DWORD n = ::GetShortPathNameW(w.c_str(), nullptr, 0);
+    if (n == 0) {
+        ossys::Fail();
+        return 0;
+    }
+    std::wstring s(n, L'\0');
+    const DWORD got = ::GetShortPathNameW(w.c_str(), s.data(), n);
+    if (got == 0 || got >= n) {
+        ossys::Fail();
+        return 0;
+    }
+    s.resize(got);
+    return CopyOut(ossys::Utf8(s), out, size);
+}
+
+// ---- Moves -----------------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string& native) {
+    const std::size_t sep = native.find_last_of("\\/");
+    if (sep == std::string::npos) {
+        return ".";
+    }
+    return native.substr(0, sep);
+}
+
+// Deletes a file even when it is read-only (a temporary copy or a copy
+// being taken back carries the source's attributes).
+void DeleteCopy(const char* path) {
+    SaveErrno keep;
+    if (!ossys::Delete(path) && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        ossys::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        ossys::Delete(path);
+    }
+}
+
+// Deletes the source of a finished copy. A read-only source loses that
+// attribute first (its copy keeps it); when it still cannot go, it gets the
+// attribute back.
+bool DeleteSource(const char* path, DWORD attributes) {
+    if (ossys::Delete(path)) {
+        return true;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || ::GetLastError() != ERROR_ACCESS_DENIED) {
+        return false;
+    }
+    if (!ossys::SetAttributes(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return false;
+    }
+    if (ossys::Delete(path)) {
+        return true;
+    }
+    SaveErrno keep;
+    ossys::SetAttributes(path, attributes);
+    return false;
+}
+
+// Opens a fresh temporary file beside dest (same folder, so the same volume).
+HANDLE CreateTempBeside(const std::string& dest, std::string& tmp) {
+    static std::mt19937_64 rng(std::random_device{}() ^
+                               static_cast<unsigned long long>(::GetCurrentProcessId()));
+    const std::string folder = FolderOf(dest);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%012llx",
+                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+        tmp = folder + "\\.vhx-move-" + suffix + ".tmp";
+        HANDLE h = ossys::Create(tmp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
+            return h;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Copies the bytes, times and attributes of src to a temporary file beside
+// dst, flushes it, puts it in place without replacing, and only then removes
+// src. Any failure removes the temporary file (and the new copy, when the
+// source cannot be removed) and leaves the source whole.
+bool MoveByCopy(const std::string& src, const std::string& dst) {
+    if (!ossys::CopyBegins()) {
+        return false;
+    }
+    HANDLE in = ossys::Create(src.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (in == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!ossys::FileInfo(in, &info)) {
+        SaveErrno keep;
+        ossys::Close(in);
+        return false;
+    }
+    std::string tmp;
+    HANDLE out = CreateTempBeside(dst, tmp);
+    if (out == INVALID_HANDLE_VALUE) {
+        SaveErrno keep;
+        ossys::Close(in);
+        return false;
+    }
+    bool ok = true;
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::string buf(kChunk, '\0');
+    for (;;) {
+        long n = ossys::Read(in, buf.data(), kChunk);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        ok = ossys::SetTimes(out, &info.ftCreationTime, &info.ftLastAccessTime,
+                             &info.ftLastWriteTime);
+    }
+    if (ok) {
+        ok = ossys::Flush(out);
+    }
+    {
+        SaveErrno keep;
+        ossys::Close(in);
+    }
+    if (!ossys::Close(out) && ok) {
+        ok = false;
+    }
+    if (ok) {
+        ok = ossys::Move(tmp.c_str(), dst.c_str(), 0);
+    }
+    const DWORD attributes =
+        info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (!ok) {
+        DeleteCopy(tmp.c_str());
+        return false;
+    }
+    if (attributes != 0 && attributes != FILE_ATTRIBUTE_ARCHIVE &&
+        !ossys::SetAttributes(dst.c_str(), attributes)) {
+        DeleteCopy(dst.c_str());
+        return false;
+    }
+    // The copy is in place and on the disk; now the source may go.
+    if (!DeleteSource(src.c_str(), info.dwFileAttributes)) {
+        DeleteCopy(dst.c_str()); // one file, at its old place
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL OS_MoveFile(const char* from, const char* to) {
+    return OS_MoveFileEx(from, to, 0);
+}
+
+BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
+    if (Bad(from) || Bad(to)) {
+        return FALSE;
+    }
+    const std::string src = OS_ToNativePath(from);
+    const std::string dst = OS_ToNativePath(to);
+    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0) {
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        if (!ossys::Attributes(src.c_str(), &d)) {
+            return FALSE;
+        }
+        if (IsFolder(d.dwFileAttributes)) {
+            errno = EISDIR; // only files are moved
+            return FALSE;
+        }
+    }
+    // Without MOVEFILE_REPLACE_EXISTING an existing destination is never
+    // replaced, and without MOVEFILE_COPY_ALLOWED a move to another volume
+    // fails (ERROR_NOT_SAME_DEVICE) instead of copying in an unsafe order.
+    if (ossys::Move(src.c_str(), dst.c_str(), 0)) {
+        return TRUE;
+    }
+    if (errno != EXDEV) {
+        return FALSE;
+    }
+    return MoveByCopy(src, dst) ? TRUE : FALSE;
+}
+
+OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
+    if (Bad(path)) {
+        return OS_ENTRY_NONE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+        return OS_ENTRY_NONE;
+    }
+    // A junction or a symbolic link to a folder is not a real folder.
+    if (IsFolder(d.dwFileAttributes) && (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return OS_ENTRY_FOLDER;
+    }
+    return OS_ENTRY_OTHER;
+}
+
+BOOL OS_ReplaceFile(const char* from, const char* to) {
+    if (Bad(from) || Bad(to)) {
+        return FALSE;
+    }
+    return ossys::Move(OS_ToNativePath(from).c_str(), OS_ToNativePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? TRUE
+               : FALSE;
+}
+
+// ---- Times -----------------------------------------------------------------
+
+BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
+    if (Bad(path) || out == nullptr) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+        return FALSE;
+    }
+    if (IsFolder(d.dwFileAttributes)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    return OS_UnixTimeToDosTime(UnixFromFileTime(d.ftLastWriteTime), out);
+}
+
+// ---- Handles ---------------------------------------------------------------
+
+namespace {
+
+OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    DWORD access;
+    switch (mode) {
+    case OS_OPEN_READ:
+        access = GENERIC_READ;
+        break;
+    case OS_OPEN_WRITE:
+        access = GENERIC_WRITE;
+        break;
+    case OS_OPEN_READWRITE:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+    default:
+        errno = EINVAL;
+        return OS_HFILE_ERROR;
+    }
+    const std::string n = OS_ToNativePath(path);
+    HANDLE h = ossys::Create(n.c_str(), access, kShareAll, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder cannot be opened as a file; say so as POSIX does.
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            WIN32_FILE_ATTRIBUTE_DATA d;
+            if (::GetFileAttributesExW(ossys::Wide(n.c_str()).c_str(), GetFileExInfoStandard, &d) &&
+                IsFolder(d.dwFileAttributes)) {
+                errno = EISDIR;
+            }
+            ::SetLastError(ERROR_ACCESS_DENIED);
+        }
+        return OS_HFILE_ERROR;
+    }
+    // A device or a pipe named like a file (CON, NUL, \\.\pipe\...) is not a
+    // file to read.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ossys::Close(h);
+        errno = EINVAL;
+        return OS_HFILE_ERROR;
+    }
+    if (info != nullptr) {
+        BY_HANDLE_FILE_INFORMATION fi;
+        if (!ossys::FileInfo(h, &fi)) {
+            SaveErrno keep;
+            ossys::Close(h);
+            return OS_HFILE_ERROR;
+        }
+        info->size = static_cast<long long>(
+            (static_cast<unsigned long long>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
+        info->modified = UnixFromFileTime(fi.ftLastWriteTime);
+    }
+    return FromHandle(h);
+}
+
+} // namespace
+
+OS_HFILE OS_Open(const char* path, int mode) {
+    return OpenRegular(path, mode, nullptr);
+}
+
+OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
+    return OpenRegular(path, OS_OPEN_READ, info);
+}
+
+OS_HFILE OS_Create(const char* path) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    HANDLE h = ossys::Create(OS_ToNativePath(path).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS);
+    return h == INVALID_HANDLE_VALUE ? OS_HFILE_ERROR : FromHandle(h);
+}
+
+long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
+    if (h == OS_HFILE_ERROR || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    return ossys::Read(ToHandle(h), buf, n);
+}
+
+long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {
+    if (h == OS_HFILE_ERROR || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    if (offset > static_cast<unsigned long long>(INT64_MAX)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ossys::ReadAt(ToHandle(h), buf, n, offset);
+}
+
+long OS_Write(OS_HFILE h, const void* buf, unsigned long n) {
+    if (h == OS_HFILE_ERROR || (buf == nullptr && n > 0)) {
+        errno = EBADF;
+        return -1;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    return ossys::WriteAll(ToHandle(h), buf, n);
+}
+
+long OS_Seek(OS_HFILE h, long offset, int origin) {
+    DWORD method;
+    switch (origin) {
+    case OS_SEEK_SET:
+        method = FILE_BEGIN;
+        break;
+    case OS_SEEK_CUR:
+        method = FILE_CURRENT;
+        break;
+    case OS_SEEK_END:
+        method = FILE_END;
+        break;
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    LARGE_INTEGER now;
+    if (h == OS_HFILE_ERROR || !::SetFilePointerEx(ToHandle(h), to, &now, method)) {
+        ossys::Fail();
+        return -1;
+    }
+    if (now.QuadPart > LONG_MAX) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    return static_cast<long>(now.QuadPart);
+}
+
+long long OS_GetFileSize(OS_HFILE h) {
+    BY_HANDLE_FILE_INFORMATION fi;
+    if (h == OS_HFILE_ERROR || !ossys::FileInfo(ToHandle(h), &fi)) {
+        return -1;
+    }
+    return static_cast<long long>((static_cast<unsigned long long>(fi.nFileSizeHigh) << 32) |
+                                  fi.nFileSizeLow);
+}
+
+BOOL OS_Flush(OS_HFILE h) {
+    return h != OS_HFILE_ERROR && ossys::Flush(ToHandle(h)) ? TRUE : FALSE;
+}
+
+BOOL OS_Close(OS_HFILE h) {
+    return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
+}

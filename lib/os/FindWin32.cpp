@@ -1,0 +1,198 @@
+// Directory enumeration on Windows with FindFirstFileExW (basic information,
+// large fetch). The folder is listed whole ("folder\*") and every name is
+// matched with the program's own wildcard rule, so both platforms find the
+// same files: the platform's own matching would also match a name's 8.3
+// short form ("*.8b" finding "LONGNA~1.8B" for "Long name.8bf"). "." and
+// ".." come first (when the wildcard matches them), then the other entries
+// in the order the platform gives them. A folder that is a reparse point (a
+// junction or a symbolic link) is never reported as a folder, so a walk
+// never descends through one.
+#include "lib/os/Find.h"
+
+#include "lib/os/Files.h"
+#include "lib/os/Paths.h"
+#include "lib/os/SysWin32.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+struct OS_FIND {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    std::string folder;   // native, ending in a separator
+    std::string wildcard; // the name part of the pattern
+    int dots = 0;         // how many of ".", ".." have been considered
+    bool pending = false; // the first entry of the listing is still to be looked at
+    WIN32_FIND_DATAW entry{};
+    DWORD flags = 0; // OS_FIND_* bits
+};
+
+namespace {
+
+long long UnixFromFileTime(const FILETIME& ft) {
+    const unsigned long long t =
+        (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<long long>(t / 10000000ull) - 11644473600ll;
+}
+
+bool SetName(OS_FIND_DATA* data, const std::string& name) {
+    if (name.size() > sizeof data->name - 1) {
+        return false;
+    }
+    std::memcpy(data->name, name.c_str(), name.size() + 1);
+    return true;
+}
+
+bool IsRealFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+void Fill(OS_FIND_DATA* data, DWORD attributes, const FILETIME& written, unsigned long long size,
+          bool basic) {
+    const bool folder = IsRealFolder(attributes);
+    if (basic) {
+        data->attributes = folder ? OS_ATTR_DIRECTORY : OS_ATTR_NORMAL;
+        data->dosTime = 0;
+        data->size = 0;
+        return;
+    }
+    DWORD attr = 0;
+    if (folder) {
+        attr |= OS_ATTR_DIRECTORY;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        attr |= OS_ATTR_READONLY;
+    }
+    data->attributes = attr != 0 ? attr : OS_ATTR_NORMAL;
+    DWORD dos = 0;
+    if (!OS_UnixTimeToDosTime(UnixFromFileTime(written), &dos)) {
+        dos = 0;
+    }
+    data->dosTime = dos;
+    data->size = folder ? 0 : size;
+}
+
+bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
+    const bool basic = (h->flags & OS_FIND_BASIC) != 0;
+    while (h->dots < 2) {
+        const char* name = h->dots == 0 ? "." : "..";
+        ++h->dots;
+        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
+            continue;
+        }
+        std::memset(data, 0, sizeof *data);
+        SetName(data, name);
+        if (basic) {
+            Fill(data, FILE_ATTRIBUTE_DIRECTORY, FILETIME{}, 0, true);
+            return true;
+        }
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        const std::string self = h->folder + name;
+        if (ossys::Attributes(self.c_str(), &d)) {
+            Fill(data, d.dwFileAttributes | FILE_ATTRIBUTE_DIRECTORY, d.ftLastWriteTime, 0, false);
+            return true;
+        }
+    }
+    for (;;) {
+        if (h->pending) {
+            h->pending = false;
+        } else if (h->find == INVALID_HANDLE_VALUE || !ossys::FindNext(h->find, &h->entry)) {
+            return false;
+        }
+        const WIN32_FIND_DATAW& e = h->entry;
+        if (std::wcscmp(e.cFileName, L".") == 0 || std::wcscmp(e.cFileName, L"..") == 0) {
+            continue;
+        }
+        const std::string name = ossys::Utf8(e.cFileName, std::wcslen(e.cFileName));
+        // A name that does not fit the record cannot be used by the program.
+        if (name.empty() || name.size() > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
+            continue;
+        }
+        if (!OS_WildcardMatch(h->wildcard.c_str(), name.c_str())) {
+            continue;
+        }
+        std::memset(data, 0, sizeof *data);
+        SetName(data, name);
+        Fill(data, e.dwFileAttributes, e.ftLastWriteTime,
+             (static_cast<unsigned long long>(e.nFileSizeHigh) << 32) | e.nFileSizeLow, basic);
+        return true;
+    }
+}
+
+} // namespace
+
+OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
+    return OS_FindFirstEx(pattern, data, 0);
+}
+
+OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
+    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string p = OS_ToNativePath(pattern);
+    const std::size_t sep = p.find_last_of('\\');
+    std::string folder;
+    std::string wildcard;
+    if (sep == std::string::npos) {
+        if (p.size() >= 2 && p[1] == ':') {
+            folder = p.substr(0, 2);
+            wildcard = p.substr(2);
+        } else {
+            folder = "";
+            wildcard = p;
+        }
+    } else {
+        folder = p.substr(0, sep + 1);
+        wildcard = p.substr(sep + 1);
+    }
+    if (wildcard.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    OS_FIND* h = new OS_FIND;
+    h->folder = folder;
+    h->wildcard = wildcard;
+    h->flags = flags;
+    h->find = ossys::FindFirst((folder + "*").c_str(), &h->entry);
+    if (h->find == INVALID_HANDLE_VALUE) {
+        // An empty folder still lists "." and ".."; a folder that cannot be
+        // read lists nothing.
+        const int err = errno;
+        delete h;
+        errno = err;
+        return nullptr;
+    }
+    h->pending = true;
+    if (!Advance(h, data)) {
+        const int err = errno != 0 ? errno : ENOENT;
+        OS_FindClose(h);
+        errno = err;
+        return nullptr;
+    }
+    return h;
+}
+
+BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
+    if (h == nullptr || data == nullptr) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    if (!Advance(h, data)) {
+        if (errno == 0) {
+            errno = ENOENT; // no more files
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL OS_FindClose(OS_HFIND h) {
+    if (h == nullptr) {
+        return FALSE;
+    }
+    const bool ok = h->find == INVALID_HANDLE_VALUE || ossys::FindEnd(h->find);
+    delete h;
+    return ok ? TRUE : FALSE;
+}

@@ -1,0 +1,7 @@
+#include "lib/os/Thread.h"
+
+#include "lib/os/Win32.h"
+
+DWORD OS_GetCurrentThreadId() {
+    return ::GetCurrentThreadId();
+}
