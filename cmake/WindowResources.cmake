@@ -23,7 +23,13 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
-    target_include_directories(vantro_resources PUBLIC ${VHX_GENERATED_DIR})
+    # An interface library in the Windows build (the set texts are resources there).
+    get_target_property(vhx_resources_type vantro_resources TYPE)
+    if(vhx_resources_type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
+    else()
+        target_include_directories(vantro_resources PUBLIC ${VHX_GENERATED_DIR})
+    endif()
 endif()
 
 set(VHX_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.rc)
