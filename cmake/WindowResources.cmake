@@ -43,6 +43,7 @@ set(VHX_RC_DEPENDS ${VHX_RC} ${CMAKE_CURRENT_SOURCE_DIR}/app/resource.h
 
 function(vhx_add_window_resources target)
     target_sources(${target} PRIVATE ${VHX_RC})
+    set_target_properties(${target} PROPERTIES VHX_WINDOW_RESOURCES ON)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${VHX_GENERATED_DIR})
     set_source_files_properties(${VHX_RC} PROPERTIES OBJECT_DEPENDS "${VHX_RC_DEPENDS}")
     add_custom_command(TARGET ${target} POST_BUILD

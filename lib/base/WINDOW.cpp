@@ -258,8 +258,8 @@ HBITMAP BITMAP_MakeMask(HBITMAP hBitmap, HDC hDC, int nCorner, BOOL bFromCorner,
         hMask = ::CreateCompatibleBitmap(hMem, bm.bmWidth, bm.bmHeight); // monochrome
         HGDIOBJ hOldMask = hMask != nullptr ? ::SelectObject(hMem, hMask) : nullptr;
         if (hOldMask != nullptr) {
-            const COLORREF oldBk = ::SetBkColor(
-                hDC, hPalette != nullptr ? (color & 0x00FFFFFF) | 0x02000000 : color);
+            const COLORREF oldBk =
+                ::SetBkColor(hDC, hPalette != nullptr ? (color & 0x00FFFFFF) | 0x02000000 : color);
             ::BitBlt(hMem, 0, 0, bm.bmWidth, bm.bmHeight, hDC, 0, 0, SRCCOPY);
             ::SetBkColor(hDC, oldBk);
             ::SelectObject(hMem, hOldMask);

@@ -4,8 +4,7 @@
 
 #include <new>
 
-#define MDC_ASSERT(ok, text)                                                                       \
-    ((ok) ? 1 : (DIAG_Assert(text, __FILE__, __LINE__), 0))
+#define MDC_ASSERT(ok, text) ((ok) ? 1 : (DIAG_Assert(text, __FILE__, __LINE__), 0))
 #define MDC_PRE(ok, text) ((ok) ? 1 : (DIAG_PreCondition(text, __FILE__, __LINE__), 0))
 
 CMemoryDC::CMemoryDC(CWnd* pWnd, CDC* pDC, const CRect* pRect, CBitmap* pBitmap) : m_pWnd(pWnd) {

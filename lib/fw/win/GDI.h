@@ -82,7 +82,9 @@ public:
 
     HGDIOBJ SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }
     HGDIOBJ SelectObject(const CGdiObject* p) { return ::SelectObject(m_hDC, p->m_hObject); }
-    HGDIOBJ SelectStockObject(int nIndex) { return ::SelectObject(m_hDC, ::GetStockObject(nIndex)); }
+    HGDIOBJ SelectStockObject(int nIndex) {
+        return ::SelectObject(m_hDC, ::GetStockObject(nIndex));
+    }
     HPALETTE SelectPalette(HPALETTE hPal, BOOL bForceBackground) {
         return ::SelectPalette(m_hDC, hPal, bForceBackground);
     }

@@ -75,8 +75,7 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const std::string& text
     return ::AppendMenuW(m_hMenu, nFlags, nIDNewItem, AfxWide(text).c_str());
 }
 
-BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem,
-                       const std::string& text) {
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const std::string& text) {
     return ::ModifyMenuW(m_hMenu, nPosition, nFlags, nIDNewItem, AfxWide(text).c_str());
 }
 
@@ -99,8 +98,8 @@ void CMenuCmdUI::SetCheck(int nCheck) {
 
 void CMenuCmdUI::SetText(const std::string& text) {
     CCmdUI::SetText(text);
-    const UINT state = ::GetMenuState(m_hMenu, m_nIndex, MF_BYPOSITION) &
-                       (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    const UINT state =
+        ::GetMenuState(m_hMenu, m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
     ::ModifyMenuW(m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID,
                   AfxWide(text).c_str());
 }

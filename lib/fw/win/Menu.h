@@ -42,7 +42,9 @@ public:
     }
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const std::string& text);
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const std::string& text);
-    BOOL RemoveMenu(UINT nPosition, UINT nFlags) { return ::RemoveMenu(m_hMenu, nPosition, nFlags); }
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags) {
+        return ::RemoveMenu(m_hMenu, nPosition, nFlags);
+    }
     // Shows the pop-up at (x, y) in screen coordinates; pWnd receives the
     // chosen command (and WM_INITMENUPOPUP before the menu opens).
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
@@ -55,7 +57,8 @@ private:
 // the item at its position.
 class CMenuCmdUI : public CCmdUI {
 public:
-    CMenuCmdUI(HMENU hMenu, UINT nIndex, UINT nID) : CCmdUI(nID), m_hMenu(hMenu), m_nIndex(nIndex) {}
+    CMenuCmdUI(HMENU hMenu, UINT nIndex, UINT nID)
+        : CCmdUI(nID), m_hMenu(hMenu), m_nIndex(nIndex) {}
     void Enable(BOOL bOn = TRUE) override;
     void SetCheck(int nCheck = 1) override;
     void SetText(const std::string& text) override;

@@ -22,8 +22,8 @@ void AfxInstallWindowMessageBox();
 
 // For tests: replaces MessageBoxW (and its modal loop) by a script that gets
 // what the box would show and gives the button chosen. Empty: the real box.
-using AFX_MESSAGEBOX_SCRIPT =
-    std::function<int(HWND hOwner, const std::wstring& text, const std::wstring& caption, UINT type)>;
+using AFX_MESSAGEBOX_SCRIPT = std::function<int(HWND hOwner, const std::wstring& text,
+                                                const std::wstring& caption, UINT type)>;
 AFX_MESSAGEBOX_SCRIPT AfxSetMessageBoxScript(AFX_MESSAGEBOX_SCRIPT script);
 
 // ---- Clipboard ------------------------------------------------------------------------

@@ -258,8 +258,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!::IsWindow(hWnd) || !Attach(hWnd)) {
         return FALSE;
     }
-    m_pfnSuper =
-        (WNDPROC)::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)(WNDPROC)AfxWndProc);
+    m_pfnSuper = (WNDPROC)::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)(WNDPROC)AfxWndProc);
     return TRUE;
 }
 
@@ -287,10 +286,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const wchar_t* lpszClassName, const std::st
     HWND h;
     {
         CCreateWindowHook hook(this);
-        h = ::CreateWindowExW(dwExStyle, lpszClassName,
-                              windowName.empty() ? nullptr : AfxWide(windowName).c_str(), dwStyle,
-                              x, y, cx, cy, hWndParent, nIDorHMenu, ::GetModuleHandleW(nullptr),
-                              nullptr);
+        h = ::CreateWindowExW(
+            dwExStyle, lpszClassName, windowName.empty() ? nullptr : AfxWide(windowName).c_str(),
+            dwStyle, x, y, cx, cy, hWndParent, nIDorHMenu, ::GetModuleHandleW(nullptr), nullptr);
     }
     if (h == nullptr) {
         if (m_hWnd != nullptr) { // attached, then creation failed (WM_CREATE said -1)
@@ -513,8 +511,8 @@ const wchar_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbr
                                    HICON hIcon) {
     static std::set<std::wstring> names;
     wchar_t buffer[96];
-    swprintf(buffer, 96, L"VhxWnd:%x:%p:%p:%p", nClassStyle, (void*)hCursor,
-             (void*)hbrBackground, (void*)hIcon);
+    swprintf(buffer, 96, L"VhxWnd:%x:%p:%p:%p", nClassStyle, (void*)hCursor, (void*)hbrBackground,
+             (void*)hIcon);
     auto it = names.find(buffer);
     if (it != names.end()) {
         return it->c_str();

@@ -162,7 +162,7 @@ public:
 #define ON_WM_PAINT() VHX_ON_VOID0(WM_PAINT, OnPaint)
 #define ON_WM_ERASEBKGND()                                                                         \
     {WM_ERASEBKGND, 0, 0, 0, [](CWnd* p, UINT, WPARAM w, LPARAM) -> LRESULT {                      \
-         return VHX_THIS(p)->OnEraseBkgnd(reinterpret_cast<HDC>(w));                              \
+         return VHX_THIS(p)->OnEraseBkgnd(reinterpret_cast<HDC>(w));                               \
      }},
 #define ON_WM_TIMER()                                                                              \
     {WM_TIMER, 0, 0, 0, [](CWnd* p, UINT, WPARAM w, LPARAM) -> LRESULT {                           \
@@ -217,10 +217,10 @@ public:
                                                  m - WM_CTLCOLORMSGBOX);                           \
      }},
 #define ON_WM_CTLCOLOR()                                                                           \
-    VHX_ON_CTLCOLOR1(WM_CTLCOLORMSGBOX) VHX_ON_CTLCOLOR1(WM_CTLCOLOREDIT)                          \
-        VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX) VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN)                      \
-            VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG) VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR)                \
-                VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORMSGBOX)                                                            \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLOREDIT) VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX)                         \
+        VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN) VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG)                          \
+            VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR) VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
 #define ON_WM_MEASUREITEM()                                                                        \
     {WM_MEASUREITEM, 0, 0, 0, [](CWnd* p, UINT, WPARAM w, LPARAM l) -> LRESULT {                   \
          VHX_THIS(p)->OnMeasureItem((int)w, reinterpret_cast<LPMEASUREITEMSTRUCT>(l));             \
@@ -339,7 +339,9 @@ public:
     static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
     static CWnd* GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
     CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
-    UINT_PTR SetTimer(UINT_PTR nID, UINT nElapse) { return ::SetTimer(m_hWnd, nID, nElapse, nullptr); }
+    UINT_PTR SetTimer(UINT_PTR nID, UINT nElapse) {
+        return ::SetTimer(m_hWnd, nID, nElapse, nullptr);
+    }
     BOOL KillTimer(UINT_PTR nID) { return ::KillTimer(m_hWnd, nID); }
     void DragAcceptFiles(BOOL bAccept = TRUE);
     HICON SetIcon(HICON hIcon, BOOL bBigIcon) {
@@ -426,4 +428,3 @@ template <class F> BOOL AfxPumpUntil(F condition, DWORD timeoutMs) {
 }
 // Deletes the temporary objects made by FromHandle.
 void AfxDeleteTempObjects();
-
