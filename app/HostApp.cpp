@@ -10,6 +10,7 @@
 #include "lib/os/Paths.h"
 #include "lib/os/Process.h"
 #include "lib/os/Text.h"
+#include "lib/os/Window.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
@@ -202,12 +203,25 @@ int CHostApp::GetHostIconID() const {
 
 BOOL CHostApp::IsHostRunning() const {
     std::string displayName;
-    if (GetHostWindowClass(displayName) == nullptr || m_PathName.empty()) {
+    const char* windowClass = GetHostWindowClass(displayName);
+    if (windowClass == nullptr || m_PathName.empty()) {
         return FALSE;
+    }
+    // The host's main window, where the platform has windows; its process
+    // as the second witness (a host still starting has no window yet).
+    if (OS_FindTopWindow(windowClass, FALSE)) {
+        return TRUE;
     }
     PATHNAME exeName;
     PATHNAME_GetFileName(m_PathName.c_str(), exeName);
     return OS_IsProgramRunning(exeName) ? TRUE : FALSE;
+}
+
+void CHostApp::BringHostToTop() const {
+    std::string displayName;
+    if (const char* windowClass = GetHostWindowClass(displayName)) {
+        OS_FindTopWindow(windowClass, TRUE);
+    }
 }
 
 BOOL CHostApp::CanSwitchSets() const {
@@ -216,6 +230,7 @@ BOOL CHostApp::CanSwitchSets() const {
     }
     const std::string text = GetDisplayName() + " is currently running.  Cannot switch sets.";
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    BringHostToTop();
     return FALSE;
 }
 
@@ -223,6 +238,7 @@ BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
     if (IsHostRunning()) {
         const std::string text = GetDisplayName() + " is already running.";
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        BringHostToTop();
         return FALSE;
     }
     PATHNAME folder;

@@ -49,9 +49,12 @@ public:
     // The icon resource number of the host.
     int GetHostIconID() const;
 
-    // Whether the host executable is running now (no message): a live
-    // process whose first argument has the executable's file name.
+    // Whether the host executable is running now (no message): a top-level
+    // window of the host's class (Windows), or a live process of the host
+    // executable (its image name on Windows; on POSIX its first argument).
     BOOL IsHostRunning() const;
+    // Brings the host's main window to the top of the others, when it has one.
+    void BringHostToTop() const;
     // TRUE when the host is not running; when it is, tells the user and
     // returns FALSE.
     BOOL CanSwitchSets() const;

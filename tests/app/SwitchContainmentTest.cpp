@@ -36,6 +36,8 @@ protected:
     std::unique_ptr<CVantroDoc> m_Doc;
 };
 
+// Symbolic links to folders: POSIX by nature.
+#ifndef _WIN32
 TEST_F(SwitchContainmentTest, ALinkedSubFolderOnTheEnabledSideIsNotEmptied) {
     // The user moved the folder away and left a link in its place.
     fs::rename(m_Host.Native("Plug-ins/Filters/Brush"), m_Elsewhere.Native() / "Brush");
@@ -60,6 +62,7 @@ TEST_F(SwitchContainmentTest, ALinkedSubFolderOnTheDisabledSideGetsNothing) {
     EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins/Filters/Brush/x.8bf")));
     EXPECT_FALSE(fs::exists(m_Elsewhere.Native() / "Brush"));
 }
+#endif
 
 TEST(SwitchLimits, APathTooLongForTheDisabledFolderIsAFailedMove) {
     HostFixture host;

@@ -16,7 +16,8 @@ public:
     // switchValue null: no "ZizidoMaster" key at all.
     explicit DiagCapture(const char* switchValue = "OwlPerch", bool install = true) {
         m_Profile = std::make_unique<TempDir>();
-        OS_SetProfilePathForTests((m_Profile->Native() / "win.ini").string());
+        // Not named win.ini: Windows maps that name's "windows" section to the registry.
+        OS_SetProfilePathForTests((m_Profile->Native() / "profile.ini").string());
         if (switchValue != nullptr)
             OS_WriteProfileString("windows", "ZizidoMaster", switchValue);
         DIAG_ResetForTests();

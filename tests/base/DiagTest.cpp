@@ -74,7 +74,11 @@ TEST(DiagReport, RecordKeepsItsDefaultTextsAndTitle) {
     EXPECT_STREQ(p->szCaption, "Diagnostic Message");
     EXPECT_STREQ(p->szPreCondition, "Pre-condition determined.");
     EXPECT_STREQ(p->szAssertion, "Assertion determined.");
+#ifdef _WIN32
+    EXPECT_STREQ(p->szModuleTitle, "tests_base_DiagTest.exe");
+#else
     EXPECT_STREQ(p->szModuleTitle, "tests_base_DiagTest");
+#endif
 }
 
 TEST(DiagReport, MessageIsCutAt1024Characters) {

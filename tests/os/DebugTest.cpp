@@ -59,9 +59,11 @@ TEST(Debug, SinkModes) {
     OS_DebugReconfigure();
 }
 
+#ifndef _WIN32
 TEST(Thread, IdIsTheKernelThreadId) {
     // The main thread's id is the process id.
     EXPECT_EQ(OS_GetCurrentThreadId(), static_cast<DWORD>(getpid()));
 }
+#endif
 
 } // namespace

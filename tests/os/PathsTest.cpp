@@ -25,6 +25,27 @@ void ExpectSameInBuffer(const char* win) {
     EXPECT_FALSE(OS_ToNativePathInto(win, buffer, expected.size())) << win;
 }
 
+#ifdef _WIN32
+// On Windows the program's form is the platform's own: only a forward slash
+// becomes a backslash, both ways; drives, UNC names and relative paths stay.
+TEST(Paths, TheWindowsFormIsNative) {
+    const std::vector<PathCase> cases = {
+        {"C:\\Program Files\\Adobe\\Photoshp.exe", "C:\\Program Files\\Adobe\\Photoshp.exe"},
+        {"Z:\\home\\ana\\x.8bf", "Z:\\home\\ana\\x.8bf"},
+        {"C:/a/b/", "C:\\a\\b\\"},
+        {"\\\\server\\share\\f", "\\\\server\\share\\f"},
+        {"a/b\\c", "a\\b\\c"},
+        {"", ""},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(OS_ToNativePath(c.win), c.native) << c.win;
+        EXPECT_EQ(OS_FromNativePath(c.native), c.native) << c.native;
+        if (*c.win != '\0') {
+            ExpectSameInBuffer(c.win);
+        }
+    }
+}
+#else
 TEST(Paths, BothWaysUnderDriveZ) {
     ScopedEnv prefix("WINEPREFIX", "/pfx");
     const std::vector<PathCase> cases = {
@@ -81,5 +102,6 @@ TEST(Paths, DefaultPrefixIsHomeWine) {
     EXPECT_EQ(OS_FromNativePath("/home/ana/.wine/dosdevices/c:x"),
               "Z:\\home\\ana\\.wine\\dosdevices\\c:x");
 }
+#endif
 
 } // namespace

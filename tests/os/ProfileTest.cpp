@@ -11,6 +11,8 @@
 
 namespace {
 
+// The INI file of the POSIX half (Windows has its own profile).
+#ifndef _WIN32
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override { OS_SetProfilePathForTests(Path()); }
@@ -110,6 +112,7 @@ TEST_F(ProfileTest, DamagedFileNeverCrashes) {
         EXPECT_EQ(Get("windows", "k"), "v");
     }
 }
+#endif
 
 #ifdef _WIN32
 // The platform's profile: win.ini in the Windows folder, read and written
@@ -121,7 +124,7 @@ TEST(ProfilePath, IsThePlatformsWinIni) {
     EXPECT_EQ(OS_CompareNoCase(path.c_str() + path.size() - 8, "\\win.ini"), 0) << path;
     ASSERT_TRUE(OS_WriteProfileString("VantroHX tests", "Key", "Wert \xC3\xA4"));
     char buf[64];
-    EXPECT_EQ(OS_GetProfileString("vantrohx TESTS", "key", "", buf, sizeof buf), 8u);
+    EXPECT_EQ(OS_GetProfileString("vantrohx TESTS", "key", "", buf, sizeof buf), 7u);
     EXPECT_STREQ(buf, "Wert \xC3\xA4");
 }
 #else

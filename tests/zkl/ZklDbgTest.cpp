@@ -87,7 +87,11 @@ TEST(ZklTrace, OverlongTextReportsFirstThenGoesOutShortened) {
 
 TEST(ZklTrace, PrefixFromTheModule) {
     EXPECT_EQ(ZKL_SetPrefixFromModule(), 1);
+#ifdef _WIN32
+    EXPECT_STREQ(ZKL_GetPrefix(), "tests_zkl_ZklDbgTest.exe: ");
+#else
     EXPECT_STREQ(ZKL_GetPrefix(), "tests_zkl_ZklDbgTest: ");
+#endif
     std::string longPrefix(400, 'p');
     ZKL_SetPrefix(longPrefix.c_str());
     EXPECT_EQ(std::string(ZKL_GetPrefix()).size(), 260u);
