@@ -716,6 +716,14 @@ TEST_F(VantroHXResources, Manifest) {
 #endif
 }
 
+// The manual beside the program names the version the About box shows.
+TEST_F(VantroHXResources, ManualNamesTheVersion) {
+    const std::string manual = ReadFileBytes(SourceDir() / "resources" / "VantroHX.html");
+    ASSERT_FALSE(manual.empty());
+    EXPECT_NE(manual.find("Vantro HX " VHX_VERSION_TEXT), std::string::npos);
+    EXPECT_NE(manual.find("(" VHX_VERSION_TEXT ")"), std::string::npos);
+}
+
 // ---- Built-in set texts ----------------------------------------------------------
 
 TEST_F(VantroHXResources, SetTextsAreTheFilesOfResourcesPet) {
