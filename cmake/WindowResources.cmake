@@ -1,8 +1,9 @@
 # The resources of the window program VantroHX.exe: app/VantroHX.rc with the
 # numbers of app/resource.h, the pictures under resources/icons and
-# resources/bitmaps, the set texts under resources/pet, the version header
-# and the manifest (both made here from the project version), and the manual
-# resources/VantroHX.html that lies beside the program.
+# resources/bitmaps, the version header and the manifest (both made here from
+# the project version), and the manual resources/VantroHX.html that lies
+# beside the program. The set texts of resources/pet are linked into every
+# Windows program by cmake/Resources.cmake, VantroHX.exe included.
 #
 #   vhx_add_window_resources(TARGET)  (Windows build) compiles the script into
 #       TARGET and copies the manual beside it.
@@ -68,15 +69,29 @@ endif()
 if(vhx_pp AND NOT WIN32)
     set(VHX_RESOURCE_DLL ${CMAKE_BINARY_DIR}/resources/VantroHXResources.dll)
     set(vhx_res_obj ${CMAKE_BINARY_DIR}/resources/VantroHX.res.o)
+    # The set texts as the Windows build links them into every program: one
+    # line per file of resources/pet/.
+    file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/pet/*.pet)
+    set(vhx_pet_rc ${CMAKE_BINARY_DIR}/resources/PetTexts.rc)
+    set(vhx_pet_obj ${CMAKE_BINARY_DIR}/resources/PetTexts.o)
+    set(rc "// Generated at configure time from resources/pet/; do not edit.\n")
+    foreach(f IN LISTS vhx_pet_texts)
+        get_filename_component(name ${f} NAME_WE)
+        string(APPEND rc "${name} PET \"${f}\"\n")
+    endforeach()
+    file(WRITE ${vhx_pet_rc}.tmp "${rc}")
+    file(COPY_FILE ${vhx_pet_rc}.tmp ${vhx_pet_rc} ONLY_IF_DIFFERENT)
+    file(REMOVE ${vhx_pet_rc}.tmp)
     add_custom_command(
         OUTPUT ${VHX_RESOURCE_DLL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
         COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
                 -O coff -i ${VHX_RC} -o ${vhx_res_obj}
+        COMMAND ${VHX_WINDRES} ${vhx_pp} -O coff -i ${vhx_pet_rc} -o ${vhx_pet_obj}
         # No code and no entry point: the resources alone, in the form the
         # linker gives them in the program.
-        COMMAND ${VHX_MINGW_LD} -shared -e 0 -o ${VHX_RESOURCE_DLL} ${vhx_res_obj}
-        DEPENDS ${VHX_RC_DEPENDS}
+        COMMAND ${VHX_MINGW_LD} -shared -e 0 -o ${VHX_RESOURCE_DLL} ${vhx_res_obj} ${vhx_pet_obj}
+        DEPENDS ${VHX_RC_DEPENDS} ${vhx_pet_rc}
         COMMENT "Compiling the window program's resources"
         VERBATIM)
     add_custom_target(vantro_window_resources ALL DEPENDS ${VHX_RESOURCE_DLL})

@@ -1,6 +1,7 @@
 // The resources of VantroHX.exe as the program finds them: app/VantroHX.rc
-// compiled by the mingw-w64 windres and linked into a resource-only DLL by
-// the build, read back with the program's own PE reader. Every dialog,
+// and the set texts of resources/pet, compiled by the mingw-w64 windres and
+// linked into a resource-only DLL by the build, read back with the program's
+// own PE reader. Every dialog,
 // control, menu, accelerator, string, icon, bitmap and set text that the
 // window code asks for by number or name is there, with the layout, texts,
 // keys and pictures the code relies on. Skipped when the build has no
