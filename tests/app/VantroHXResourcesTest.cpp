@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -683,6 +684,68 @@ TEST_F(VantroHXResources, StringTable) {
         EXPECT_TRUE(ReadStringResource(*m_pFile, id, &got)) << id;
         EXPECT_EQ(got, text) << id;
     }
+}
+
+// ---- resource.h against the compiled resources ----------------------------------
+
+// Every number that resource.h defines is a resource of its kind, a control of
+// some dialog or a command of some menu: a number added to the header without
+// its resource, or left behind when a resource goes, is found here.
+TEST_F(VantroHXResources, EveryNumberOfTheHeaderIsUsed) {
+    std::set<int> controls, commands;
+    for (const ExpectedDialog& e : ExpectedDialogs()) {
+        Template t;
+        ASSERT_TRUE(ParseTemplate(Load(kDialog, e.id), &t));
+        for (const Control& c : t.controls) {
+            controls.insert(c.id);
+        }
+    }
+    for (WORD menu : Numbers(kMenu)) {
+        std::string title;
+        std::vector<MenuItem> items;
+        ASSERT_TRUE(ParseMenu(Load(kMenu, menu), &title, &items));
+        for (const MenuItem& m : items) {
+            commands.insert(m.id);
+        }
+    }
+    std::istringstream header(ReadFileBytes(SourceDir() / "app" / "resource.h"));
+    std::string line;
+    int defines = 0;
+    while (std::getline(header, line)) {
+        std::istringstream words(line);
+        std::string hash, name, value;
+        words >> hash >> name >> value;
+        if (hash != "#define" || value.empty() ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        ++defines;
+        const int n = std::stoi(value);
+        std::string kind = name.substr(0, name.find('_') + 1);
+        if (name == "IDI_NONE") {
+            EXPECT_EQ(Numbers(kGroupIcon).count(n), 0u) << name;
+        } else if (kind == "IDI_") {
+            EXPECT_EQ(Numbers(kGroupIcon).count(n), 1u) << name;
+        } else if (kind == "IDBMP_") {
+            EXPECT_EQ(Numbers(kBitmap).count(n), 1u) << name;
+        } else if (kind == "IDD_") {
+            EXPECT_EQ(Numbers(kDialog).count(n), 1u) << name;
+        } else if (name == "IDR_ACCELERATORS") {
+            EXPECT_EQ(Numbers(kAccelerator).count(n), 1u) << name;
+        } else if (kind == "IDR_") {
+            EXPECT_EQ(Numbers(kMenu).count(n), 1u) << name;
+        } else if (kind == "IDS_") {
+            std::string text;
+            EXPECT_TRUE(ReadStringResource(*m_pFile, WORD(n), &text)) << name;
+        } else if (kind == "IDC_" || kind == "IDB_") {
+            EXPECT_EQ(controls.count(n), 1u) << name;
+        } else if (kind == "ID_") {
+            EXPECT_EQ(commands.count(n), 1u) << name;
+        } else {
+            ADD_FAILURE() << "a number of no known kind: " << name;
+        }
+    }
+    EXPECT_GT(defines, 100);
 }
 
 // ---- Version and manifest ----------------------------------------------------------
