@@ -24,7 +24,9 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
-    target_include_directories(vantro_resources PUBLIC ${VHX_GENERATED_DIR})
+    # Version.h for every program (an interface path: vantro_resources is an
+    # interface library in the Windows build).
+    target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
 endif()
 
 set(VHX_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.rc)
