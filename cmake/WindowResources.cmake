@@ -11,6 +11,8 @@
 #       script compiled and linked into a resource-only DLL, which the tests
 #       read with the program's own PE reader.
 
+set(VHX_RESOURCE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+
 # The version as the program shows it: the minor number in two digits
 # (project version 0.0.92 is "0.00.92").
 set(vhx_minor ${PROJECT_VERSION_MINOR})
@@ -20,8 +22,8 @@ endif()
 set(VHX_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${vhx_minor}.${PROJECT_VERSION_PATCH}")
 
 set(VHX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.manifest.in
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
     # Version.h for every program (an interface path: vantro_resources is an
@@ -29,19 +31,24 @@ if(TARGET vantro_resources)
     target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
 endif()
 
-set(VHX_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.rc)
-set(VHX_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/resources/VantroHX.html)
+set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.rc)
+set(VHX_MANUAL ${VHX_RESOURCE_SOURCE_DIR}/resources/VantroHX.html)
 file(GLOB vhx_rc_files CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.ico
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/bitmaps/*.bmp
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/pet/*.pet)
-set(VHX_RC_DEPENDS ${VHX_RC} ${CMAKE_CURRENT_SOURCE_DIR}/app/resource.h
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/icons/*.ico
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/bitmaps/*.bmp
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
+set(VHX_RC_DEPENDS ${VHX_RC} ${VHX_RESOURCE_SOURCE_DIR}/app/resource.h
     ${VHX_GENERATED_DIR}/app/Version.h ${VHX_GENERATED_DIR}/VantroHX.manifest ${vhx_rc_files})
 
-function(vhx_add_window_resources target)
+# The script compiled into a Windows program.
+function(vhx_compile_window_resources target)
     target_sources(${target} PRIVATE ${VHX_RC})
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${VHX_GENERATED_DIR})
+    target_include_directories(${target} PRIVATE ${VHX_RESOURCE_SOURCE_DIR} ${VHX_GENERATED_DIR})
     set_source_files_properties(${VHX_RC} PROPERTIES OBJECT_DEPENDS "${VHX_RC_DEPENDS}")
+endfunction()
+
+function(vhx_add_window_resources target)
+    vhx_compile_window_resources(${target})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VHX_MANUAL}
                 $<TARGET_FILE_DIR:${target}>/VantroHX.html
@@ -73,7 +80,7 @@ if(vhx_pp AND NOT WIN32)
     set(vhx_res_obj ${CMAKE_BINARY_DIR}/resources/VantroHX.res.o)
     # The set texts as the Windows build links them into every program: one
     # line per file of resources/pet/.
-    file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/pet/*.pet)
+    file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
     set(vhx_pet_rc ${CMAKE_BINARY_DIR}/resources/PetTexts.rc)
     set(vhx_pet_obj ${CMAKE_BINARY_DIR}/resources/PetTexts.o)
     set(rc "// Generated at configure time from resources/pet/; do not edit.\n")
@@ -87,7 +94,7 @@ if(vhx_pp AND NOT WIN32)
     add_custom_command(
         OUTPUT ${VHX_RESOURCE_DLL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
-        COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
+        COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${VHX_RESOURCE_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
                 -O coff -i ${VHX_RC} -o ${vhx_res_obj}
         COMMAND ${VHX_WINDRES} ${vhx_pp} -O coff -i ${vhx_pet_rc} -o ${vhx_pet_obj}
         # No code and no entry point: the resources alone, in the form the
@@ -101,14 +108,18 @@ else()
     message(STATUS "mingw-w64 windres not found: the resource script is not checked")
 endif()
 
-# Gives a test program the compiled resources (when they are built).
+# Gives a test program the compiled resources: in the Windows build its own
+# (the test reads its own executable), elsewhere the DLL (when it is built).
 function(vhx_window_resources_test target)
     if(NOT TARGET ${target})
         return()
     endif()
     target_compile_definitions(${target} PRIVATE
         VHX_GENERATED_DIR="${VHX_GENERATED_DIR}")
-    if(TARGET vantro_window_resources)
+    if(WIN32)
+        vhx_compile_window_resources(${target})
+        target_compile_definitions(${target} PRIVATE VHX_RESOURCES_IN_SELF)
+    elseif(TARGET vantro_window_resources)
         add_dependencies(${target} vantro_window_resources)
         target_compile_definitions(${target} PRIVATE VHX_RESOURCE_DLL="${VHX_RESOURCE_DLL}")
     endif()

@@ -138,14 +138,24 @@ private:
     bool m_bOk = true;
 };
 
+#if defined(VHX_RESOURCES_IN_SELF)
+// The Windows build compiles the script into this test program itself.
+std::string SelfModulePath();
+#endif
+
 class VantroHXResources : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef VHX_RESOURCE_DLL
-        GTEST_SKIP() << "the build has no mingw-w64 windres: the resource script is not compiled";
+#if defined(VHX_RESOURCES_IN_SELF)
+        const std::string path = SelfModulePath();
+#elif defined(VHX_RESOURCE_DLL)
+        const std::string path = OS_FromNativePath(VHX_RESOURCE_DLL);
 #else
-        m_pFile = OS_PEFile::Open(OS_FromNativePath(VHX_RESOURCE_DLL).c_str());
-        ASSERT_NE(m_pFile, nullptr) << VHX_RESOURCE_DLL;
+        GTEST_SKIP() << "the build has no mingw-w64 windres: the resource script is not compiled";
+#endif
+#if defined(VHX_RESOURCES_IN_SELF) || defined(VHX_RESOURCE_DLL)
+        m_pFile = OS_PEFile::Open(path.c_str());
+        ASSERT_NE(m_pFile, nullptr) << path;
         std::vector<OS_PEResource> all;
         ASSERT_TRUE(m_pFile->EnumResources(all));
         for (const OS_PEResource& r : all) {
@@ -965,3 +975,21 @@ TEST_F(VantroHXResources, DimmingCheckerboard) {
 }
 
 } // namespace
+
+#if defined(VHX_RESOURCES_IN_SELF)
+#include <windows.h>
+
+namespace {
+
+std::string SelfModulePath() {
+    wchar_t wide[MAX_PATH + 1] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    std::string out(static_cast<std::size_t>(n) * 3, '\0');
+    const int len = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.data(),
+                                          static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(len > 0 ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+} // namespace
+#endif
