@@ -5,6 +5,7 @@
 
 #include "lib/zkl/TREE.h"
 #include "tests/base/DiagCapture.h"
+#include "tests/zkl/FakeTreeListView.h"
 
 #include <gtest/gtest.h>
 
@@ -39,43 +40,6 @@ public:
 class CNamelessNode : public CTreeNode {
 public:
     const char* GetName() const override { return nullptr; }
-};
-
-// The list box as the model sees it: rows of 20 pixels from the top, a
-// client area of 200 x 100, and a record of what the model asked.
-class CFakeView : public ITreeListView {
-public:
-    void RowsInserted(int first, int count) override {
-        log.push_back("insert " + std::to_string(first) + " " + std::to_string(count));
-        rows += count;
-    }
-    void RowsRemoved(int first, int count) override {
-        log.push_back("remove " + std::to_string(first) + " " + std::to_string(count));
-        rows -= count;
-    }
-    void SelectionChanged(int index) override { selection = index; }
-    BOOL GetItemRect(int index, TREELIST_RECT& r) const override {
-        if (failRect || index < 0 || index >= rows) {
-            return FALSE;
-        }
-        r = {0, index * 20, 200, index * 20 + 20};
-        return TRUE;
-    }
-    TREELIST_RECT GetClientRect() const override { return {0, 0, 200, 100}; }
-    BOOL HasVerticalScrollBar() const override { return rows * 20 > 100 ? TRUE : FALSE; }
-    void LockRedraw() override { log.push_back("lock"); }
-    void UnlockRedraw() override { log.push_back("unlock"); }
-    void CancelRepaint() override { log.push_back("cancel"); }
-    void Invalidate(const TREELIST_RECT& r, BOOL bErase) override {
-        log.push_back("invalidate " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                      std::to_string(r.right) + "," + std::to_string(r.bottom) +
-                      (bErase ? " erase" : ""));
-    }
-
-    std::vector<std::string> log;
-    int rows = 0;
-    int selection = -1;
-    bool failRect = false;
 };
 
 // root: A (a1, a2 (x), a3), B, c (leaf), D (empty)
@@ -127,7 +91,7 @@ struct Fixture {
     CCountingNodes* pA2;
     CCountingNodes* pB;
     CCountingNodes* pD;
-    CFakeView view;
+    treelisttest::CFakeView view;
     CTreeListModel list{32, 32};
 };
 
@@ -226,7 +190,7 @@ TEST(TreeList, IconOnlyRowsToggleWhenTheClickHitsTheDrawnIcon) {
     CCountingNodes root("", nullptr);
     CCountingNodes* pState = root.AddBranch("state", TREENODE_CLICK_ICON_ONLY);
     CCountingNodes* pPlain = root.AddBranch("plain");
-    CFakeView view;
+    treelisttest::CFakeView view;
     CTreeListModel list(32, 32);
     list.SetView(&view);
     list.SetRoot(&root);
@@ -277,7 +241,7 @@ TEST(TreeList, FirstLetterSearch) {
     }
     root.Add(new CNamelessNode);
     root.AddLeaf("zebra");
-    CFakeView view;
+    treelisttest::CFakeView view;
     CTreeListModel list;
     list.SetView(&view);
     list.SetRoot(&root);
