@@ -67,7 +67,8 @@ public:
     // The right button went down. With a category or base-set row selected
     // the answer is its menu, wherever the pointer is. Otherwise 0: the
     // window then sends the list box a left button down and up at the
-    // point, and asks AfterRightClickSelect.
+    // point (which its own left-button handling, OnLButtonDownMenu, takes,
+    // menu and all), and asks AfterRightClickSelect.
     UINT OnRButtonDownMenu() const;
     // After that click: the category menu when the selected row is a
     // category that is now closed, else 0.

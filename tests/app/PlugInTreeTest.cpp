@@ -65,13 +65,16 @@ protected:
         return tree.OnLButtonDownMenu(x, row * 20 + 10);
     }
     // The right button at a row, as the window does it: the menu of the
-    // selection, or a left click at the point and then the question again.
+    // selection; or a left click at the point, through the tree's own
+    // left-button handling (with its menu), and then the question again.
     UINT RightClick(int row, int x = 100) {
         const UINT nMenu = tree.OnRButtonDownMenu();
         if (nMenu != 0) {
             return nMenu;
         }
-        LeftClick(row, x);
+        if (const UINT nLeftMenu = LeftClick(row, x)) {
+            return nLeftMenu;
+        }
         return tree.AfterRightClickSelect();
     }
     void MeasureRows() {
@@ -178,6 +181,12 @@ TEST_F(PlugInTreeTest, RightClickRules) {
     // The closed "Base Sets" branch unselected: it is no category, no menu.
     LeftClick(0); // closes it, and it stays selected
     EXPECT_EQ(RightClick(0), 0u);
+    // An unselected base-set row: the click selects it (off its icon: the
+    // state stays) and the left button's menu shows.
+    tree.SetSelection(0); // "Base Sets" open again: Base Sets, Base one, Base two, ...
+    ASSERT_EQ(tree.GetCount(), 4);
+    EXPECT_EQ(RightClick(1, 150), 132u);
+    EXPECT_EQ(tree.GetCurrentState()->m_State, ' ');
 }
 
 TEST_F(PlugInTreeTest, UpdateRulesByNode) {
