@@ -94,7 +94,7 @@ int CTreeListItem::Measure(const TREELIST_RECT* pIconBounds, int nTextHeight) {
     return m_nHeight;
 }
 
-TREELIST_RECT CTreeListItem::GetIconRect(const TREELIST_RECT& rRow) {
+TREELIST_RECT CTreeListItem::IconRectIn(const TREELIST_RECT& rRow) const {
     TREELIST_RECT r = rRow;
     r.left += m_nIndent;
     r.right = r.left + m_rIconBounds.right + 1;
@@ -102,6 +102,11 @@ TREELIST_RECT CTreeListItem::GetIconRect(const TREELIST_RECT& rRow) {
     if (nIconHeight + 2 < rRow.Height()) {
         r.top += (rRow.Height() - nIconHeight - 2) / 2;
     }
+    return r;
+}
+
+TREELIST_RECT CTreeListItem::GetIconRect(const TREELIST_RECT& rRow) {
+    const TREELIST_RECT r = IconRectIn(rRow);
     m_nIconLeft = r.left;
     m_nIconRight = r.right;
     return r;
@@ -182,18 +187,11 @@ BOOL CTreeListItem::HitsIcon(int x, int y, const TREELIST_RECT& rRow) const {
     if (!m_bHasIcon) {
         return FALSE;
     }
-    // The layout of the row in this rectangle, worked out again (the one
-    // remembered may be of another paint), and the visible bounds moved to
-    // where the icon is drawn.
-    TREELIST_RECT rIcon = rRow;
-    rIcon.left += m_nIndent;
-    const int nIconHeight = m_rIconBounds.bottom - m_rIconBounds.top;
-    if (nIconHeight + 2 < rRow.Height()) {
-        rIcon.top += (rRow.Height() - nIconHeight - 2) / 2;
-    }
+    // The icon's place in this rectangle (the layout remembered may be of
+    // another paint), and its visible bounds moved to where it is drawn.
     int ox = 0;
     int oy = 0;
-    GetIconOrigin(rIcon, ox, oy);
+    GetIconOrigin(IconRectIn(rRow), ox, oy);
     const TREELIST_RECT drawn{ox + m_rIconBounds.left, oy + m_rIconBounds.top,
                               ox + m_rIconBounds.right, oy + m_rIconBounds.bottom};
     return drawn.Contains(x, y) ? TRUE : FALSE;

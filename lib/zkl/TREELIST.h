@@ -133,6 +133,9 @@ public:
 
 protected:
     CTreeListModel* m_pList;
+
+private:
+    TREELIST_RECT IconRectIn(const TREELIST_RECT& rRow) const;
 };
 
 class CTreeLeafItem : public CTreeListItem {
