@@ -14,6 +14,27 @@ int PROPERTIES_Utf16Length(std::string_view text) {
     return n;
 }
 
+std::string PROPERTIES_IconDialogFileName(std::string_view iconText) {
+    return iconText.empty() || iconText[0] == '#' ? std::string() : std::string(iconText);
+}
+
+std::string PROPERTIES_IconTextForFile(std::string_view chosen, std::string_view appRoot) {
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (appRoot.empty() || chosen.size() <= appRoot.size() ||
+        chosen.substr(0, appRoot.size()) != appRoot) {
+        return std::string(chosen);
+    }
+    // Only a whole folder name: C:\Host does not lead C:\HostOld\x.ico.
+    std::string_view rest = chosen.substr(appRoot.size());
+    if (!isSeparator(appRoot.back())) {
+        if (!isSeparator(rest.front())) {
+            return std::string(chosen);
+        }
+        rest.remove_prefix(1);
+    }
+    return rest.empty() ? std::string(chosen) : std::string(rest);
+}
+
 CPlugInSetProperties::CPlugInSetProperties(CPlugInSet* pSet)
     : m_Name(pSet != nullptr ? pSet->m_Name : ""),
       m_IconPath(pSet != nullptr ? pSet->m_IconPath : ""), m_pPlugInSet(pSet) {}

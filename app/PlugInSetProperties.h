@@ -28,6 +28,15 @@ constexpr int SET_ICON_PATH_MAX_CHARS = 255;
 // The length of a UTF-8 text in UTF-16 units.
 int PROPERTIES_Utf16Length(std::string_view text);
 
+// The "&Icon..." button's open-file dialog: its filter, the file name it
+// starts with for the icon text in the edit (the text, unless it is empty or
+// a resource number "#..."), and the icon text for the file the user chose:
+// relative to the host's folder (appRoot) when the file lies below it, its
+// full path otherwise.
+constexpr const char* PROPERTIES_ICON_FILTER = "Icon Files (*.ico)|*.ico|All Files (*.*)|*.*|";
+std::string PROPERTIES_IconDialogFileName(std::string_view iconText);
+std::string PROPERTIES_IconTextForFile(std::string_view chosen, std::string_view appRoot);
+
 class CPlugInSetProperties {
 public:
     // Copies the set's name and icon text; no tree yet.

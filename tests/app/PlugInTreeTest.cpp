@@ -432,3 +432,28 @@ TEST_F(PropertiesTest, WithoutADocumentThereIsNoTreeAndOKChangesOnlyTheTexts) {
     EXPECT_EQ(set.m_Name, "New");
     EXPECT_EQ(ListOf(set.m_pPlugIns), (Strings{"a.8bf"}));
 }
+
+TEST(PropertiesIcon, DialogFileNameAndIconTextForTheChosenFile) {
+    EXPECT_EQ(PROPERTIES_IconDialogFileName(""), "");
+    EXPECT_EQ(PROPERTIES_IconDialogFileName("#17"), "");
+    EXPECT_EQ(PROPERTIES_IconDialogFileName("Icons\\a.ico"), "Icons\\a.ico");
+    EXPECT_EQ(PROPERTIES_IconDialogFileName("C:\\x.ico"), "C:\\x.ico");
+    const struct {
+        const char* chosen;
+        const char* root;
+        const char* text;
+    } cases[] = {
+        {"C:\\Host\\Icons\\a.ico", "C:\\Host\\", "Icons\\a.ico"},
+        {"C:\\Host\\a.ico", "C:\\Host\\", "a.ico"},
+        {"C:\\Host\\a.ico", "C:\\Host", "a.ico"},                 // a root without its separator
+        {"C:\\HostOld\\a.ico", "C:\\Host", "C:\\HostOld\\a.ico"}, // not below it
+        {"D:\\Icons\\a.ico", "C:\\Host\\", "D:\\Icons\\a.ico"},
+        {"c:\\host\\a.ico", "C:\\Host\\", "c:\\host\\a.ico"}, // compared exactly
+        {"C:\\Host\\", "C:\\Host\\", "C:\\Host\\"},           // nothing would be left
+        {"C:\\Host\\a.ico", "", "C:\\Host\\a.ico"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PROPERTIES_IconTextForFile(c.chosen, c.root), c.text)
+            << c.chosen << " " << c.root;
+    }
+}
