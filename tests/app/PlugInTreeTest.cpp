@@ -457,3 +457,42 @@ TEST(PropertiesIcon, DialogFileNameAndIconTextForTheChosenFile) {
             << c.chosen << " " << c.root;
     }
 }
+
+TEST(PlugInTreeLarge, RowsExistOnlyForOpenBranches) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    CPlugInAP::ClearCategoryCounts();
+    CVantroDoc doc;
+    const char* categories[] = {"Photoshop Filters", "Photoshop Format", "Photoshop Acquire",
+                                "Other Plug-Ins"};
+    const int n = 20000;
+    CPlugInSet set("Big", 17);
+    for (int i = 0; i < n; ++i) {
+        const std::string path =
+            "Vendor" + std::to_string(i % 50) + "\\p" + std::to_string(i) + ".8bf";
+        CPlugInAP* pRecord = doctest::AddRecord(doc, path);
+        pRecord->m_Category = categories[i % 4];
+        pRecord->m_Description = path;
+        CPlugInAP::AddCategoryCount(categories[i % 4]);
+        if (i % 3 == 0) {
+            STRINGLIST_Add(set.m_pPlugIns, path.c_str());
+        }
+    }
+    CPlugInTreeModel tree;
+    ASSERT_TRUE(tree.SetSet(&doc, &set, FALSE));
+    EXPECT_EQ(tree.GetCount(), 5); // Base Sets and four categories
+    EXPECT_STREQ(tree.GetItem(1)->GetText(), "Photoshop Filters (1667/5000)");
+    for (int i = 0; i < tree.GetCount(); i = tree.EndOfBranch(i)) {
+        static_cast<CTreeContainerItem*>(tree.GetItem(i))->Toggle();
+    }
+    EXPECT_EQ(tree.GetCount(), 5 + n);
+    for (int i = tree.GetCount() - 1; i >= 0; --i) {
+        if (tree.GetItem(i)->m_nLevel == 0) {
+            static_cast<CTreeContainerItem*>(tree.GetItem(i))->Toggle();
+        }
+    }
+    EXPECT_EQ(tree.GetCount(), 5);
+    tree.Apply();
+    EXPECT_EQ(STRINGLIST_GetCount(set.m_pPlugIns), (n + 2) / 3);
+    CPlugInAP::ClearCategoryCounts();
+}
