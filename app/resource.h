@@ -201,8 +201,8 @@
 // ---- Set texts (type "PET") -------------------------------------------------
 // Named resources, one per file of resources/pet/ (PREMIERE5x, PREMIERE42,
 // PHOTOSHOP4x, AFTERFX3x, AFTERFX4x, ILLUSTRATOR and the sample SAMPLE),
-// found by name without regard to case. They come from a script generated
-// by cmake/Resources.cmake, not from VantroHX.rc.
+// found by name without regard to case; listed by the script generated from
+// that folder, which VantroHX.rc includes.
 
 #ifndef RC_INVOKED
 #define VHX_PET_TYPE "PET"

@@ -2,8 +2,7 @@
 # numbers of app/resource.h, the pictures under resources/icons and
 # resources/bitmaps, the version header and the manifest (both made here from
 # the project version), and the manual resources/VantroHX.html that lies
-# beside the program. The set texts of resources/pet are linked into every
-# Windows program by cmake/Resources.cmake, VantroHX.exe included.
+# beside the program, and the set texts of resources/pet.
 #
 #   vhx_add_window_resources(TARGET)  (Windows build) compiles the script into
 #       TARGET and copies the manual beside it.
@@ -31,6 +30,20 @@ if(TARGET vantro_resources)
     target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
 endif()
 
+# The set texts: one line per file of resources/pet/, in the one generated
+# script that the Windows build also compiles for every other program
+# (cmake/Resources.cmake writes the same file there).
+file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
+set(VHX_PET_RC ${VHX_GENERATED_DIR}/PetResources.rc)
+set(vhx_rc "// Generated at configure time from resources/pet/; do not edit.\n")
+foreach(f IN LISTS vhx_pet_texts)
+    get_filename_component(name ${f} NAME_WE)
+    string(APPEND vhx_rc "${name} PET \"${f}\"\n")
+endforeach()
+file(WRITE ${VHX_PET_RC}.tmp "${vhx_rc}")
+file(COPY_FILE ${VHX_PET_RC}.tmp ${VHX_PET_RC} ONLY_IF_DIFFERENT)
+file(REMOVE ${VHX_PET_RC}.tmp)
+
 set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.rc)
 set(VHX_MANUAL ${VHX_RESOURCE_SOURCE_DIR}/resources/VantroHX.html)
 file(GLOB vhx_rc_files CONFIGURE_DEPENDS
@@ -38,11 +51,15 @@ file(GLOB vhx_rc_files CONFIGURE_DEPENDS
      ${VHX_RESOURCE_SOURCE_DIR}/resources/bitmaps/*.bmp
      ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
 set(VHX_RC_DEPENDS ${VHX_RC} ${VHX_RESOURCE_SOURCE_DIR}/app/resource.h
-    ${VHX_GENERATED_DIR}/app/Version.h ${VHX_GENERATED_DIR}/VantroHX.manifest ${vhx_rc_files})
+    ${VHX_GENERATED_DIR}/app/Version.h ${VHX_GENERATED_DIR}/VantroHX.manifest ${VHX_PET_RC}
+    ${vhx_rc_files})
 
-# The script compiled into a Windows program.
+# The script compiled into a Windows program. The property tells
+# cmake/Resources.cmake that the program has the set texts already (the same
+# resource twice does not link).
 function(vhx_compile_window_resources target)
     target_sources(${target} PRIVATE ${VHX_RC})
+    set_target_properties(${target} PROPERTIES VHX_WINDOW_RESOURCES ON)
     target_include_directories(${target} PRIVATE ${VHX_RESOURCE_SOURCE_DIR} ${VHX_GENERATED_DIR})
     set_source_files_properties(${VHX_RC} PROPERTIES OBJECT_DEPENDS "${VHX_RC_DEPENDS}")
 endfunction()
@@ -78,29 +95,15 @@ endif()
 if(vhx_pp AND NOT WIN32)
     set(VHX_RESOURCE_DLL ${CMAKE_BINARY_DIR}/resources/VantroHXResources.dll)
     set(vhx_res_obj ${CMAKE_BINARY_DIR}/resources/VantroHX.res.o)
-    # The set texts as the Windows build links them into every program: one
-    # line per file of resources/pet/.
-    file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
-    set(vhx_pet_rc ${CMAKE_BINARY_DIR}/resources/PetTexts.rc)
-    set(vhx_pet_obj ${CMAKE_BINARY_DIR}/resources/PetTexts.o)
-    set(rc "// Generated at configure time from resources/pet/; do not edit.\n")
-    foreach(f IN LISTS vhx_pet_texts)
-        get_filename_component(name ${f} NAME_WE)
-        string(APPEND rc "${name} PET \"${f}\"\n")
-    endforeach()
-    file(WRITE ${vhx_pet_rc}.tmp "${rc}")
-    file(COPY_FILE ${vhx_pet_rc}.tmp ${vhx_pet_rc} ONLY_IF_DIFFERENT)
-    file(REMOVE ${vhx_pet_rc}.tmp)
     add_custom_command(
         OUTPUT ${VHX_RESOURCE_DLL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
         COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${VHX_RESOURCE_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
                 -O coff -i ${VHX_RC} -o ${vhx_res_obj}
-        COMMAND ${VHX_WINDRES} ${vhx_pp} -O coff -i ${vhx_pet_rc} -o ${vhx_pet_obj}
         # No code and no entry point: the resources alone, in the form the
         # linker gives them in the program.
-        COMMAND ${VHX_MINGW_LD} -shared -e 0 -o ${VHX_RESOURCE_DLL} ${vhx_res_obj} ${vhx_pet_obj}
-        DEPENDS ${VHX_RC_DEPENDS} ${vhx_pet_rc}
+        COMMAND ${VHX_MINGW_LD} -shared -e 0 -o ${VHX_RESOURCE_DLL} ${vhx_res_obj}
+        DEPENDS ${VHX_RC_DEPENDS}
         COMMENT "Compiling the window program's resources"
         VERBATIM)
     add_custom_target(vantro_window_resources ALL DEPENDS ${VHX_RESOURCE_DLL})

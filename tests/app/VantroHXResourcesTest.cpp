@@ -1,7 +1,7 @@
 // The resources of VantroHX.exe as the program finds them: app/VantroHX.rc
-// and the set texts of resources/pet, compiled by the mingw-w64 windres and
-// linked into a resource-only DLL by the build, read back with the program's
-// own PE reader. Every dialog,
+// compiled by the mingw-w64 windres and linked into a resource-only DLL by
+// the build (in the Windows build: into this test program), read back with
+// the program's own PE reader. Every dialog,
 // control, menu, accelerator, string, icon, bitmap and set text that the
 // window code asks for by number or name is there, with the layout, texts,
 // keys and pictures the code relies on. Skipped when the build has no
