@@ -199,9 +199,10 @@
 #define IDS_DIAG_ASSERTION 2402    // "Assertion determined."
 
 // ---- Set texts (type "PET") -------------------------------------------------
-// Named resources, one per host version (the files of resources/pet/):
-// PREMIERE5x, PREMIERE42, PHOTOSHOP4x, AFTERFX3x, AFTERFX4x, ILLUSTRATOR and
-// the sample SAMPLE.
+// Named resources, one per file of resources/pet/ (PREMIERE5x, PREMIERE42,
+// PHOTOSHOP4x, AFTERFX3x, AFTERFX4x, ILLUSTRATOR and the sample SAMPLE),
+// found by name without regard to case; listed by the script generated from
+// that folder, which VantroHX.rc includes.
 
 #ifndef RC_INVOKED
 #define VHX_PET_TYPE "PET"

@@ -1,14 +1,16 @@
 # The resources of the window program VantroHX.exe: app/VantroHX.rc with the
 # numbers of app/resource.h, the pictures under resources/icons and
-# resources/bitmaps, the set texts under resources/pet, the version header
-# and the manifest (both made here from the project version), and the manual
-# resources/VantroHX.html that lies beside the program.
+# resources/bitmaps, the version header and the manifest (both made here from
+# the project version), and the manual resources/VantroHX.html that lies
+# beside the program, and the set texts of resources/pet.
 #
 #   vhx_add_window_resources(TARGET)  (Windows build) compiles the script into
 #       TARGET and copies the manual beside it.
 #   vantro_window_resources            (any build with a mingw-w64 windres) the
 #       script compiled and linked into a resource-only DLL, which the tests
 #       read with the program's own PE reader.
+
+set(VHX_RESOURCE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 
 # The version as the program shows it: the minor number in two digits
 # (project version 0.0.92 is "0.00.92").
@@ -19,33 +21,51 @@ endif()
 set(VHX_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${vhx_minor}.${PROJECT_VERSION_PATCH}")
 
 set(VHX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.manifest.in
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
-    # An interface library in the Windows build (the set texts are resources there).
-    get_target_property(vhx_resources_type vantro_resources TYPE)
-    if(vhx_resources_type STREQUAL "INTERFACE_LIBRARY")
-        target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
-    else()
-        target_include_directories(vantro_resources PUBLIC ${VHX_GENERATED_DIR})
-    endif()
+    # Version.h for every program (an interface path: vantro_resources is an
+    # interface library in the Windows build).
+    target_include_directories(vantro_resources INTERFACE ${VHX_GENERATED_DIR})
 endif()
 
-set(VHX_RC ${CMAKE_CURRENT_SOURCE_DIR}/app/VantroHX.rc)
-set(VHX_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/resources/VantroHX.html)
-file(GLOB vhx_rc_files CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.ico
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/bitmaps/*.bmp
-     ${CMAKE_CURRENT_SOURCE_DIR}/resources/pet/*.pet)
-set(VHX_RC_DEPENDS ${VHX_RC} ${CMAKE_CURRENT_SOURCE_DIR}/app/resource.h
-    ${VHX_GENERATED_DIR}/app/Version.h ${VHX_GENERATED_DIR}/VantroHX.manifest ${vhx_rc_files})
+# The set texts: one line per file of resources/pet/, in the one generated
+# script that the Windows build also compiles for every other program
+# (cmake/Resources.cmake writes the same file there).
+file(GLOB vhx_pet_texts CONFIGURE_DEPENDS ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
+set(VHX_PET_RC ${VHX_GENERATED_DIR}/PetResources.rc)
+set(vhx_rc "// Generated at configure time from resources/pet/; do not edit.\n")
+foreach(f IN LISTS vhx_pet_texts)
+    get_filename_component(name ${f} NAME_WE)
+    string(APPEND vhx_rc "${name} PET \"${f}\"\n")
+endforeach()
+file(WRITE ${VHX_PET_RC}.tmp "${vhx_rc}")
+file(COPY_FILE ${VHX_PET_RC}.tmp ${VHX_PET_RC} ONLY_IF_DIFFERENT)
+file(REMOVE ${VHX_PET_RC}.tmp)
 
-function(vhx_add_window_resources target)
+set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.rc)
+set(VHX_MANUAL ${VHX_RESOURCE_SOURCE_DIR}/resources/VantroHX.html)
+file(GLOB vhx_rc_files CONFIGURE_DEPENDS
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/icons/*.ico
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/bitmaps/*.bmp
+     ${VHX_RESOURCE_SOURCE_DIR}/resources/pet/*.pet)
+set(VHX_RC_DEPENDS ${VHX_RC} ${VHX_RESOURCE_SOURCE_DIR}/app/resource.h
+    ${VHX_GENERATED_DIR}/app/Version.h ${VHX_GENERATED_DIR}/VantroHX.manifest ${VHX_PET_RC}
+    ${vhx_rc_files})
+
+# The script compiled into a Windows program. The property tells
+# cmake/Resources.cmake that the program has the set texts already (the same
+# resource twice does not link).
+function(vhx_compile_window_resources target)
     target_sources(${target} PRIVATE ${VHX_RC})
     set_target_properties(${target} PROPERTIES VHX_WINDOW_RESOURCES ON)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${VHX_GENERATED_DIR})
+    target_include_directories(${target} PRIVATE ${VHX_RESOURCE_SOURCE_DIR} ${VHX_GENERATED_DIR})
     set_source_files_properties(${VHX_RC} PROPERTIES OBJECT_DEPENDS "${VHX_RC_DEPENDS}")
+endfunction()
+
+function(vhx_add_window_resources target)
+    vhx_compile_window_resources(${target})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VHX_MANUAL}
                 $<TARGET_FILE_DIR:${target}>/VantroHX.html
@@ -78,7 +98,7 @@ if(vhx_pp AND NOT WIN32)
     add_custom_command(
         OUTPUT ${VHX_RESOURCE_DLL}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
-        COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
+        COMMAND ${VHX_WINDRES} ${vhx_pp} -I ${VHX_RESOURCE_SOURCE_DIR} -I ${VHX_GENERATED_DIR}
                 -O coff -i ${VHX_RC} -o ${vhx_res_obj}
         # No code and no entry point: the resources alone, in the form the
         # linker gives them in the program.
@@ -91,14 +111,18 @@ else()
     message(STATUS "mingw-w64 windres not found: the resource script is not checked")
 endif()
 
-# Gives a test program the compiled resources (when they are built).
+# Gives a test program the compiled resources: in the Windows build its own
+# (the test reads its own executable), elsewhere the DLL (when it is built).
 function(vhx_window_resources_test target)
     if(NOT TARGET ${target})
         return()
     endif()
     target_compile_definitions(${target} PRIVATE
         VHX_GENERATED_DIR="${VHX_GENERATED_DIR}")
-    if(TARGET vantro_window_resources)
+    if(WIN32)
+        vhx_compile_window_resources(${target})
+        target_compile_definitions(${target} PRIVATE VHX_RESOURCES_IN_SELF)
+    elseif(TARGET vantro_window_resources)
         add_dependencies(${target} vantro_window_resources)
         target_compile_definitions(${target} PRIVATE VHX_RESOURCE_DLL="${VHX_RESOURCE_DLL}")
     endif()

@@ -1,6 +1,7 @@
 // The resources of VantroHX.exe as the program finds them: app/VantroHX.rc
 // compiled by the mingw-w64 windres and linked into a resource-only DLL by
-// the build, read back with the program's own PE reader. Every dialog,
+// the build (in the Windows build: into this test program), read back with
+// the program's own PE reader. Every dialog,
 // control, menu, accelerator, string, icon, bitmap and set text that the
 // window code asks for by number or name is there, with the layout, texts,
 // keys and pictures the code relies on. Skipped when the build has no
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -136,14 +138,24 @@ private:
     bool m_bOk = true;
 };
 
+#if defined(VHX_RESOURCES_IN_SELF)
+// The Windows build compiles the script into this test program itself.
+std::string SelfModulePath();
+#endif
+
 class VantroHXResources : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef VHX_RESOURCE_DLL
-        GTEST_SKIP() << "the build has no mingw-w64 windres: the resource script is not compiled";
+#if defined(VHX_RESOURCES_IN_SELF)
+        const std::string path = SelfModulePath();
+#elif defined(VHX_RESOURCE_DLL)
+        const std::string path = OS_FromNativePath(VHX_RESOURCE_DLL);
 #else
-        m_pFile = OS_PEFile::Open(OS_FromNativePath(VHX_RESOURCE_DLL).c_str());
-        ASSERT_NE(m_pFile, nullptr) << VHX_RESOURCE_DLL;
+        GTEST_SKIP() << "the build has no mingw-w64 windres: the resource script is not compiled";
+#endif
+#if defined(VHX_RESOURCES_IN_SELF) || defined(VHX_RESOURCE_DLL)
+        m_pFile = OS_PEFile::Open(path.c_str());
+        ASSERT_NE(m_pFile, nullptr) << path;
         std::vector<OS_PEResource> all;
         ASSERT_TRUE(m_pFile->EnumResources(all));
         for (const OS_PEResource& r : all) {
@@ -684,6 +696,68 @@ TEST_F(VantroHXResources, StringTable) {
     }
 }
 
+// ---- resource.h against the compiled resources ----------------------------------
+
+// Every number that resource.h defines is a resource of its kind, a control of
+// some dialog or a command of some menu: a number added to the header without
+// its resource, or left behind when a resource goes, is found here.
+TEST_F(VantroHXResources, EveryNumberOfTheHeaderIsUsed) {
+    std::set<int> controls, commands;
+    for (const ExpectedDialog& e : ExpectedDialogs()) {
+        Template t;
+        ASSERT_TRUE(ParseTemplate(Load(kDialog, e.id), &t));
+        for (const Control& c : t.controls) {
+            controls.insert(c.id);
+        }
+    }
+    for (WORD menu : Numbers(kMenu)) {
+        std::string title;
+        std::vector<MenuItem> items;
+        ASSERT_TRUE(ParseMenu(Load(kMenu, menu), &title, &items));
+        for (const MenuItem& m : items) {
+            commands.insert(m.id);
+        }
+    }
+    std::istringstream header(ReadFileBytes(SourceDir() / "app" / "resource.h"));
+    std::string line;
+    int defines = 0;
+    while (std::getline(header, line)) {
+        std::istringstream words(line);
+        std::string hash, name, value;
+        words >> hash >> name >> value;
+        if (hash != "#define" || value.empty() ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        ++defines;
+        const int n = std::stoi(value);
+        std::string kind = name.substr(0, name.find('_') + 1);
+        if (name == "IDI_NONE") {
+            EXPECT_EQ(Numbers(kGroupIcon).count(n), 0u) << name;
+        } else if (kind == "IDI_") {
+            EXPECT_EQ(Numbers(kGroupIcon).count(n), 1u) << name;
+        } else if (kind == "IDBMP_") {
+            EXPECT_EQ(Numbers(kBitmap).count(n), 1u) << name;
+        } else if (kind == "IDD_") {
+            EXPECT_EQ(Numbers(kDialog).count(n), 1u) << name;
+        } else if (name == "IDR_ACCELERATORS") {
+            EXPECT_EQ(Numbers(kAccelerator).count(n), 1u) << name;
+        } else if (kind == "IDR_") {
+            EXPECT_EQ(Numbers(kMenu).count(n), 1u) << name;
+        } else if (kind == "IDS_") {
+            std::string text;
+            EXPECT_TRUE(ReadStringResource(*m_pFile, WORD(n), &text)) << name;
+        } else if (kind == "IDC_" || kind == "IDB_") {
+            EXPECT_EQ(controls.count(n), 1u) << name;
+        } else if (kind == "ID_") {
+            EXPECT_EQ(commands.count(n), 1u) << name;
+        } else {
+            ADD_FAILURE() << "a number of no known kind: " << name;
+        }
+    }
+    EXPECT_GT(defines, 100);
+}
+
 // ---- Version and manifest ----------------------------------------------------------
 
 TEST_F(VantroHXResources, VersionIsTheProjectVersion) {
@@ -714,6 +788,14 @@ TEST_F(VantroHXResources, Manifest) {
         EXPECT_NE(manifest.find(want), std::string::npos) << want;
     }
 #endif
+}
+
+// The manual beside the program names the version the About box shows.
+TEST_F(VantroHXResources, ManualNamesTheVersion) {
+    const std::string manual = ReadFileBytes(SourceDir() / "resources" / "VantroHX.html");
+    ASSERT_FALSE(manual.empty());
+    EXPECT_NE(manual.find("Vantro HX " VHX_VERSION_TEXT), std::string::npos);
+    EXPECT_NE(manual.find("(" VHX_VERSION_TEXT ")"), std::string::npos);
 }
 
 // ---- Built-in set texts ----------------------------------------------------------
@@ -893,3 +975,21 @@ TEST_F(VantroHXResources, DimmingCheckerboard) {
 }
 
 } // namespace
+
+#if defined(VHX_RESOURCES_IN_SELF)
+#include <windows.h>
+
+namespace {
+
+std::string SelfModulePath() {
+    wchar_t wide[MAX_PATH + 1] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    std::string out(static_cast<std::size_t>(n) * 3, '\0');
+    const int len = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.data(),
+                                          static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(len > 0 ? static_cast<std::size_t>(len) : 0);
+    return out;
+}
+
+} // namespace
+#endif
