@@ -6,10 +6,16 @@
 # window manager (Decorated=N, Managed=N), and the fonts Wine ships are in
 # its Fonts folder (the real "MS Sans Serif", so dialog units are 6 x 13).
 # Everything Wine does here happens on that display, the set-up included.
+# Under ./vhx test the whole run shares one display (VHX_WINE_DISPLAY).
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:=$here/../build/wineprefix}"
 export WINEPREFIX
-if [ "${VHX_ON_DISPLAY:-}" != 1 ]; then
+if [ -n "${VHX_WINE_DISPLAY:-}" ]; then
+    # The run's own display, which the running Wine server's desktop uses.
+    DISPLAY=$VHX_WINE_DISPLAY
+    export DISPLAY
+elif [ "${VHX_ON_DISPLAY:-}" != 1 ]; then
+    # Standing alone: a display for this program (and the server it starts).
     VHX_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
 fi
 stamp="$WINEPREFIX/.vhx-window-settings"
