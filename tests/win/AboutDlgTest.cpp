@@ -211,3 +211,39 @@ TEST(DialogTemplates, EachOneLoadsWithItsControls) {
         ::DestroyWindow(h);
     }
 }
+
+// ---- The module's own resources ------------------------------------------------------------
+
+TEST(CustomResource, ByNameFirstOfItsTypeAndNone) {
+    HMODULE hSelf = ::GetModuleHandleW(nullptr);
+    CCustomResource named(hSelf, L"PHOTOSHOP4X", L"PET");
+    ASSERT_NE(named.m_pData, nullptr);
+    EXPECT_GT(named.m_Length, 0u);
+    // The first one the platform enumerates.
+    std::wstring first;
+    ::EnumResourceNamesW(
+        hSelf, L"PET",
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
+            *reinterpret_cast<std::wstring*>(param) = IS_INTRESOURCE(name) ? L"#" : name;
+            return FALSE;
+        },
+        (LONG_PTR)&first);
+    ASSERT_FALSE(first.empty());
+    CCustomResource byType(hSelf, nullptr, L"PET");
+    CCustomResource expected(hSelf, first.c_str(), L"PET");
+    ASSERT_NE(byType.m_pData, nullptr);
+    EXPECT_EQ(byType.m_pData, expected.m_pData);
+    EXPECT_EQ(byType.m_Length, expected.m_Length);
+    // A type the module does not have: all empty.
+    CCustomResource none(hSelf, nullptr, L"NOSUCHTYPE");
+    EXPECT_EQ(none.m_pData, nullptr);
+    EXPECT_EQ(none.m_Length, 0u);
+    EXPECT_EQ(none.m_hResource, nullptr);
+    CCustomResource missing(hSelf, L"NOSUCHNAME", L"PET");
+    EXPECT_EQ(missing.m_pData, nullptr);
+    EXPECT_FALSE(missing.Load(hSelf, L"NOSUCHNAME", L"PET"));
+    EXPECT_TRUE(missing.Load(hSelf, L"PHOTOSHOP4X", L"PET"));
+    EXPECT_EQ(missing.m_pData, named.m_pData);
+    CCustomResource noType(hSelf, L"PHOTOSHOP4X", nullptr);
+    EXPECT_EQ(noType.m_pData, nullptr);
+}

@@ -492,3 +492,57 @@ TEST(FileDialogs, TheOpenDialogListsItsFilters) {
     CFileDialog::SetScript(nullptr);
     EXPECT_EQ(filters, std::vector<std::string>({"VantroHX Sets (*.pet)", "All Files (*.*)"}));
 }
+
+// ---- Routing to another target first ----------------------------------------------------
+
+namespace {
+// An object with commands of its own, as a selected row's set is.
+class CSelectedThing : public CCmdTarget {
+public:
+    std::vector<UINT> m_Commands;
+
+protected:
+    DECLARE_COMMAND_MAP()
+    void OnProperties() { m_Commands.push_back(ID_EDIT_PROPERTIES); }
+};
+BEGIN_COMMAND_MAP(CSelectedThing, CCmdTarget)
+ON_COMMAND(ID_EDIT_PROPERTIES, OnProperties)
+END_COMMAND_MAP()
+
+// A window that offers every command and update request to its selected
+// object first, then to its own map.
+class CRoutingWnd : public CCommandWnd {
+public:
+    CSelectedThing* m_pSelected = nullptr;
+    BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI) override {
+        if (m_pSelected != nullptr) {
+            const BOOL handled = nCode == CN_UPDATE_COMMAND_UI
+                                     ? m_pSelected->OnUpdateCommand(nID, pCmdUI)
+                                     : m_pSelected->OnCommand(nID);
+            if (handled) {
+                return TRUE;
+            }
+        }
+        return CCommandWnd::OnCmdMsg(nID, nCode, pCmdUI);
+    }
+};
+} // namespace
+
+TEST(Commands, AWindowCanOfferCommandsToItsSelectedObjectFirst) {
+    CRoutingWnd wnd;
+    CSelectedThing thing;
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_SET_MENU));
+    HMENU hPopup = menu.GetSubMenuHandle(0);
+    auto grayed = [&](UINT nID) { return Grayed(::GetMenuState(hPopup, nID, MF_BYCOMMAND)); };
+    AfxUpdateMenuItems(hPopup, &wnd);
+    EXPECT_TRUE(grayed(ID_EDIT_PROPERTIES)) << "nothing selected: no handler";
+    EXPECT_FALSE(grayed(ID_EDIT_CLEAR));
+    wnd.m_pSelected = &thing;
+    AfxUpdateMenuItems(hPopup, &wnd);
+    EXPECT_FALSE(grayed(ID_EDIT_PROPERTIES)) << "the selected object's command";
+    ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_EDIT_PROPERTIES, 0), 0);
+    ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);
+    EXPECT_EQ(thing.m_Commands, std::vector<UINT>({ID_EDIT_PROPERTIES}));
+    EXPECT_EQ(wnd.m_Commands, std::vector<UINT>({ID_EDIT_CLEAR}));
+}

@@ -269,6 +269,25 @@ TEST(BitmapTransparent, MaskAndImage) {
 
 // ---- Memory drawing context ----------------------------------------------------------------
 
+namespace {
+// A black memory surface.
+class CCanvas2 {
+public:
+    CCanvas2(int cx, int cy) {
+        HDC hScreen = ::GetDC(nullptr);
+        m_dc.CreateCompatibleDC(hScreen);
+        m_bitmap.CreateCompatibleBitmap(hScreen, cx, cy);
+        ::ReleaseDC(nullptr, hScreen);
+        m_hOld = m_dc.SelectObject(&m_bitmap);
+        m_dc.PatBlt(0, 0, cx, cy, BLACKNESS);
+    }
+    ~CCanvas2() { m_dc.SelectObject(m_hOld); }
+    CDC m_dc;
+    CBitmap m_bitmap;
+    HGDIOBJ m_hOld;
+};
+} // namespace
+
 TEST(MemoryDC, FillsItsRectangleAtItsOwnPlaceAndReleasesWhatItTook) {
     CPlainWnd w(0, 0, 120, 90, nullptr, WS_POPUP | WS_VISIBLE);
     {
@@ -305,6 +324,19 @@ TEST(MemoryDC, FillsItsRectangleAtItsOwnPlaceAndReleasesWhatItTook) {
     HGDIOBJ old = check.SelectObject(&mine);
     EXPECT_EQ(check.GetPixel(8, 8), RGB(255, 0, 0));
     check.SelectObject(old);
+    // Drawn at a small size, then enlarged onto the window's context.
+    {
+        const CRect area(0, 0, 8, 8);
+        CMemoryDC mdc(&w, &dc, &area);
+        mdc.Fill(RGB(192, 192, 192));
+        mdc.GetDC()->SetPixel(0, 0, RGB(0, 0, 255));
+        CCanvas2 target(32, 32);
+        ASSERT_TRUE(target.m_dc.StretchBlt(0, 0, 16, 16, mdc.GetDC(), 0, 0, 8, 8, SRCCOPY));
+        EXPECT_EQ(target.m_dc.GetPixel(1, 1), RGB(0, 0, 255)) << "one pixel became two by two";
+        EXPECT_EQ(target.m_dc.GetPixel(2, 2), RGB(192, 192, 192));
+        EXPECT_EQ(target.m_dc.GetPixel(15, 15), RGB(192, 192, 192));
+        EXPECT_EQ(target.m_dc.GetPixel(16, 16), RGB(0, 0, 0));
+    }
     // Without a window and a context, it fails safely.
     CMemoryDC broken(nullptr);
     EXPECT_FALSE(broken.m_bOk);

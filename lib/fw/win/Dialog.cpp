@@ -245,7 +245,7 @@ INT_PTR CDialog::DoModal() {
         }
         MSG peek;
         if (!::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
-            AfxDeleteTempObjects();
+            AfxIdleCleanup();
         }
     }
     if (bEnableOwner) {

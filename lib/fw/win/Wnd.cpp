@@ -548,13 +548,29 @@ BOOL AfxPreTranslateMessage(MSG* pMsg) {
 }
 
 namespace {
+// How deep message dispatching is nested (a modal loop inside a handler):
+// temporary objects go only when no handler is running, since a handler
+// may hold one across a nested loop.
+int& DispatchDepth() {
+    static int depth = 0;
+    return depth;
+}
+
 void DispatchOne(MSG& msg) {
+    ++DispatchDepth();
     if (!AfxPreTranslateMessage(&msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+    --DispatchDepth();
 }
 } // namespace
+
+void AfxIdleCleanup() {
+    if (DispatchDepth() == 0) {
+        AfxDeleteTempObjects();
+    }
+}
 
 BOOL AfxPumpMessage() {
     MSG msg;
@@ -574,7 +590,7 @@ void AfxPumpWaitingMessages() {
         }
         DispatchOne(msg);
     }
-    AfxDeleteTempObjects();
+    AfxIdleCleanup();
 }
 
 BOOL AfxPumpUntilImpl(BOOL (*test)(void*), void* ctx, DWORD timeoutMs) {

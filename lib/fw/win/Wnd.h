@@ -218,9 +218,10 @@ public:
      }},
 #define ON_WM_CTLCOLOR()                                                                           \
     VHX_ON_CTLCOLOR1(WM_CTLCOLORMSGBOX)                                                            \
-    VHX_ON_CTLCOLOR1(WM_CTLCOLOREDIT) VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX)                         \
-        VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN) VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG)                          \
-            VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR) VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
+    VHX_ON_CTLCOLOR1(WM_CTLCOLOREDIT)                                                              \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX) VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN)                          \
+        VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG) VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR)                    \
+            VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
 #define ON_WM_MEASUREITEM()                                                                        \
     {WM_MEASUREITEM, 0, 0, 0, [](CWnd* p, UINT, WPARAM w, LPARAM l) -> LRESULT {                   \
          VHX_THIS(p)->OnMeasureItem((int)w, reinterpret_cast<LPMEASUREITEMSTRUCT>(l));             \
@@ -428,3 +429,6 @@ template <class F> BOOL AfxPumpUntil(F condition, DWORD timeoutMs) {
 }
 // Deletes the temporary objects made by FromHandle.
 void AfxDeleteTempObjects();
+// The same, but only when no message handler is running (the message loops
+// call it when they are idle).
+void AfxIdleCleanup();
