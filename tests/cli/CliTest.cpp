@@ -1,16 +1,18 @@
 // End-to-end tests of vantrohx: the built program run as a separate process
 // on temporary host folders.
+#include "tests/support/Child.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -34,13 +38,9 @@ struct Result {
     json Json() const { return json::parse(out); }
 };
 
-// The built program: beside this test program's build folder, as CTest
-// tells (VHX_BINARY_DIR) or as found from this program's own path.
+// The built program, beside this test program's build folder.
 std::string Program() {
-    const char* bin = std::getenv("VHX_BINARY_DIR");
-    fs::path dir =
-        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    return (dir / "cli" / "vantrohx").string();
+    return BuiltProgram("cli/vantrohx");
 }
 
 std::string Slurp(const fs::path& p) {
@@ -62,52 +62,15 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
 
 // Runs a program with its arguments (the first is the program's path).
 Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
-    TempDir io;
-    std::string outPath = (io.Native() / "out").string(), errPath = (io.Native() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> copy = command;
-    std::vector<char*> argv;
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
-            envStrings.emplace_back(*e);
-        }
-    }
+    std::vector<std::string> add;
     if (!extraEnv.empty()) {
-        envStrings.push_back(extraEnv);
+        add.push_back(extraEnv);
     }
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = 0;
+    CHILD_RESULT c = RunChild(command, {"VANTROHX_DEBUG"}, add);
     Result r;
-    if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        // A program that hangs is killed after two minutes (status 137).
-        int st = 0;
-        for (int i = 0; i < 12000 && waitpid(pid, &st, WNOHANG) == 0; ++i) {
-            usleep(10000);
-            if (i == 11999) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &st, 0);
-            }
-        }
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
+    r.status = c.status;
+    r.out = std::move(c.out);
+    r.err = std::move(c.err);
     return r;
 }
 
@@ -121,7 +84,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& host) {
         }
         for (const auto& e : fs::recursive_directory_iterator(root)) {
             if (e.is_regular_file()) {
-                files[fs::relative(e.path(), host).string()] = Slurp(e.path());
+                files[fs::relative(e.path(), host).generic_string()] = Slurp(e.path());
             }
         }
     }
@@ -232,7 +195,8 @@ TEST_F(CliTest, PluginsSetsAndShow) {
             EXPECT_EQ(rec["piplCategory"], "Distort");
             EXPECT_EQ(rec["description"], "Distort Twirl... (Filters\\Twirl.8bf)");
             EXPECT_EQ(rec["location"], "enabled");
-            EXPECT_EQ(rec["fullPath"], (HostPath() / "Plug-ins/Filters/Twirl.8bf").string());
+            EXPECT_EQ(rec["fullPath"],
+                      (HostPath() / "Plug-ins/Filters/Twirl.8bf").make_preferred().string());
         }
     }
     EXPECT_TRUE(sawTwirl);
@@ -322,6 +286,8 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
     EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
 }
 
+// Stand-in hosts and launching through Wine: the POSIX process list.
+#ifndef _WIN32
 // A process whose first argument names the host executable, as Wine starts it.
 class FakeRunningHost {
 public:
@@ -391,6 +357,7 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     EXPECT_NE(args.find("my \"odd\" picture.psd\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
 }
+#endif
 
 TEST_F(CliTest, SaveExportImportRoundTrip) {
     MakeDemo("premiere42");
@@ -487,6 +454,7 @@ TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
     }
 }
 
+#ifndef _WIN32 // a pseudo-terminal through script(1)
 TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     if (!fs::exists("/usr/bin/script")) {
         GTEST_SKIP() << "script (util-linux) is not installed: no pseudo-terminal to test with";
@@ -508,10 +476,13 @@ TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     EXPECT_NE(tty.out.find("switching: "), std::string::npos) << tty.out.substr(0, 500);
     EXPECT_NE(tty.out.find("Switched to \"Full\""), std::string::npos);
 }
+#endif
 
 TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     MakeDemo("photoshop");
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((HostPath() / "Plug-ins/fifo.8bf").c_str(), 0600), 0);
+#endif
     fs::create_directories(HostPath() / "Plug-ins/folder.8bf");
     std::ofstream(HostPath() / "Plug-ins/tiny.8bf") << "MZ";
     Result r = Vhx({"status", "--json"});
