@@ -4,6 +4,7 @@
 #include "lib/zkl/DRAWLIST.h"
 #include "app/resource.h"
 #include "lib/fw/win/Services.h"
+#include "lib/os/Debug.h"
 #include "tests/win/support/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -474,4 +475,89 @@ TEST_F(DrawListTest, AClickOnARowSelectsItAndTellsTheParent) {
     ASSERT_EQ(::SendInput(2, in, sizeof(INPUT)), 2u);
     EXPECT_TRUE(AfxPumpUntil([&] { return list.GetCurSel() == 2; }, 5000));
     EXPECT_TRUE(AfxPumpUntil([&] { return m_Parent.m_nSelChanges > 0; }, 2000));
+}
+
+namespace {
+// A row that notes in which context it was drawn.
+class CProbeItem : public CDrawListItem {
+public:
+    using CDrawListItem::CDrawListItem;
+    void Draw(CDC* pDC, const CRect& rItem, CWnd* pList, UINT nState) override {
+        auto* pDrawList = static_cast<CDrawListBase*>(pList);
+        (pDrawList->GetMemDC() == pDC ? m_nOffScreen : m_nDirect)++;
+        CDrawListItem::Draw(pDC, rItem, pList, nState);
+    }
+    int m_nOffScreen = 0;
+    int m_nDirect = 0;
+};
+} // namespace
+
+TEST_F(DrawListTest, APaintComposesRowsOffScreenAndASelectionChangeDrawsDirectly) {
+    CDrawListBox list(TRUE);
+    ASSERT_TRUE(MakeList(list, LBS_OWNERDRAWFIXED));
+    auto* a = new CProbeItem(&list);
+    auto* b = new CProbeItem(&list);
+    list.AddItem(a);
+    list.AddItem(b);
+    list.Invalidate();
+    list.UpdateWindow();
+    EXPECT_GE(a->m_nOffScreen, 1);
+    EXPECT_EQ(a->m_nDirect, 0);
+    EXPECT_EQ(list.GetMemDC(), nullptr) << "only while a paint is composed";
+    list.SetCurSel(1); // redrawn at once, outside a paint
+    EXPECT_GE(b->m_nDirect, 1);
+}
+
+TEST_F(DrawListTest, DefaultMetricsTextRectangleAndTextHeight) {
+    CDrawListBox list(TRUE);
+    ASSERT_TRUE(MakeList(list, LBS_OWNERDRAWFIXED));
+    HFONT hFont = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+    list.SetFont(hFont);
+    CClientDC dc(&list);
+    HGDIOBJ hOld = dc.SelectObject(hFont);
+    TEXTMETRICW tm = {};
+    dc.GetTextMetrics(&tm);
+    const CSize extent = dc.GetTextExtent("Photoshop Filters");
+    const CSize m = dc.GetTextExtent("M");
+    dc.SelectObject(hOld);
+
+    CDrawListItem item(&list);
+    int cx = 1, cy = 1;
+    item.Measure(&list, cx, cy);
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_EQ(cx, client.Width());
+    EXPECT_EQ(cy, tm.tmHeight + tm.tmExternalLeading);
+
+    class CNamed : public CDrawListItem {
+    public:
+        using CDrawListItem::CDrawListItem;
+        void GetText(std::string& text) override { text = "Photoshop Filters"; }
+    } named(&list);
+    CRect r;
+    ASSERT_TRUE(named.CalcTextRect(&dc, &list, r));
+    EXPECT_EQ(r.TopLeft(), client.TopLeft());
+    EXPECT_EQ(r.Width(), extent.cx);
+    EXPECT_EQ(r.Height(), extent.cy);
+
+    int h = -1;
+    GetTextHeight(&dc, hFont, h);
+    EXPECT_EQ(h, m.cy);
+    int unchanged = 17;
+    GetTextHeight(&dc, nullptr, unchanged);
+    EXPECT_EQ(unchanged, 17);
+}
+
+TEST_F(DrawListTest, RowsInAListThatDrawsNothingOfItsOwnAreReported) {
+    CDrawListBox list(TRUE);
+    ASSERT_TRUE(MakeList(list, 0)); // no owner-draw style
+    OS_DebugCaptureBegin();
+    list.AddItem(new CCountedItem(&list, 1));
+    const std::string output = OS_DebugCaptureTake();
+    OS_DebugCaptureEnd();
+    EXPECT_NE(output.find("ZKL_VERIFY failed: in "), std::string::npos);
+    EXPECT_NE(output.find("(GetStyle()&LBS_OWNERDRAWFIXED)!=0 || "
+                          "(GetStyle()&LBS_OWNERDRAWVARIABLE)!=0"),
+              std::string::npos)
+        << output;
 }
