@@ -216,12 +216,16 @@ public:
          return (LRESULT)VHX_THIS(p)->OnCtlColor((HDC)w, CWnd::FromHandle((HWND)l),                \
                                                  m - WM_CTLCOLORMSGBOX);                           \
      }},
+// clang-format off
 #define ON_WM_CTLCOLOR()                                                                           \
     VHX_ON_CTLCOLOR1(WM_CTLCOLORMSGBOX)                                                            \
     VHX_ON_CTLCOLOR1(WM_CTLCOLOREDIT)                                                              \
-    VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX) VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN)                          \
-        VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG) VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR)                    \
-            VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORLISTBOX)                                                           \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORBTN)                                                               \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORDLG)                                                               \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORSCROLLBAR)                                                         \
+    VHX_ON_CTLCOLOR1(WM_CTLCOLORSTATIC)
+// clang-format on
 #define ON_WM_MEASUREITEM()                                                                        \
     {WM_MEASUREITEM, 0, 0, 0, [](CWnd* p, UINT, WPARAM w, LPARAM l) -> LRESULT {                   \
          VHX_THIS(p)->OnMeasureItem((int)w, reinterpret_cast<LPMEASUREITEMSTRUCT>(l));             \
