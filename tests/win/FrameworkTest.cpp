@@ -121,6 +121,8 @@ TEST(Dialogs, ControlsAreAttachedAtCreationBeforeTheDialogIsInitialised) {
     EXPECT_EQ(dlg.m_List.m_nMeasuredBeforeInit, 1) << "and the list's object saw it too";
     EXPECT_EQ(dlg.m_List.GetItemHeight(0), 3 * ::GetSystemMetrics(SM_CYICON));
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_SETS_LIST)), &dlg.m_List);
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "main_window_template"));
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_List.m_hWnd, nullptr);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
@@ -143,6 +145,7 @@ TEST(Dialogs, TheLengthCheckShowsTheStandardMessageAndKeepsTheDialogOpen) {
     EXPECT_EQ(boxes.m_Shown[0].text, "Please enter no more than 32 characters.");
     EXPECT_EQ(boxes.m_Shown[0].caption, "VantroHX");
     EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog stays";
+    EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "set_properties_template_refused_name"));
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, IDC_SET_NAME));
     EXPECT_EQ(dlg.m_Name, tooLong) << "what was read before the check";
 
