@@ -549,3 +549,52 @@ TEST(Commands, AWindowCanOfferCommandsToItsSelectedObjectFirst) {
     EXPECT_EQ(thing.m_Commands, std::vector<UINT>({ID_EDIT_PROPERTIES}));
     EXPECT_EQ(wnd.m_Commands, std::vector<UINT>({ID_EDIT_CLEAR}));
 }
+
+namespace {
+// Update handlers that look at cascades and remove an item while the menu
+// is walked.
+class CMenuEditingWnd : public CCommandWnd {
+public:
+    std::vector<UINT> m_Asked;
+    HMENU m_hMenu = nullptr;
+
+protected:
+    DECLARE_COMMAND_MAP()
+    void OnAny(UINT) {}
+    void OnUpdateAny(CCmdUI* pCmdUI) {
+        m_Asked.push_back(pCmdUI->m_nID);
+        if (pCmdUI->m_nID == 40002) {
+            ::RemoveMenu(m_hMenu, 40002, MF_BYCOMMAND); // the handler takes its item away
+        }
+        pCmdUI->Enable(TRUE);
+    }
+};
+BEGIN_COMMAND_MAP(CMenuEditingWnd, CCommandWnd)
+ON_COMMAND_RANGE(40001, 40009, OnAny)
+ON_UPDATE_COMMAND_UI_RANGE(40001, 40009, OnUpdateAny)
+END_COMMAND_MAP()
+} // namespace
+
+TEST(Commands, TheMenuWalkHandlesCascadesAndItemsRemovedByAHandler) {
+    CMenuEditingWnd wnd;
+    CMenu popup, cascade, dead;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    ASSERT_TRUE(cascade.CreatePopupMenu());
+    ASSERT_TRUE(dead.CreatePopupMenu());
+    cascade.AppendMenu(MF_STRING, 40005, "Inner");
+    dead.AppendMenu(MF_STRING, 41000, "No handler");
+    popup.AppendMenu(MF_STRING, 40001, "One");
+    popup.AppendMenu(MF_STRING, 40002, "Two");
+    popup.AppendMenu(MF_SEPARATOR, 0, "");
+    popup.AppendMenu(MF_STRING, 40003, "Three");
+    popup.AppendMenu(MF_POPUP, (UINT_PTR)cascade.Detach(), "Cascade");
+    popup.AppendMenu(MF_POPUP, (UINT_PTR)dead.Detach(), "Dead cascade");
+    popup.AppendMenu(MF_STRING, 42000, "Nobody's");
+    wnd.m_hMenu = popup.m_hMenu;
+    AfxUpdateMenuItems(popup.m_hMenu, &wnd);
+    EXPECT_EQ(wnd.m_Asked, std::vector<UINT>({40001, 40002, 40003, 40005}));
+    EXPECT_EQ(popup.GetMenuItemCount(), 6);
+    EXPECT_EQ(popup.GetMenuItemID(1), 0u) << "the separator moved up";
+    EXPECT_FALSE(Grayed(popup.GetMenuState(4, MF_BYPOSITION))) << "a cascade is never disabled";
+    EXPECT_TRUE(Grayed(popup.GetMenuState(42000, MF_BYCOMMAND)));
+}
