@@ -123,7 +123,18 @@ TEST(Dialogs, ControlsAreAttachedAtCreationBeforeTheDialogIsInitialised) {
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_SETS_LIST)), &dlg.m_List);
     dlg.ShowWindow(SW_SHOW);
     EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "main_window_template"));
+    // The list's rows go with the dialog, each once.
+    int deleted = 0;
+    class CRow : public CDrawListItem {
+    public:
+        CRow(CWnd* pList, int* pDeleted) : CDrawListItem(pList), m_pDeleted(pDeleted) {}
+        ~CRow() override { ++*m_pDeleted; }
+        int* m_pDeleted;
+    };
+    dlg.m_List.AddItem(new CRow(&dlg.m_List, &deleted));
+    dlg.m_List.AddItem(new CRow(&dlg.m_List, &deleted));
     dlg.DestroyWindow();
+    EXPECT_EQ(deleted, 2);
     EXPECT_EQ(dlg.m_List.m_hWnd, nullptr);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
