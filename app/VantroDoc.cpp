@@ -14,6 +14,7 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Find.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -236,6 +237,7 @@ CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
 
 BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
+    m_nNamesPassedOver = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -253,8 +255,10 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    const unsigned long long passedOverBefore = OS_FindPassedOverCount();
     const CFoundPaths enabled = ScanFolder(enabledFolder);
     const CFoundPaths disabled = ScanFolder(disabledFolder);
+    m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no

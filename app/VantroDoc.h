@@ -25,6 +25,9 @@ struct SWITCH_MOVE {
     std::string to;
     bool enable = false; // towards the plug-ins folder
     bool ok = false;
+    // Why the move cannot succeed, when that was known before it was tried
+    // (in a dry run: why it would fail); nullptr otherwise.
+    const char* problem = nullptr;
 };
 
 struct SWITCH_OPTIONS {
@@ -54,6 +57,11 @@ public:
     // the document back then would lose what was not read.
     BOOL m_bLoadIncomplete = FALSE;
 
+    // How many names in the two plug-in folders the last LoadMaster passed
+    // over because no Windows name can hold them (a backslash, a colon, a
+    // control character ... in a POSIX name): such files are never taken up.
+    unsigned long long m_nNamesPassedOver = 0;
+
     BOOL LoadMaster();
     BOOL LoadMasterArchive(const char* folder);
     BOOL SaveMaster();
@@ -82,9 +90,12 @@ public:
     // any other: by the whole entry; 0, 1 and 2 ignore case.
     static void SortStringList(STRINGLIST* pList, int mode,
                                int (*pfnCompare)(const char*, const char*) = nullptr);
-    // A relative plug-in path that stays inside the folder it is joined to:
-    // not empty, no drive or colon, no leading separator, no ".." component.
-    // The switching engine moves only such paths.
+    // A relative plug-in path that stays inside the folder it is joined to
+    // and that Windows can hold: not empty, no drive, no leading separator,
+    // no "." or ".." component, every name one a Windows name can hold
+    // (OS_IsWindowsName). The switching engine moves only such paths; a
+    // record inside the folders whose name Windows cannot hold is a failed
+    // move whenever its file is not where the set wants it.
     static BOOL IsSafeRelativePath(const char* relativePath);
 
 private:

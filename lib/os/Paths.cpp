@@ -11,6 +11,8 @@
 // round trip; every other absolute path gains Z:.
 #include "lib/os/Paths.h"
 
+#include "lib/os/Text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -125,4 +127,33 @@ std::string OS_FromNativePath(const char* nativePath) {
         return drive + s;
     }
     return s;
+}
+
+bool OS_IsWindowsName(std::string_view name) {
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return OS_IsUtf8(name);
+}
+
+bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    if (nativePath == nullptr) {
+        return false;
+    }
+    std::string_view rest(nativePath);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (!OS_IsWindowsName(name)) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Length in bytes (1 to 4) of the character starting at p; 1 for a stray or
 // truncated byte, 0 at the terminator. Never reads past a terminator.
@@ -16,3 +18,32 @@ char* OS_CharNext(char* p);
 // (ASCII letters fold; other bytes compare as they are). <0, 0, >0.
 int OS_CompareNoCase(const char* a, const char* b);
 int OS_CompareNoCaseN(const char* a, const char* b, std::size_t n);
+
+// ---- Windows-1252 ------------------------------------------------------------
+//
+// The code page of the Windows systems the hosts ran on: the texts of plug-in
+// resources, the single-byte texts of the master file and of set text files.
+// Its five unassigned bytes (81 8D 8F 90 9D) stand for the control characters
+// of the same number, as Windows converts them, so every byte converts and
+// converts back.
+
+// Windows-1252 bytes -> UTF-8.
+std::string OS_TextFromWindows1252(std::string_view bytes);
+// UTF-8 -> Windows-1252 into out. false when the text is not UTF-8 or holds
+// a character the code page has not (out is then not to be used).
+bool OS_TextToWindows1252(std::string_view text, std::string& out);
+
+// Whether text is whole UTF-8: shortest forms, no surrogates, nothing above
+// U+10FFFF.
+bool OS_IsUtf8(std::string_view text);
+// Whether text holds a byte outside ASCII.
+bool OS_HasNonAscii(std::string_view text);
+
+// A single-byte text of a stored file, as the program takes it: a text that
+// is UTF-8 already (as earlier versions of this program stored their texts)
+// stays as it is; any other is Windows-1252 and is converted. ASCII is both.
+std::string OS_TextFromSingleByte(std::string_view bytes);
+
+// The text with every byte that is not part of a UTF-8 character replaced by
+// U+FFFD, for output that must be text.
+std::string OS_TextReplaceInvalid(std::string_view text);
