@@ -1,6 +1,9 @@
 // UTF-8 characters and file-name comparison.
 #include "lib/os/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -191,6 +194,27 @@ bool OS_TextToWindows1252(std::string_view text, std::string& out) {
     return true;
 }
 
+bool OS_TextToUtf16(std::string_view text, std::u16string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+        if (cp < 0x10000) {
+            out += static_cast<char16_t>(cp);
+        } else {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+    }
+    return true;
+}
+
 bool OS_IsUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         unsigned long cp = 0;
@@ -204,8 +228,19 @@ bool OS_IsUtf8(std::string_view text) {
 }
 
 bool OS_HasNonAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    // Eight bytes a step: the master file's texts are almost all ASCII, and
+    // every one of them is asked this when it is read.
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) {
+            return true;
+        }
+    }
+    for (; n > 0; ++p, --n) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
             return true;
         }
     }

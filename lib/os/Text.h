@@ -33,6 +33,9 @@ std::string OS_TextFromWindows1252(std::string_view bytes);
 // a character the code page has not (out is then not to be used).
 bool OS_TextToWindows1252(std::string_view text, std::string& out);
 
+// UTF-8 -> UTF-16 code units into out. false when the text is not UTF-8.
+bool OS_TextToUtf16(std::string_view text, std::u16string& out);
+
 // Whether text is whole UTF-8: shortest forms, no surrogates, nothing above
 // U+10FFFF.
 bool OS_IsUtf8(std::string_view text);
