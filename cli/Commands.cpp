@@ -15,6 +15,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
@@ -23,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -34,7 +36,8 @@
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-// A record's texts go into JSON as the strings they are.
+// A record's texts go into JSON as the strings they are (what is not UTF-8
+// in them is replaced when the JSON is written).
 void to_json(json& j, const CPooledText& text) {
     j = text.str();
 }
@@ -76,6 +79,24 @@ std::string ToLower(std::string_view s) {
         }
     }
     return out;
+}
+
+// JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
+// ending the program.
+std::string Dump(const json& j) {
+    return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// A path or name holds something no Windows name can hold: in the Windows
+// form the program works in, it cannot be expressed.
+bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
+    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().c_str())) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << OS_TextReplaceInvalid(given)
+              << ": the path holds a name that Windows cannot hold (\\ : * ? \" < > | or a "
+                 "control character)\n";
+    return true;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -159,7 +180,7 @@ void PrintTable(const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows) {
     auto printRow = [](const std::vector<std::string>& row) {
         for (std::size_t i = 0; i < row.size(); ++i) {
-            std::cout << (i ? "\t" : "") << row[i];
+            std::cout << (i ? "\t" : "") << OS_TextReplaceInvalid(row[i]);
         }
         std::cout << "\n";
     };
@@ -228,8 +249,9 @@ int CmdStatus(Session& s, bool asJson) {
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
+    j["namesWindowsCannotHold"] = s.doc->m_nNamesPassedOver;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
@@ -247,7 +269,11 @@ int CmdStatus(Session& s, bool asJson) {
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
               << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
-              << " in both folders, " << missing << " missing\n";
+              << " in both folders, " << missing << " missing\n"
+              << "Names Windows cannot hold: " << s.doc->m_nNamesPassedOver
+              << (s.doc->m_nNamesPassedOver != 0 ? " (not taken up; rename them to manage them)"
+                                                 : "")
+              << "\n";
     return kExitOk;
 }
 
@@ -263,7 +289,7 @@ int CmdPlugins(Session& s, bool asJson) {
         arr.push_back(std::move(j));
     });
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
@@ -282,7 +308,7 @@ int CmdSets(Session& s, bool base, bool asJson) {
         rows.push_back({set->m_Name, set->m_IconPath});
     }
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"NAME", "ICON"}, rows);
     }
@@ -324,7 +350,7 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     std::cout << (base ? "Base set: " : "Set: ") << set->m_Name << "\n"
@@ -355,7 +381,12 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
     options.onMove = [pMoves, asJson, dryRun](const SWITCH_MOVE& m) {
         if (!asJson) {
             std::cout << (dryRun ? "would " : "") << (m.enable ? "enable  " : "disable ")
-                      << m.relativePath << (m.ok ? "" : "  (FAILED)") << "\n";
+                      << OS_TextReplaceInvalid(m.relativePath);
+            if (!m.ok) {
+                std::cout << (dryRun ? "  (cannot succeed" : "  (FAILED")
+                          << (m.problem != nullptr ? std::string(": ") + m.problem : "") << ")";
+            }
+            std::cout << "\n";
         }
         if (pMoves != nullptr) {
             pMoves->push_back(m);
@@ -384,10 +415,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         } else {
             ++disabled;
         }
-        arr.push_back({{"relativePath", m.relativePath},
-                       {"from", Native(m.from)},
-                       {"to", Native(m.to)},
-                       {"ok", m.ok}});
+        json move = {{"relativePath", m.relativePath},
+                     {"from", Native(m.from)},
+                     {"to", Native(m.to)},
+                     {"ok", m.ok}};
+        if (m.problem != nullptr) {
+            move["problem"] = m.problem;
+        }
+        arr.push_back(std::move(move));
     }
     if (asJson) {
         json j;
@@ -397,12 +432,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         j["enabled"] = enabled;
         j["disabled"] = disabled;
         j["failed"] = failed;
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
     } else {
         std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << name << "\": " << enabled
                   << " enabled, " << disabled << " disabled";
         if (failed != 0) {
-            std::cout << ", " << failed << " failed (those files stay where they were)";
+            std::cout << ", " << failed
+                      << (dryRun ? " cannot succeed"
+                                 : " failed (those files stay where they were)");
         }
         if (moves.empty()) {
             std::cout << " (nothing to move)";
@@ -445,7 +482,12 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
     STRINGLIST* list = PATHLIST_Construct();
     for (const std::string& f : files) {
         std::error_code ec;
-        std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
+        const fs::path absolute = fs::absolute(f, ec);
+        if (RefuseForeignPath(f, absolute)) {
+            STRINGLIST_Destruct(list);
+            return kExitUsage;
+        }
+        std::string win = OS_FromNativePath(absolute.c_str());
         if (!STRINGLIST_Add(list, win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
             STRINGLIST_Destruct(list);
@@ -549,12 +591,18 @@ int CmdUninstall(Session& s) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    bool bDeleteFailed = false;
     if (r.failed != 0) {
-        std::cout << "config.VantroHX kept, with your sets: run uninstall again once those "
-                     "files can be moved\n";
+        std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
+                  << " uninstall again once those files can be moved\n";
+    } else if (r.configRemoved) {
+        std::cout << "config.VantroHX deleted\n";
+    } else if (!r.configExisted) {
+        std::cout << "no config.VantroHX to delete\n";
     } else {
-        std::cout << (r.configRemoved ? "config.VantroHX deleted\n"
-                                      : "no config.VantroHX to delete\n");
+        bDeleteFailed = true;
+        std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
+                  << "\n";
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
@@ -563,7 +611,7 @@ int CmdUninstall(Session& s) {
     } else {
         std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
     }
-    return r.failed != 0 ? kExitFile : kExitOk;
+    return r.failed != 0 || bDeleteFailed ? kExitFile : kExitOk;
 }
 
 int CmdDemo(const std::string& dir, const std::string& kindName) {
@@ -655,7 +703,14 @@ int Run(int argc, char** argv) {
     if (demo->parsed()) {
         return CmdDemo(dir, kind);
     }
-    std::optional<Session> s = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
+    const std::string hostFolder = hostDir.empty() ? DefaultHostFolder() : hostDir;
+    {
+        std::error_code ec;
+        if (RefuseForeignPath(hostFolder, fs::absolute(hostFolder, ec))) {
+            return kExitUsage;
+        }
+    }
+    std::optional<Session> s = Load(hostFolder);
     if (!s) {
         return kExitFile;
     }
