@@ -6,7 +6,7 @@
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Files.h"
-#include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 // Windows form -> platform form. Slashes and backslashes both separate.
 std::string OS_ToNativePath(const char* winPath);
@@ -21,11 +20,6 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size);
 // Platform form -> Windows form. An absolute path gains the drive Z:.
 std::string OS_FromNativePath(const char* nativePath);
 
-// Whether a name (one component, no separator) can be held by a Windows
-// name: whole UTF-8, no control character (01..1F) and none of \ / : * ? " < > |.
-// On POSIX such names exist; in the Windows form a backslash would split
-// the name and the others cannot be expressed at all, so the program never
-// takes one up.
-bool OS_IsWindowsName(std::string_view name);
-// Whether every component of a platform-form path is such a name.
+// Whether every component of a platform-form path is a name a Windows name
+// can hold (OS_IsWindowsName, Text.h): only such a path has a Windows form.
 bool OS_NativePathHasWindowsForm(const char* nativePath);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -127,16 +128,6 @@ std::string OS_FromNativePath(const char* nativePath) {
         return drive + s;
     }
     return s;
-}
-
-bool OS_IsWindowsName(std::string_view name) {
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
-            return false;
-        }
-    }
-    return OS_IsUtf8(name);
 }
 
 bool OS_NativePathHasWindowsForm(const char* nativePath) {

@@ -270,3 +270,13 @@ std::string OS_TextReplaceInvalid(std::string_view text) {
     }
     return out;
 }
+
+bool OS_IsWindowsName(std::string_view name) {
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return OS_IsUtf8(name);
+}

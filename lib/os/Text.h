@@ -50,3 +50,10 @@ std::string OS_TextFromSingleByte(std::string_view bytes);
 // The text with every byte that is not part of a UTF-8 character replaced by
 // U+FFFD, for output that must be text.
 std::string OS_TextReplaceInvalid(std::string_view text);
+
+// Whether a name (one component, no separator) can be held by a Windows
+// name: whole UTF-8, no control character (01..1F) and none of
+// \ / : * ? " < > |. On POSIX such names exist; in the Windows form a
+// backslash would split the name and the others cannot be expressed at all,
+// so the program never takes one up.
+bool OS_IsWindowsName(std::string_view name);

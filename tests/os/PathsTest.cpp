@@ -1,4 +1,5 @@
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 
 #include "tests/os/OsTestEnv.h"
 
