@@ -196,13 +196,13 @@ BOOL CFileLineWriter::Close() {
     if (m_hFile == HFILE_ERROR) {
         return FALSE;
     }
-    // Windows-1252 when every line fits in it, so that the file reads the
-    // same on a Windows user's machine; otherwise UTF-8 behind a byte-order
-    // mark, which the reader takes as UTF-8.
+    // Windows-1252 when every line fits in it (and reads back as written),
+    // so that the file reads the same on a Windows user's machine; otherwise
+    // UTF-8 behind a byte-order mark, which the reader takes as UTF-8.
     std::vector<std::string> cp1252(m_Lines.size());
     bool bFits = true;
     for (std::size_t i = 0; bFits && i < m_Lines.size(); ++i) {
-        bFits = OS_TextToWindows1252(m_Lines[i], cp1252[i]);
+        bFits = OS_TextToSingleByte(m_Lines[i], cp1252[i]);
     }
     const std::vector<std::string>& lines = bFits ? cp1252 : m_Lines;
     if (!bFits && !HFILE_BUFFER_Write(&m_Buffer, kUtf8Mark, 3)) {

@@ -251,13 +251,13 @@ void WriteTextLength(CArchive& ar, std::size_t n) {
 void CArchive::WriteText(std::string_view text) {
     CheckStoring();
     // The single-byte form holds Windows-1252, as the Windows program reads
-    // it; a text with a character that code page has not goes in the wide
-    // form. (A text that is not UTF-8 at all, which the program does not
-    // make, keeps its bytes.)
+    // it; a text with a character that code page has not, or whose bytes
+    // would read back as UTF-8, goes in the wide form. (A text that is not
+    // UTF-8 at all, which the program does not make, keeps its bytes.)
     if (OS_HasNonAscii(text)) {
         std::string cp1252;
         std::u16string wide;
-        if (OS_TextToWindows1252(text, cp1252)) {
+        if (OS_TextToSingleByte(text, cp1252)) {
             WriteTextLength(*this, cp1252.size());
             Write(cp1252.data(), cp1252.size());
             return;

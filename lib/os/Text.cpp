@@ -247,6 +247,10 @@ bool OS_HasNonAscii(std::string_view text) {
     return false;
 }
 
+bool OS_TextToSingleByte(std::string_view text, std::string& out) {
+    return OS_TextToWindows1252(text, out) && (!OS_HasNonAscii(out) || !OS_IsUtf8(out));
+}
+
 std::string OS_TextFromSingleByte(std::string_view bytes) {
     if (!OS_HasNonAscii(bytes) || OS_IsUtf8(bytes)) {
         return std::string(bytes);

@@ -32,6 +32,10 @@ std::string OS_TextFromWindows1252(std::string_view bytes);
 // UTF-8 -> Windows-1252 into out. false when the text is not UTF-8 or holds
 // a character the code page has not (out is then not to be used).
 bool OS_TextToWindows1252(std::string_view text, std::string& out);
+// The same for a single-byte text of a stored file, which is read back by
+// OS_TextFromSingleByte: false also when the bytes would read back as UTF-8
+// (as "\xC3\xA9" does), so that what is written reads back as it was.
+bool OS_TextToSingleByte(std::string_view text, std::string& out);
 
 // UTF-8 -> UTF-16 code units into out. false when the text is not UTF-8.
 bool OS_TextToUtf16(std::string_view text, std::u16string& out);

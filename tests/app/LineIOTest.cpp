@@ -180,22 +180,27 @@ TEST(FileLineWriter, WritesLinesWithCrLf) {
     EXPECT_EQ(dir.ReadFile("out.pet"), "one\r\n\r\ntwo\r\nthree \x80\r\n");
 }
 
-// A character Windows-1252 has not: the whole file is UTF-8 behind a
-// byte-order mark, and reads back as it was written.
+// A character Windows-1252 has not, or a line whose Windows-1252 bytes would
+// read back as UTF-8: the whole file is UTF-8 behind a byte-order mark, and
+// reads back as it was written.
 TEST(FileLineWriter, TextsBeyondWindows1252GoInUtf8) {
-    TempDir dir;
-    const std::vector<std::string> lines = {"PLUGINSET:\"\xCE\xA9mega\"", "_ICON:\"\xE2\x82\xAC\""};
-    {
-        CFileLineWriter writer(dir.Win("out.pet").c_str());
-        for (const std::string& line : lines) {
-            EXPECT_TRUE(writer.WriteLine(line.c_str()));
+    for (const std::string& odd : {std::string("\xCE\xA9mega"), std::string("\xC3\x83\xC2\xA9")}) {
+        SCOPED_TRACE(odd);
+        TempDir dir;
+        const std::vector<std::string> lines = {"PLUGINSET:\"" + odd + "\"",
+                                                "_ICON:\"\xE2\x82\xAC\""};
+        {
+            CFileLineWriter writer(dir.Win("out.pet").c_str());
+            for (const std::string& line : lines) {
+                EXPECT_TRUE(writer.WriteLine(line.c_str()));
+            }
+            EXPECT_TRUE(writer.Close());
         }
-        EXPECT_TRUE(writer.Close());
+        EXPECT_EQ(dir.ReadFile("out.pet"),
+                  "\xEF\xBB\xBFPLUGINSET:\"" + odd + "\"\r\n_ICON:\"\xE2\x82\xAC\"\r\n");
+        CFileLineReader reader(dir.Win("out.pet").c_str());
+        EXPECT_EQ(AllLines(reader), lines);
     }
-    EXPECT_EQ(dir.ReadFile("out.pet"),
-              "\xEF\xBB\xBFPLUGINSET:\"\xCE\xA9mega\"\r\n_ICON:\"\xE2\x82\xAC\"\r\n");
-    CFileLineReader reader(dir.Win("out.pet").c_str());
-    EXPECT_EQ(AllLines(reader), lines);
 }
 
 TEST(FileLineWriter, LongOutputSpansBuffers) {

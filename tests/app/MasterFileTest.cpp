@@ -447,11 +447,14 @@ TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
         auto* pRecord = doctest::AddRecord(doc, "Caf\xC3\xA9.8bf");
         pRecord->m_Description = "Intel\xC2\xAE \xE2\x82\xAC";
         pRecord->m_PiPLName = "\xCE\xA9mega \xF0\x9F\x98\x80"; // Greek, and beyond 16 bits
+        // In Windows-1252 these are the bytes of UTF-8 "\xC3\xA9": wide, to read back so.
+        pRecord->m_PiPLCategory = "\xC3\x83\xC2\xA9";
         ASSERT_TRUE(doc.SaveMaster());
     }
     const std::string bytes = MasterBytes();
     EXPECT_NE(bytes.find(Bytes().T("Caf\xE9.8bf").s), std::string::npos);
     EXPECT_NE(bytes.find(Bytes().T("Intel\xAE \x80").s), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes().B(0xFF).W(0xFFFE).B(2).W(0xC3).W(0xA9).s), std::string::npos);
     EXPECT_NE(bytes.find(Bytes()
                              .B(0xFF)
                              .W(0xFFFE)
@@ -472,6 +475,7 @@ TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
         EXPECT_EQ(pRecord->m_RelativePath, "Caf\xC3\xA9.8bf");
         EXPECT_EQ(pRecord->m_Description, "Intel\xC2\xAE \xE2\x82\xAC");
         EXPECT_EQ(pRecord->m_PiPLName, "\xCE\xA9mega \xF0\x9F\x98\x80");
+        EXPECT_EQ(pRecord->m_PiPLCategory, "\xC3\x83\xC2\xA9");
     }
 
     // Written before: UTF-8 names, and resource texts as their bytes.

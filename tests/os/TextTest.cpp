@@ -133,6 +133,15 @@ TEST(Text, Utf8AndSingleByteTexts) {
         EXPECT_EQ(OS_TextReplaceInvalid(c.bytes), c.printable);
         EXPECT_TRUE(OS_IsUtf8(OS_TextReplaceInvalid(c.bytes)));
     }
+    // Written single-byte texts read back as they were written.
+    for (const char* text : {"Caf\xC3\xA9", "\xC3\x83\xC2\xA9", "plain", "\xE2\x82\xAC"}) {
+        std::string out;
+        if (OS_TextToSingleByte(text, out)) {
+            EXPECT_EQ(OS_TextFromSingleByte(out), text);
+        } else {
+            EXPECT_STREQ(text, "\xC3\x83\xC2\xA9") << "refused only when ambiguous";
+        }
+    }
     EXPECT_FALSE(OS_HasNonAscii("plain text\x7F"));
     EXPECT_TRUE(OS_HasNonAscii("x\x80"));
 }
