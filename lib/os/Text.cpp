@@ -227,26 +227,6 @@ bool OS_IsUtf8(std::string_view text) {
     return true;
 }
 
-bool OS_HasNonAscii(std::string_view text) {
-    // Eight bytes a step: the master file's texts are almost all ASCII, and
-    // every one of them is asked this when it is read.
-    const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if ((word & 0x8080808080808080ull) != 0) {
-            return true;
-        }
-    }
-    for (; n > 0; ++p, --n) {
-        if (static_cast<unsigned char>(*p) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool OS_TextToSingleByte(std::string_view text, std::string& out) {
     return OS_TextToWindows1252(text, out) && (!OS_HasNonAscii(out) || !OS_IsUtf8(out));
 }

@@ -142,8 +142,26 @@ TEST(Text, Utf8AndSingleByteTexts) {
             EXPECT_STREQ(text, "\xC3\x83\xC2\xA9") << "refused only when ambiguous";
         }
     }
+}
+
+// The check reads words and vectors of the text: a byte outside ASCII is
+// found wherever it stands, and nothing past the text is looked at.
+TEST(Text, HasNonAsciiAtEveryPositionOfEveryLength) {
+    for (std::size_t n = 0; n <= 70; ++n) {
+        std::string buffer(n + 32, '\xFF'); // bytes around the text are not its own
+        const std::size_t start = 16;
+        for (std::size_t i = 0; i < n; ++i) {
+            buffer[start + i] = static_cast<char>('a' + i % 26);
+        }
+        const std::string_view text(buffer.data() + start, n);
+        EXPECT_FALSE(OS_HasNonAscii(text)) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            buffer[start + i] = '\x80';
+            EXPECT_TRUE(OS_HasNonAscii(text)) << n << " at " << i;
+            buffer[start + i] = 'x';
+        }
+    }
     EXPECT_FALSE(OS_HasNonAscii("plain text\x7F"));
-    EXPECT_TRUE(OS_HasNonAscii("x\x80"));
 }
 
 } // namespace
