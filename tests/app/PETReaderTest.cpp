@@ -167,10 +167,15 @@ std::vector<ReadCase> ReadCases() {
         {"the state right after the colon",
          "PLUGINSET:\"S\"\r\n_CATEGORY:+\"Plus\"\r\n_CATEGORY:-\"Minus\"\r\n"
          "_CATEGORY:+\"Gone\"\r\n_CATEGORY: \"Gone\"\r\n_CATEGORY:\"Quote\"\r\n"
-         "_CATEGORY:x\"Other\"\r\n_BASESET:\"Q\"\r\n",
+         "_CATEGORY:x\"Other\"\r\n_BASESET:\"Q\"\r\n_CATEGORY:\x80\"Euro\"\r\n",
          {With(Set("S"),
                [](Record& r) {
-                   r.categories = {{"Plus", '+'}, {"Minus", '-'}, {"Quote", '"'}, {"Other", 'x'}};
+                   // A state outside ASCII is no character of one byte: '?'.
+                   r.categories = {{"Plus", '+'},
+                                   {"Minus", '-'},
+                                   {"Quote", '"'},
+                                   {"Other", 'x'},
+                                   {"Euro", '?'}};
                    r.baseSets = {{"Q", '"'}};
                })}},
         {"a later state and icon replace earlier ones",
