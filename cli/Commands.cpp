@@ -43,6 +43,10 @@ namespace vhxcli {
 
 namespace {
 
+// How long launch waits for the started host to show in the running check
+// (Wine, starting cold, takes a second or two).
+constexpr int kLaunchWaitMs = 10000;
+
 // ---- Messages ----------------------------------------------------------------
 
 // Every user message of the program goes to standard error; the command
@@ -452,10 +456,8 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
             return kExitUsage;
         }
     }
-    if (!s.host->CanSwitchSets()) {
-        STRINGLIST_Destruct(list);
-        return kExitRunning;
-    }
+    // The running check above read the process table; the switch follows it
+    // without reading it again.
     STRINGLIST* enabled = nullptr;
     set->GetEnabledPlugIns(enabled);
     std::vector<SWITCH_MOVE> moves;
@@ -464,10 +466,18 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
         STRINGLIST_Destruct(enabled);
     }
     int rc = Summarize(set->m_Name, false, moves, false);
-    BOOL started = s.host->LaunchHost(list);
+    OS_STARTED_PROGRAM child;
+    BOOL started = s.host->LaunchHost(list, &child);
     STRINGLIST_Destruct(list);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
+        return kExitFile;
+    }
+    // "Started" only once the host is seen running: a host that Wine cannot
+    // start ends its process instead.
+    if (!s.host->WaitForHostStart(child, kLaunchWaitMs)) {
+        std::cerr << "vantrohx: the plug-ins were switched, but " << s.host->GetDisplayName()
+                  << " did not start\n";
         return kExitFile;
     }
     std::cout << "Started " << s.host->GetDisplayName() << "\n";
