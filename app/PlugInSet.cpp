@@ -224,25 +224,6 @@ void CPlugInSet::AddOwnPlugIns(STRINGLIST* pList) const {
     STRINGLIST_Destruct(pOwn);
 }
 
-void CPlugInSet::AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) const {
-    STRINGLIST* pOwn = GetOwnPlugIns();
-    if (pOwn == nullptr) {
-        return;
-    }
-    RemoveExcludedCategories(pOwn);
-    // The list has no duplicates yet, so appending and removing duplicates
-    // is appending what it does not hold yet.
-    // seen views the texts of pList (it keeps no copies), so what it is
-    // given is the copy that pList holds, never pOwn's, which goes below.
-    for (const STRINGLIST_NODE* node = pOwn->pHead; node != nullptr; node = node->pNext) {
-        const char* text = STRINGLIST_NodeText(node);
-        if (!seen.Contains(text) && STRINGLIST_Add(pList, text) && pList->pTail != nullptr) {
-            seen.Add(STRINGLIST_NodeText(pList->pTail));
-        }
-    }
-    STRINGLIST_Destruct(pOwn);
-}
-
 void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) const {
     if (!MakeEmpty(pPlus) || !MakeEmpty(pMinus)) {
         return;
@@ -251,8 +232,6 @@ void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) 
     if (pDoc == nullptr) {
         return;
     }
-    CNoCaseIndex plusSeen;
-    CNoCaseIndex minusSeen;
     POSITION pos = m_BaseSetStates.GetStartPosition();
     while (pos != nullptr) {
         std::string name;
@@ -264,9 +243,9 @@ void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) 
             continue;
         }
         if (state == '+') {
-            pBaseSet->AddOwnPlugInsIndexed(pPlus, plusSeen);
+            pBaseSet->AddOwnPlugIns(pPlus);
         } else if (state == '-') {
-            pBaseSet->AddOwnPlugInsIndexed(pMinus, minusSeen);
+            pBaseSet->AddOwnPlugIns(pMinus);
         }
     }
 }
