@@ -2,6 +2,7 @@
 
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/FlatIndex.h"
+#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,13 +81,7 @@ int RemoveCounted(STRINGLIST* list, std::unordered_map<std::string_view, int>& c
 } // namespace
 
 std::string MEMBERSHIP_FoldCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return OS_FoldAsciiText(text);
 }
 
 CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {

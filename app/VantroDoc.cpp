@@ -53,8 +53,8 @@ bool HasPlugInExtension(const char* path) {
     if (n < 4 || path[n - 4] != '.') {
         return false;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    const char ext[3] = {lower(path[n - 3]), lower(path[n - 2]), lower(path[n - 1])};
+    const char ext[3] = {OS_FoldAscii(path[n - 3]), OS_FoldAscii(path[n - 2]),
+                         OS_FoldAscii(path[n - 1])};
     for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
         if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;

@@ -15,6 +15,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
@@ -70,16 +71,6 @@ std::string Native(const char* winPath) {
 }
 std::string Native(const CPooledText& winPath) {
     return OS_ToNativePath(winPath.c_str());
-}
-
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -302,7 +293,7 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     set->GetEnabledPlugIns(enabledList);
     std::unordered_set<std::string> enabled;
     for (const std::string& rel : MEMBERSHIP_ToVector(enabledList)) {
-        enabled.insert(ToLower(rel));
+        enabled.insert(OS_FoldAsciiText(rel));
     }
     if (enabledList != nullptr) {
         STRINGLIST_Destruct(enabledList);
@@ -311,7 +302,7 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     json rows = json::array();
     std::vector<std::vector<std::string>> table;
     ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
-        if (enabled.count(ToLower(rec.m_RelativePath)) == 0) {
+        if (enabled.count(OS_FoldAsciiText(rec.m_RelativePath)) == 0) {
             return;
         }
         json j = RecordJson(*s.host, rec, false);
