@@ -3,6 +3,8 @@
 
 #include "lib/os/LittleEndian.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -48,6 +50,24 @@ const char* OS_CharNext(const char* p) {
 
 char* OS_CharNext(char* p) {
     return p == nullptr ? p : p + OS_CharLen(p);
+}
+
+std::size_t OS_FitLength(const char* text, std::size_t max) {
+    // No character runs past the terminator, so a text that fits is taken
+    // whole; only a longer one is cut at a whole character.
+    std::size_t n = strnlen(text, max + 1);
+    if (n <= max) {
+        return n;
+    }
+    n = 0;
+    while (text[n] != '\0') {
+        std::size_t len = OS_CharLen(text + n);
+        if (n + len > max) {
+            break;
+        }
+        n += len;
+    }
+    return n;
 }
 
 int OS_CompareNoCase(const char* a, const char* b) {

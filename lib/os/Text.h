@@ -14,6 +14,11 @@ std::size_t OS_CharLen(const char* p);
 const char* OS_CharNext(const char* p);
 char* OS_CharNext(char* p);
 
+// Bytes of the longest run of whole characters of text within max bytes:
+// the text's length when it fits, else the cut before the character that
+// would not fit.
+std::size_t OS_FitLength(const char* text, std::size_t max);
+
 // An ASCII capital as its small letter, every other byte (and every byte
 // beyond ASCII) as it is: how the platform folds names without regard to
 // case. The same for a UTF-16 code unit.
