@@ -1,5 +1,6 @@
 #include "lib/fw/Archive.h"
 
+#include "lib/os/LittleEndian.h"
 #include "lib/os/Text.h"
 
 #include <algorithm>
@@ -172,15 +173,14 @@ CArchive& CArchive::operator>>(BYTE& b) {
 CArchive& CArchive::operator>>(WORD& w) {
     unsigned char bytes[2];
     Read(bytes, 2);
-    w = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    w = OS_GetLE16(bytes);
     return *this;
 }
 
 CArchive& CArchive::operator>>(DWORD& dw) {
     unsigned char bytes[4];
     Read(bytes, 4);
-    dw = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-         (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    dw = OS_GetLE32(bytes);
     return *this;
 }
 
