@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr const char* kMasterFileName = "config.VantroHX";
-
 // The base-set names cut their menu category to this many characters.
 constexpr std::size_t kMenuSetNameChars = 16;
 

@@ -690,7 +690,7 @@ int Run(int argc, char** argv) {
         }
         int rc = Save(*s);
         if (rc == kExitOk) {
-            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, "config.VantroHX")) << "\n";
+            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, kMasterFileName)) << "\n";
         }
         return rc;
     }
