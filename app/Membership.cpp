@@ -31,14 +31,12 @@ std::size_t CountNodes(const STRINGLIST* list) {
 // contents with this one. They all came out of this list, so a list of its
 // kind accepts every one of them again.
 void Refill(STRINGLIST* list, const std::vector<const char*>& kept) {
-    STRINGLIST* fresh = STRINGLIST_ConstructLike(list);
-    if (fresh != nullptr) {
+    const STRINGLIST_HOLDER fresh(STRINGLIST_ConstructLike(list));
+    if (fresh.Get() != nullptr) {
         for (const char* text : kept) {
-            STRINGLIST_Add(fresh, text);
+            STRINGLIST_Add(fresh.Get(), text);
         }
-        const BOOL swapped = STRINGLIST_Swap(list, fresh);
-        STRINGLIST_Destruct(fresh);
-        if (swapped) {
+        if (STRINGLIST_Swap(list, fresh.Get())) {
             return;
         }
     }

@@ -214,14 +214,13 @@ void CPlugInSet::AddOwnPlugIns(STRINGLIST* pList) const {
     if (pList == nullptr) {
         return;
     }
-    STRINGLIST* pOwn = GetOwnPlugIns();
-    if (pOwn == nullptr) {
+    const STRINGLIST_HOLDER own(GetOwnPlugIns());
+    if (own.Get() == nullptr) {
         return;
     }
-    RemoveExcludedCategories(pOwn);
-    STRINGLIST_Append(pList, pOwn);
+    RemoveExcludedCategories(own.Get());
+    STRINGLIST_Append(pList, own.Get());
     MEMBERSHIP_RemoveDuplicates(pList);
-    STRINGLIST_Destruct(pOwn);
 }
 
 void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) const {
@@ -538,17 +537,16 @@ BOOL CPlugInSet::GetEnabledPlugIns(STRINGLIST*& pList) const {
     if (pDoc == nullptr) {
         return TRUE;
     }
-    STRINGLIST* pResult = NewPathList();
-    if (pResult == nullptr) {
+    const STRINGLIST_HOLDER result(NewPathList());
+    if (result.Get() == nullptr) {
         return TRUE;
     }
-    CResolution(*pDoc, pResult).Resolve(*this);
+    CResolution(*pDoc, result.Get()).Resolve(*this);
     // The caller's list takes the result's strings as they are when it is
     // of the same kind (the usual case); otherwise they are copied.
-    if (!STRINGLIST_Swap(pList, pResult)) {
-        STRINGLIST_Assign(pList, pResult);
+    if (!STRINGLIST_Swap(pList, result.Get())) {
+        STRINGLIST_Assign(pList, result.Get());
     }
-    STRINGLIST_Destruct(pResult);
     return TRUE;
 }
 
@@ -615,12 +613,11 @@ BOOL CPlugInSet::SwitchToSet() {
     if (pDoc == nullptr) {
         return TRUE;
     }
-    STRINGLIST* pEnabled = nullptr;
-    if (!GetEnabledPlugIns(pEnabled)) {
+    STRINGLIST_HOLDER enabled;
+    if (!GetEnabledPlugIns(enabled.Out())) {
         return FALSE;
     }
-    pDoc->SwitchPlugIns(pEnabled);
-    STRINGLIST_Destruct(pEnabled);
+    pDoc->SwitchPlugIns(enabled.Get());
     return TRUE;
 }
 

@@ -289,14 +289,11 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     if (set == nullptr) {
         return kExitUsage;
     }
-    STRINGLIST* enabledList = nullptr;
-    set->GetEnabledPlugIns(enabledList);
+    STRINGLIST_HOLDER enabledList;
+    set->GetEnabledPlugIns(enabledList.Out());
     std::unordered_set<std::string> enabled;
-    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList)) {
+    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList.Get())) {
         enabled.insert(OS_FoldAsciiText(rel));
-    }
-    if (enabledList != nullptr) {
-        STRINGLIST_Destruct(enabledList);
     }
 
     json rows = json::array();
@@ -415,13 +412,10 @@ int CmdSwitch(Session& s, const std::string& name, bool dryRun, bool asJson) {
     if (!s.host->CanSwitchSets()) {
         return kExitRunning;
     }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(dryRun, &moves, asJson));
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.doc->SwitchPlugIns(enabled.Get(), SwitchOptions(dryRun, &moves, asJson));
     return Summarize(set->m_Name, dryRun, moves, asJson);
 }
 
@@ -437,29 +431,24 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
         return kExitRunning;
     }
-    STRINGLIST* list = PATHLIST_Construct();
+    STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
         std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
-        if (!STRINGLIST_Add(list, win.c_str())) {
+        if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
-            STRINGLIST_Destruct(list);
             return kExitUsage;
         }
     }
     // The running check above read the process table; the switch follows it
     // without reading it again.
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(false, &moves, false));
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.doc->SwitchPlugIns(enabled.Get(), SwitchOptions(false, &moves, false));
     int rc = Summarize(set->m_Name, false, moves, false);
     OS_STARTED_PROGRAM child;
-    BOOL started = s.host->LaunchHost(list, &child);
-    STRINGLIST_Destruct(list);
+    BOOL started = s.host->LaunchHost(list.Get(), &child);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
         return kExitFile;
