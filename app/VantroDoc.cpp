@@ -14,13 +14,13 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -467,8 +467,7 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     }
     // An empty file is not read and is no error. (A file whose size cannot
     // be learnt is opened, so that the user hears why it cannot be read.)
-    std::error_code error;
-    if (std::filesystem::file_size(OS_ToNativePath(path), error) == 0 && !error) {
+    if (OS_GetFileSizeAt(path) == 0) {
         return TRUE;
     }
     if (!OnOpenDocument(path)) {

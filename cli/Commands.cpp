@@ -22,8 +22,6 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -353,7 +351,7 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
             pMoves->push_back(m);
         }
     };
-    if (isatty(STDERR_FILENO)) {
+    if (OS_StandardErrorIsTerminal()) {
         options.onProgress = [](std::size_t done, std::size_t all) {
             if (all >= 200) {
                 std::cerr << "\rswitching: " << done << " of " << all << (done == all ? "\n" : "")
