@@ -2,7 +2,6 @@
 
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/FlatIndex.h"
-#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,10 +76,6 @@ int RemoveCounted(STRINGLIST* list, std::unordered_map<std::string_view, int>& c
 }
 
 } // namespace
-
-std::string MEMBERSHIP_FoldCase(std::string_view text) {
-    return OS_FoldAsciiText(text);
-}
 
 CNoCaseIndex::CNoCaseIndex(const STRINGLIST* list) {
     if (!IsValidList(list)) {

@@ -23,10 +23,6 @@
 
 struct STRINGLIST;
 
-// The text with its ASCII letters in lower case: the key under which two
-// texts equal without regard to case meet.
-std::string MEMBERSHIP_FoldCase(std::string_view text);
-
 // A case-insensitive set of texts: "does the list contain this text, ignoring
 // case" in constant time on average, as STRINGLIST_Contains answers it.
 //
