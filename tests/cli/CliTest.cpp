@@ -370,16 +370,19 @@ TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     }
 }
 
-// The shipped program reads the machine's own process table, whatever the
-// test build's variable says: a real process standing in for the host is
-// seen.
-TEST_F(CliTest, ShippedProgramReadsTheSystemsProcesses) {
+// A real process named like the host, somewhere on the machine: the tests
+// do not see it (the program as they run it reads their process table),
+// while the shipped program reads the machine's own, whatever the test
+// build's variable says.
+TEST_F(CliTest, OnlyTheShippedProgramSeesTheMachinesProcesses) {
     MakeDemo("photoshop");
     FakeProcessTable empty;
     StandInHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\Photoshp.exe");
     ASSERT_TRUE(running.Started());
-    Result sw = RunCommand({BuiltProgram("vantrohx"), "--host", Host(), "switch", "Full"}, "");
-    EXPECT_EQ(sw.status, 2) << sw.err;
+    Result tested = Vhx({"switch", "Full"});
+    EXPECT_EQ(tested.status, 0) << tested.err;
+    Result shipped = RunCommand({BuiltProgram("vantrohx"), "--host", Host(), "switch", "Full"}, "");
+    EXPECT_EQ(shipped.status, 2) << shipped.err;
 }
 
 // A stand-in for wine: records its arguments one a line, then (when show is
