@@ -53,6 +53,16 @@ bool IsRelativeIconPath(const std::string& path) {
     return path.find(':') == std::string::npos && (path.empty() || path[0] != '\\');
 }
 
+// A path of the network form: it begins with two separators (either kind),
+// which covers \\server\share, //server/share and the device forms \\?\UNC\,
+// \\?\ and \\.\ alike. Opening such a path makes the platform contact the
+// server (and offer it the user's credentials): set icons come from local
+// files only.
+bool IsNetworkIconPath(const std::string& path) {
+    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+}
+
 CVantroDoc* Doc() {
     return CVantroDoc::Current;
 }
@@ -108,7 +118,7 @@ SET_ICON CPlugInSet::LoadSetIcon(const char* iconText) const {
         if (SET_ICON_HasResource(nResource)) {
             return ResourceIcon(nResource);
         }
-    } else if (!text.empty()) {
+    } else if (!text.empty() && !IsNetworkIconPath(text)) {
         PATHNAME path = "";
         bool ok = true;
         if (IsRelativeIconPath(text)) {

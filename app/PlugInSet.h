@@ -56,7 +56,10 @@ public:
     // Decides the icon for an icon text ("#17", a file path, or empty):
     // "#n" the program's icon n (low 16 bits) when it has one; a path
     // (relative ones below AppRoot) an owned file icon when the file exists;
-    // otherwise the host's icon, or the program's icon 1.
+    // otherwise the host's icon, or the program's icon 1. A path of the
+    // network form (two separators first: \\server\share\x.ico, //server/x,
+    // \\?\UNC\...) is never opened and gives the host's icon; the icon text
+    // itself is left as it is.
     SET_ICON LoadSetIcon(const char* iconText) const;
     // m_hIcon = LoadSetIcon(m_IconPath).
     void ReloadIcon();

@@ -15,6 +15,7 @@
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/PlugInTree.h"
 #include "app/VantroDoc.h"
 #include "bench/Baseline.h"
 #include "bench/BenchTree.h"
@@ -314,6 +315,30 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     if (enabledCount <= 0 || enabledCount >= static_cast<int>(n)) {
         return Fail("the resolved set enables none or all of the plug-ins");
     }
+
+    // The set editor's tree for that set, with every branch opened in turn
+    // (rows exist only for open branches: opening all of them makes a row
+    // per plug-in).
+    std::vector<bench::TreeRecord> treeRecords;
+    for (const CPlugInAP* rec : Records(*doc)) {
+        treeRecords.push_back(
+            {rec->m_Category.str(), rec->m_Description.str(), rec->m_RelativePath.str()});
+    }
+    int treeRows = 0;
+    result.rows.push_back(Run("set editor, all open", 3 * reps,
+                              {nullptr,
+                               [&] {
+                                   CPlugInTreeModel tree;
+                                   tree.SetSet(doc.get(), &regular, FALSE);
+                                   for (int i = 0; i < tree.GetCount(); i = tree.EndOfBranch(i)) {
+                                       static_cast<CTreeContainerItem*>(tree.GetItem(i))->Toggle();
+                                   }
+                                   treeRows = tree.GetCount();
+                               },
+                               [&] { bench::BaselineTreeRows(half, treeRecords); }}));
+    if (treeRows < static_cast<int>(n)) {
+        return Fail("the set editor's tree does not show every plug-in");
+    }
     doc->m_BaseSets.RemoveAll();
 
     // Switch: all enabled to half enabled, and back, on the real tree.
@@ -405,7 +430,8 @@ const std::map<std::string, double> kRatioTargets = {
     {"start-up, nothing new", 1.5}, {"first start", 2.0}, {"switch, all to half", 1.25},
     {"switch, half to all", 1.25},  {"save", 3.0},        {"load", 3.0},
 };
-const char* const kLinear[] = {"resolve", "switch, all to half", "switch, half to all"};
+const char* const kLinear[] = {"resolve", "set editor, all open", "switch, all to half",
+                               "switch, half to all"};
 
 void PrintSize(const SizeResult& r) {
     const std::string head = "N = " + std::to_string(r.n);

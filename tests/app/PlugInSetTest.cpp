@@ -298,6 +298,15 @@ TEST(SetIcon, ChoiceByIconText) {
         {elsewhere.Win("missing.ico"), Resource(15), false},
         {"\\no\\such\\file.ico", Resource(15), false},
         {std::string(300, 'a'), Resource(15), false}, // too long for a path
+        // Network paths are never opened, whatever they name.
+        {"\\\\server\\share\\x.ico", Resource(15), false},
+        {"//server/share/x.ico", Resource(15), false},
+        {"\\\\?\\UNC\\server\\share\\x.ico", Resource(15), false},
+        {"/\\server\\share\\x.ico", Resource(15), false},
+        {"\\/server/share/x.ico", Resource(15), false},
+        // A file that is there, named in the network form (on POSIX a
+        // doubled leading separator names the same local file).
+        {"\\" + elsewhere.Win("abs.ico").substr(2), Resource(15), false},
     };
     CPlugInSet set;
     for (const Case& c : cases) {
@@ -312,6 +321,21 @@ TEST(SetIcon, ChoiceByIconText) {
         EXPECT_EQ(icon.owned, c.expected.owned);
         EXPECT_EQ(report.find("lstrtoul") != std::string::npos, c.report) << report;
     }
+}
+
+TEST(SetIcon, NetworkIconTextIsKeptAndStoredAsItIs) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    const std::string text = "\\\\server\\share\\x.ico";
+    CPlugInSet set("Remote", 17);
+    set.m_IconPath = text;
+    set.ReloadIcon();
+    EXPECT_EQ(set.m_hIcon, Resource(15));
+    EXPECT_EQ(set.m_IconPath, text);
+    CPlugInSet loaded;
+    loaded.LoadFromBytes(set.StoreToBytes());
+    EXPECT_EQ(loaded.m_IconPath, text);
+    EXPECT_EQ(loaded.m_hIcon, Resource(15));
 }
 
 TEST(SetIcon, HostIconAndTheProgramsOwnAsFallbacks) {
