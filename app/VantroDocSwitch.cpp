@@ -16,9 +16,6 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // How often the progress callback hears of the walk.
 constexpr std::size_t kProgressStep = 64;
 
@@ -237,8 +234,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         // the folders: such a record is never moved, nor looked at.
         const PATH_KIND pathKind = KindOfRelativePath(relative);
         if (pathKind == PATH_KIND::leadsOut) {
-            VERIFY_TEXT(FALSE,
-                        ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
+            ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
             continue;
         }
 
@@ -276,7 +273,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             // where the set does not want it, and the caller hears of it.
             move.from = bEnable ? DisabledPlugIn : EnabledPlugIn;
             move.to = bEnable ? EnabledPlugIn : DisabledPlugIn;
-            move.ok = VERIFY_TEXT(
+            move.ok = ZKL_VERIFY_TEXT(
                 FALSE, ("IsSafeRelativePath(m_RelativePath) " + move.relativePath).c_str());
             move.problem = kProblemForeignName;
         } else if (move.enable) {
@@ -284,7 +281,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             move.to = EnabledPlugIn;
             if (!contained.Inside(DisabledPlugIn, disabledFolder) ||
                 !contained.Inside(EnabledPlugIn, enabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
                 move.problem = kProblemOutside;
             } else if (options.dryRun) {
                 move.problem = DestinationFolderProblem(EnabledPlugIn, false);
@@ -292,7 +289,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             } else {
                 // No folder is made on this side: when the sub-folder has gone,
                 // the move fails and the file stays disabled.
-                move.ok = VERIFY_TEXT(
+                move.ok = ZKL_VERIFY_TEXT(
                     OS_MoveFileEx(DisabledPlugIn, EnabledPlugIn, OS_MOVE_SOURCE_IS_FILE),
                     "MoveFile(DisabledPlugIn,EnabledPlugIn)");
             }
@@ -301,7 +298,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             move.to = DisabledPlugIn;
             if (!contained.Inside(EnabledPlugIn, enabledFolder) ||
                 !contained.Inside(DisabledPlugIn, disabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
                 move.problem = kProblemOutside;
             } else if (options.dryRun) {
                 move.problem = DestinationFolderProblem(DisabledPlugIn, true);
@@ -310,16 +307,16 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
                 // Every missing folder on the way is made first (none is
                 // missing when the walk has seen the folder already).
                 if (!contained.FolderIsThere(DisabledPlugIn, disabledFolder)) {
-                    VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
-                                "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                    ZKL_VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
+                                    "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
                     contained.SetRootThere(OS_FolderExists(disabledFolder) != 0);
                 }
                 // The folders just made are looked at before the move.
                 move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
-                              ? VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
-                                                          OS_MOVE_SOURCE_IS_FILE),
-                                            "MoveFile(EnabledPlugIn,DisabledPlugIn)")
-                              : VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                              ? ZKL_VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
+                                                              OS_MOVE_SOURCE_IS_FILE),
+                                                "MoveFile(EnabledPlugIn,DisabledPlugIn)")
+                              : ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             }
         }
         if (options.onMove) {

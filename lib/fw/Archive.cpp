@@ -1,5 +1,6 @@
 #include "lib/fw/Archive.h"
 
+#include "lib/os/LittleEndian.h"
 #include "lib/os/Text.h"
 
 #include <algorithm>
@@ -44,43 +45,6 @@ public:
 private:
     int& m_rDepth;
 };
-
-void AppendUtf8(std::string& out, DWORD cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16LE units -> UTF-8; a surrogate without its partner becomes U+FFFD.
-std::string Utf16LeToUtf8(const unsigned char* p, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-        DWORD u = p[2 * i] | (p[2 * i + 1] << 8);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            DWORD lo = p[2 * i + 2] | (p[2 * i + 3] << 8);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -209,15 +173,14 @@ CArchive& CArchive::operator>>(BYTE& b) {
 CArchive& CArchive::operator>>(WORD& w) {
     unsigned char bytes[2];
     Read(bytes, 2);
-    w = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    w = OS_GetLE16(bytes);
     return *this;
 }
 
 CArchive& CArchive::operator>>(DWORD& dw) {
     unsigned char bytes[4];
     Read(bytes, 4);
-    dw = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-         (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    dw = OS_GetLE32(bytes);
     return *this;
 }
 
@@ -253,16 +216,17 @@ void CArchive::WriteText(std::string_view text) {
     // The single-byte form holds Windows-1252, as the Windows program reads
     // it; a text with a character that code page has not, or whose bytes
     // would read back as UTF-8, goes in the wide form. (A text that is not
-    // UTF-8 at all, which the program does not make, keeps its bytes.)
+    // UTF-8 at all, or holds a NUL byte, which the program does not make,
+    // keeps its bytes.)
     if (OS_HasNonAscii(text)) {
         std::string cp1252;
-        std::u16string wide;
         if (OS_TextToSingleByte(text, cp1252)) {
             WriteTextLength(*this, cp1252.size());
             Write(cp1252.data(), cp1252.size());
             return;
         }
-        if (OS_TextToUtf16(text, wide)) {
+        if (OS_IsUtf8(text) && text.find('\0') == std::string_view::npos) {
+            const std::u16string wide = OS_Utf8ToUtf16(std::string(text).c_str());
             *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
             WriteTextLength(*this, wide.size());
             for (const char16_t unit : wide) {
@@ -328,7 +292,7 @@ std::string_view CArchive::ReadTextView() {
     const char* p = m_pLoad + m_nPos;
     m_nPos += static_cast<std::size_t>(bytes);
     if (bWide) {
-        m_WideText = Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+        m_WideText = OS_Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
         return m_WideText;
     }
     return SingleByteText(p, n);

@@ -57,10 +57,6 @@ void ReportPassedOver(const OS_FIND* h, const char* name) {
     OS_OutputDebugString(line.c_str());
 }
 
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     std::memset(data, 0, sizeof *data);
     DWORD attr = 0;
@@ -199,7 +195,7 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
                 // One whole character (a UTF-8 sequence is one character).
                 m = next[j + OS_CharLen(name + j)] != 0;
             } else {
-                m = Fold(c) == Fold(name[j]) && next[j + 1] != 0;
+                m = OS_FoldAscii(c) == OS_FoldAscii(name[j]) && next[j + 1] != 0;
             }
             cur[j] = m ? 1 : 0;
         }

@@ -20,10 +20,37 @@ std::size_t OS_CharLen(const char* p);
 const char* OS_CharNext(const char* p);
 char* OS_CharNext(char* p);
 
+// Bytes of the longest run of whole characters of text within max bytes:
+// the text's length when it fits, else the cut before the character that
+// would not fit.
+std::size_t OS_FitLength(const char* text, std::size_t max);
+
+// An ASCII capital as its small letter, every other byte (and every byte
+// beyond ASCII) as it is: how the platform folds names without regard to
+// case. The same for a UTF-16 code unit.
+constexpr char OS_FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char16_t OS_FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+// The text with every character folded so.
+std::string OS_FoldAsciiText(std::string_view text);
+// Equal without regard to the case of ASCII letters.
+bool OS_EqualNoCase(std::string_view a, std::string_view b);
+
 // Case-insensitive comparison as the platform compares file names
 // (ASCII letters fold; other bytes compare as they are). <0, 0, >0.
 int OS_CompareNoCase(const char* a, const char* b);
 int OS_CompareNoCaseN(const char* a, const char* b, std::size_t n);
+
+// UTF-16 little-endian code units (2 bytes each) to UTF-8; an unpaired
+// surrogate becomes U+FFFD.
+std::string OS_Utf16LeToUtf8(const unsigned char* le16, std::size_t units);
+// UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD.
+std::u16string OS_Utf8ToUtf16(const char* text);
+// Appends the code point in UTF-8.
+void OS_AppendUtf8(std::string& out, char32_t c);
 
 // ---- Windows-1252 ------------------------------------------------------------
 //
@@ -42,9 +69,6 @@ bool OS_TextToWindows1252(std::string_view text, std::string& out);
 // OS_TextFromSingleByte: false also when the bytes would read back as UTF-8
 // (as "\xC3\xA9" does), so that what is written reads back as it was.
 bool OS_TextToSingleByte(std::string_view text, std::string& out);
-
-// UTF-8 -> UTF-16 code units into out. false when the text is not UTF-8.
-bool OS_TextToUtf16(std::string_view text, std::u16string& out);
 
 // Whether text is whole UTF-8: shortest forms, no surrogates, nothing above
 // U+10FFFF.
