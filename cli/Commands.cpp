@@ -529,7 +529,11 @@ int CmdImport(Session& s, const std::string& file) {
         return kExitFile;
     }
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     int sets = s.doc->m_Sets.GetCount(), bases = s.doc->m_BaseSets.GetCount();
     int n = ImportSetsFromTextFile(win.c_str(), *s.doc);
     if (n < 0) {
@@ -544,7 +548,11 @@ int CmdImport(Session& s, const std::string& file) {
 int CmdExport(Session& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     BOOL ok = FALSE;
     if (!name.empty()) {
         const CPlugInSet* set = FindSet(*s.doc, name, base);

@@ -451,6 +451,17 @@ TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
         EXPECT_FALSE(fs::exists(m_Dir.Native() / "started"));
     }
 
+    // Set files: x\y.pet is not x/y.pet.
+    fs::create_directories(m_Dir.Native() / "x");
+    for (const char* command : {"export", "import"}) {
+        SCOPED_TRACE(command);
+        Result r = Vhx({command, (m_Dir.Native() / "x\\y.pet").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(m_Dir.Native() / "x" / "y.pet"));
+    }
+
     // The host folder itself: W/x\y is not W/x/y.
     fs::create_directories(m_Dir.Native() / "W" / "x" / "y");
     fs::create_directories(m_Dir.Native() / "W" / "x\\y");
