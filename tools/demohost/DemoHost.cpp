@@ -167,16 +167,19 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
     DemoResult result;
     fs::path root(nativeFolder);
     std::error_code ec;
+    // Only a new or empty folder: a demo never writes over anything a user
+    // has (a real host's plug-ins above all).
+    if (fs::exists(fs::symlink_status(root, ec)) &&
+        (!fs::is_directory(root, ec) || !fs::is_empty(root, ec) || ec)) {
+        result.notEmpty = true;
+        result.error = root.string() + " is not empty: a demo host is made only in a new or "
+                                       "empty folder";
+        return result;
+    }
     fs::create_directories(root, ec);
     if (ec) {
         result.error = "cannot create " + root.string() + ": " + ec.message();
         return result;
-    }
-    for (const DemoKind& k : kKinds) {
-        if (fs::exists(root / k.executable)) {
-            result.error = root.string() + " already holds a host (" + k.executable + ")";
-            return result;
-        }
     }
     if (!fixture::WriteFile((root / kind.executable).string(), fixture::BuildHost(kind.version))) {
         result.error = "cannot write the host executable in " + root.string();
