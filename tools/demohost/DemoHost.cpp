@@ -1,7 +1,7 @@
 #include "tools/demohost/DemoHost.h"
 
 #include "lib/os/Resources.h"
-#include "tools/fixture/PEBuilder.h"
+#include "tools/pewriter/PEWriter.h"
 
 #include <filesystem>
 #include <set>
@@ -134,12 +134,43 @@ std::string ToNativeRelative(const std::string& relative) {
     return s;
 }
 
-bool WritePlugIn(const fs::path& plugins, const std::string& relative,
-                 const fixture::PlugInDesc& desc, DemoResult& result) {
+// What a demo plug-in file holds: a PIPL with the properties that are set,
+// and a version resource when version is set.
+struct PlugInDesc {
+    int bits = 32;
+    std::string kind; // PIPL 'kind' (empty: none)
+    std::string name; // PIPL 'name' (empty: none)
+    std::string catg; // PIPL 'catg' (empty: none)
+    std::string version;
+};
+
+std::string BuildPlugIn(const PlugInDesc& desc) {
+    pewriter::PEBuilder b(desc.bits);
+    if (!desc.kind.empty() || !desc.name.empty() || !desc.catg.empty()) {
+        pewriter::PiPLBuilder p;
+        if (!desc.kind.empty()) {
+            p.Kind(desc.kind);
+        }
+        if (!desc.name.empty()) {
+            p.Name(desc.name);
+        }
+        if (!desc.catg.empty()) {
+            p.Category(desc.catg);
+        }
+        b.Add("PIPL", 16000, p.Build());
+    }
+    if (!desc.version.empty()) {
+        b.Version(pewriter::VersionFromText(desc.version));
+    }
+    return b.Build();
+}
+
+bool WritePlugIn(const fs::path& plugins, const std::string& relative, const PlugInDesc& desc,
+                 DemoResult& result) {
     fs::path file = plugins / ToNativeRelative(relative);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec || !fixture::WriteFile(file.string(), fixture::BuildPlugIn(desc))) {
+    if (ec || !pewriter::WriteFile(file.string(), BuildPlugIn(desc))) {
         result.error = "cannot write " + file.string();
         return false;
     }
@@ -181,7 +212,8 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         result.error = "cannot create " + root.string() + ": " + ec.message();
         return result;
     }
-    if (!fixture::WriteFile((root / kind.executable).string(), fixture::BuildHost(kind.version))) {
+    if (!pewriter::WriteFile((root / kind.executable).string(),
+                             pewriter::BuildHost(kind.version))) {
         result.error = "cannot write the host executable in " + root.string();
         return result;
     }
@@ -190,7 +222,7 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
 
     int n = 0;
     for (const std::string& relative : BuiltInPlugIns(kind.builtIn)) {
-        fixture::PlugInDesc desc;
+        PlugInDesc desc;
         desc.kind = KindForFile(relative);
         std::string stem = fs::path(ToNativeRelative(relative)).stem().string();
         desc.name = desc.kind.empty() ? "" : stem;
@@ -212,7 +244,7 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         count = std::size(kAfterEffectsExtras);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        fixture::PlugInDesc desc;
+        PlugInDesc desc;
         desc.kind = extras[i].kind;
         desc.name = extras[i].name;
         desc.catg = extras[i].catg;
