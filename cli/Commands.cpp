@@ -20,6 +20,8 @@
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
+#include "VantroVersion.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -619,7 +621,7 @@ int Run(int argc, char** argv) {
     ZKL_SetPrefixFromModule();
 
     CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
-    app.set_version_flag("--version", kVersion);
+    app.set_version_flag("--version", kVantroVersion);
     app.require_subcommand(1);
     std::string hostDir;
     app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");

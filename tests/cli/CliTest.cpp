@@ -5,6 +5,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
+#include "VantroVersion.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -186,6 +188,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find(kVantroVersion), std::string::npos) << v.out; // the build's own
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
@@ -477,7 +480,9 @@ std::set<std::string> SetNames(const json& sets) {
 }
 
 TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
-    MakeDemo("premiere5");
+    // A host kind that no other test starts a stand-in process for.
+    MakeDemo("aftereffects");
+    const std::string set = Vhx({"sets", "--json"}).Json()[0]["name"].get<std::string>();
     const auto before = Snapshot(HostPath());
     fs::path pet = m_Dir.Native() / "one.pet";
     std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"One\"\r\n";
@@ -487,7 +492,7 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::vector<std::string>> writers = {
-        {"import", pet.string()}, {"save"}, {"switch", "Lean"}, {"launch", "Lean"}, {"uninstall"}};
+        {"import", pet.string()}, {"save"}, {"switch", set}, {"launch", set}, {"uninstall"}};
     std::vector<std::unique_ptr<Child>> running;
     for (const auto& args : writers) {
         std::vector<std::string> command{Program(), "--host", Host()};
@@ -496,7 +501,7 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
     }
     // Reading, and a dry run, need no turn.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"status"}, {"plugins"}, {"switch", "Lean", "--dry-run"}}) {
+             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}}) {
         Result r = Vhx(args);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
