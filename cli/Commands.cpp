@@ -256,7 +256,9 @@ int CmdStatus(CHostSession& s, bool asJson) {
         std::cout << j.dump(2) << "\n";
         return kExitOk;
     }
-    auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    auto text = [](const json& v) {
+        return Shown(v.is_string() ? v.get<std::string>() : v.dump());
+    };
     std::string version = text(j["version"]);
     char number[32];
     std::snprintf(number, sizeof number, "%u.%u", host.m_Version >> 16, host.m_Version & 0xFFFF);
