@@ -713,6 +713,21 @@ TEST_F(CliTest, TablesShowControlCharactersEscaped) {
     EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("Tab\there\x1b]0;title\x07"), 1u);
 }
 
+TEST_F(CliTest, AHugeMasterFileIsNotReadNorRewritten) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const fs::path config = HostPath() / "config.VantroHX";
+    fs::resize_file(config, 3ull << 30); // sparse: 3 GiB that take no room
+    const auto start = std::chrono::steady_clock::now();
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.err.find("Unexpected file format."), std::string::npos) << status.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Result save = Vhx({"save"});
+    EXPECT_EQ(save.status, 3);
+    EXPECT_EQ(fs::file_size(config), 3ull << 30);
+}
+
 TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     MakeDemo("photoshop");
     // Two plug-ins of one file name in different sub-folders: both come back.
