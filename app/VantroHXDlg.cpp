@@ -86,14 +86,14 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
 
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
-    char FullPathConfig[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathConfig, host.AppRoot, kMasterFileName);
-    result.configExisted = PATHNAME_Exists(FullPathConfig) != FALSE;
+    result.configExisted = PATHNAME_Exists(doc.GetMasterPath().c_str()) != FALSE;
     if (result.failed == 0) {
+        result.configIncomplete = doc.m_bLoadIncomplete != FALSE;
         errno = 0;
-        const BOOL removed = PATHNAME_Remove(FullPathConfig);
-        result.configError = removed ? 0 : (errno != 0 ? errno : EIO);
-        result.configRemoved = ZKL_VERIFY(removed) != 0;
+        result.configRemoved = doc.DeleteMaster() != FALSE;
+        if (result.configExisted && !result.configRemoved && !result.configIncomplete) {
+            result.configError = errno != 0 ? errno : EIO;
+        }
     }
 
     char FullPathDisabled[OS_MAX_PATH + 1];
