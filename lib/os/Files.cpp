@@ -58,17 +58,26 @@ BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
     return TRUE;
 }
 
-BOOL OS_ReadWholeFile(const char* path, std::string& out) {
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes) {
     out.clear();
     OS_HFILE h = OS_Open(path, OS_OPEN_READ);
     if (h == OS_HFILE_ERROR) {
         return FALSE;
     }
+    const auto tooBig = [&] {
+        OS_Close(h);
+        out.clear();
+        errno = EFBIG;
+        return FALSE;
+    };
     // The file is read straight into a text of its size (the master file of
     // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
     // over and, for a moment, held twice). A file that grows meanwhile is
     // read on to its end; a size beyond any master file is left to grow.
     const long long size = OS_GetFileSize(h);
+    if (maxBytes != 0 && size > 0 && static_cast<unsigned long long>(size) > maxBytes) {
+        return tooBig();
+    }
     std::size_t done = 0;
     if (size > 0 && size <= (1ll << 30)) {
         out.resize(static_cast<std::size_t>(size));
@@ -89,6 +98,9 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
             break;
         }
         if (!bInPlace) {
+            if (maxBytes != 0 && done + static_cast<std::size_t>(n) > maxBytes) {
+                return tooBig(); // it grew past the bound while being read
+            }
             out.append(more, static_cast<std::size_t>(n));
         }
         done += static_cast<std::size_t>(n);

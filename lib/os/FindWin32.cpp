@@ -196,3 +196,8 @@ BOOL OS_FindClose(OS_HFIND h) {
     delete h;
     return ok ? TRUE : FALSE;
 }
+
+// Every name a Windows folder lists is a name Windows can hold.
+unsigned long long OS_FindPassedOverCount() {
+    return 0;
+}

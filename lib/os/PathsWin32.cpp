@@ -31,3 +31,8 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
 std::string OS_FromNativePath(const char* nativePath) {
     return OS_ToNativePath(nativePath);
 }
+
+// Every path of the platform's own is a Windows path.
+bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    return nativePath != nullptr;
+}

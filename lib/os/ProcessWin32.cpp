@@ -50,7 +50,18 @@ BOOL OS_IsProgramRunning(const char* exeFileName) {
     return found ? TRUE : FALSE;
 }
 
-BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args) {
+// The process handle of a started program, kept to see it end.
+struct OS_STARTED_PROGRAM::State {
+    HANDLE hProcess = nullptr;
+    ~State() {
+        if (hProcess != nullptr) {
+            ::CloseHandle(hProcess);
+        }
+    }
+};
+
+BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,
+                     OS_STARTED_PROGRAM* pStarted) {
     if (exePath == nullptr || *exePath == '\0') {
         errno = EINVAL;
         return FALSE;
@@ -79,6 +90,18 @@ BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args) 
         return FALSE;
     }
     ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    if (pStarted != nullptr) {
+        pStarted->state = std::make_shared<OS_STARTED_PROGRAM::State>();
+        pStarted->state->hProcess = pi.hProcess;
+    } else {
+        ::CloseHandle(pi.hProcess);
+    }
     return TRUE;
+}
+
+BOOL OS_HasProgramEnded(const OS_STARTED_PROGRAM& program) {
+    if (program.state == nullptr || program.state->hProcess == nullptr) {
+        return TRUE;
+    }
+    return ::WaitForSingleObject(program.state->hProcess, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
 }
