@@ -14,9 +14,6 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // How often the progress callback hears of the walk.
 constexpr std::size_t kProgressStep = 64;
 
@@ -182,8 +179,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         // A damaged or edited master file may hold a path that leads out of
         // the folders: such a record is never moved.
         if (!IsSafeRelativePath(relative)) {
-            VERIFY_TEXT(FALSE,
-                        ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
+            ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
             continue;
         }
 
@@ -219,13 +216,13 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             move.to = EnabledPlugIn;
             if (!contained.Inside(DisabledPlugIn, disabledFolder) ||
                 !contained.Inside(EnabledPlugIn, enabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
             } else if (options.dryRun) {
                 move.ok = true;
             } else {
                 // No folder is made on this side: when the sub-folder has gone,
                 // the move fails and the file stays disabled.
-                move.ok = VERIFY_TEXT(
+                move.ok = ZKL_VERIFY_TEXT(
                     OS_MoveFileEx(DisabledPlugIn, EnabledPlugIn, OS_MOVE_SOURCE_IS_FILE),
                     "MoveFile(DisabledPlugIn,EnabledPlugIn)");
             }
@@ -234,23 +231,23 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             move.to = DisabledPlugIn;
             if (!contained.Inside(EnabledPlugIn, enabledFolder) ||
                 !contained.Inside(DisabledPlugIn, disabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             } else if (options.dryRun) {
                 move.ok = true;
             } else {
                 // Every missing folder on the way is made first (none is
                 // missing when the walk has seen the folder already).
                 if (!contained.FolderIsThere(DisabledPlugIn, disabledFolder)) {
-                    VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
-                                "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                    ZKL_VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
+                                    "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
                     contained.SetRootThere(OS_FolderExists(disabledFolder) != 0);
                 }
                 // The folders just made are looked at before the move.
                 move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
-                              ? VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
-                                                          OS_MOVE_SOURCE_IS_FILE),
-                                            "MoveFile(EnabledPlugIn,DisabledPlugIn)")
-                              : VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                              ? ZKL_VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
+                                                              OS_MOVE_SOURCE_IS_FILE),
+                                                "MoveFile(EnabledPlugIn,DisabledPlugIn)")
+                              : ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             }
         }
         if (options.onMove) {
