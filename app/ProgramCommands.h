@@ -1,100 +1,15 @@
-// The numbers of the program's menus, commands and accelerator table that
-// the window-free models route, with the menus' items and the accelerator
-// table's keys as data. The numbers are those of the resource script;
-// where the script's header is present it is the one that defines them.
+// The menus' items and the accelerator table's keys as data, for the
+// window-free models that route their commands (the numbers are those of
+// resource.h, which the resource script builds the menus and table from).
 #pragma once
 
-#include "app/PlugInTree.h" // ID_EDIT_SELECT_ALL, before the definitions below
+#include "app/PlugInTree.h" // its constants before resource.h's macros of the same names
 #include "lib/os/Types.h"
 
 #include <string>
 #include <vector>
 
-#if __has_include("app/resource.h")
 #include "app/resource.h"
-#endif
-
-#ifndef IDR_EDIT_MENU
-#define IDR_EDIT_MENU 117
-#endif
-#ifndef IDR_SET_MENU
-#define IDR_SET_MENU 118
-#endif
-#ifndef IDR_FILE_MENU
-#define IDR_FILE_MENU 130
-#endif
-#ifndef IDR_ACCELERATORS
-#define IDR_ACCELERATORS 128
-#endif
-#ifndef IDBMP_DISABLE_ITEM
-#define IDBMP_DISABLE_ITEM 116
-#endif
-#ifndef ID_FILE_SAVE
-#define ID_FILE_SAVE 57603
-#endif
-#ifndef ID_EDIT_CLEAR
-#define ID_EDIT_CLEAR 57632
-#endif
-#ifndef ID_EDIT_COPY
-#define ID_EDIT_COPY 57634
-#endif
-#ifndef ID_EDIT_CUT
-#define ID_EDIT_CUT 57635
-#endif
-#ifndef ID_EDIT_PASTE
-#define ID_EDIT_PASTE 57637
-#endif
-#ifndef ID_EDIT_PROPERTIES
-#define ID_EDIT_PROPERTIES 32771
-#endif
-#ifndef ID_ADD_NEW_SET
-#define ID_ADD_NEW_SET 32772
-#endif
-#ifndef ID_BASE_SETS
-#define ID_BASE_SETS 32773
-#endif
-#ifndef ID_IMPORT_SET
-#define ID_IMPORT_SET 32774
-#endif
-#ifndef ID_EXPORT_SET
-#define ID_EXPORT_SET 32775
-#endif
-#ifndef ID_APP_EXIT
-#define ID_APP_EXIT 32776
-#endif
-#ifndef ID_SWITCH_TO_SET
-#define ID_SWITCH_TO_SET 32777
-#endif
-#ifndef ID_EDIT_SELECT_NONE
-#define ID_EDIT_SELECT_NONE 32780
-#endif
-#ifndef ID_LAUNCH_WITH_SET
-#define ID_LAUNCH_WITH_SET 32785
-#endif
-#ifndef ID_APP_ABOUT
-#define ID_APP_ABOUT 32786
-#endif
-#ifndef ID_LIST_SET_CONTENTS
-#define ID_LIST_SET_CONTENTS 32787
-#endif
-#ifndef ID_EXPORT_ALL_SETS
-#define ID_EXPORT_ALL_SETS 32788
-#endif
-#ifndef IDB_FILE_MENU_BUTTON
-#define IDB_FILE_MENU_BUTTON 4
-#endif
-#ifndef IDC_HOST_ICON
-#define IDC_HOST_ICON 1003
-#endif
-#ifndef IDB_SET_MENU_BUTTON
-#define IDB_SET_MENU_BUTTON 1004
-#endif
-#ifndef IDC_SETS_LIST
-#define IDC_SETS_LIST 1005
-#endif
-#ifndef IDC_HELP_BUTTON
-#define IDC_HELP_BUTTON 1006
-#endif
 
 // The dialog results and the keys the models speak of (the platform's numbers).
 constexpr UINT DLG_IDOK = 1;
