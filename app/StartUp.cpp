@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/HostSession.h"
 #include "app/VantroDlgModel.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
@@ -24,8 +25,6 @@ const char* STARTUP_StepName(STARTUP_STEP step) {
         return "recover";
     case STARTUP_STEP::LoadDocument:
         return "load";
-    case STARTUP_STEP::FirstStartDefaults:
-        return "defaults";
     case STARTUP_STEP::FillList:
         return "fill list";
     case STARTUP_STEP::FileMenuButton:
@@ -42,9 +41,8 @@ const char* STARTUP_StepName(STARTUP_STEP step) {
 
 BOOL STARTUP_IsWindowStep(STARTUP_STEP step) {
     switch (step) {
-    case STARTUP_STEP::Recover:
     case STARTUP_STEP::LoadDocument:
-    case STARTUP_STEP::FirstStartDefaults:
+    case STARTUP_STEP::Recover:
     case STARTUP_STEP::FillList:
     case STARTUP_STEP::Uninstall:
         return FALSE;
@@ -55,10 +53,10 @@ BOOL STARTUP_IsWindowStep(STARTUP_STEP step) {
 
 std::vector<STARTUP_STEP> STARTUP_Steps(BOOL bUninstall) {
     std::vector<STARTUP_STEP> steps{
-        STARTUP_STEP::HelpSetUp, STARTUP_STEP::Companion,      STARTUP_STEP::Title,
-        STARTUP_STEP::Icons,     STARTUP_STEP::HostIcon,       STARTUP_STEP::SetsList,
-        STARTUP_STEP::Recover,   STARTUP_STEP::LoadDocument,   STARTUP_STEP::FirstStartDefaults,
-        STARTUP_STEP::FillList,  STARTUP_STEP::FileMenuButton, STARTUP_STEP::EditMenuButton,
+        STARTUP_STEP::HelpSetUp,      STARTUP_STEP::Companion,      STARTUP_STEP::Title,
+        STARTUP_STEP::Icons,          STARTUP_STEP::HostIcon,       STARTUP_STEP::SetsList,
+        STARTUP_STEP::LoadDocument,   STARTUP_STEP::Recover,        STARTUP_STEP::FillList,
+        STARTUP_STEP::FileMenuButton, STARTUP_STEP::EditMenuButton,
     };
     if (bUninstall) {
         steps.push_back(STARTUP_STEP::Uninstall);
@@ -99,41 +97,60 @@ std::string STARTUP_UninstallFailedText(const UNINSTALL_RESULT& result) {
 CStartUp::CStartUp(CVantroDlgModel& model, IStartUpWindow& window)
     : m_Model(model), m_Window(window) {}
 
-STARTUP_RESULT CStartUp::Run(std::string_view commandLine) {
+STARTUP_RESULT CStartUp::Run(std::string_view commandLine, const std::string& folder) {
     STARTUP_RESULT result;
     result.bUninstall = PROGRAM_IsUninstall(commandLine);
     for (const STARTUP_STEP step : STARTUP_Steps(result.bUninstall)) {
+        if (!result.bOpened && step > STARTUP_STEP::LoadDocument &&
+            step != STARTUP_STEP::EndDialog) {
+            continue; // no host, no document: the dialog only ends
+        }
         result.steps.push_back(step);
         if (STARTUP_IsWindowStep(step)) {
             m_Window.RunStep(step);
         } else {
-            RunCoreStep(step, result);
+            RunCoreStep(step, folder, result);
         }
+    }
+    if (!result.bOpened && result.steps.back() != STARTUP_STEP::EndDialog) {
+        result.steps.push_back(STARTUP_STEP::EndDialog);
+        m_Window.RunStep(STARTUP_STEP::EndDialog);
     }
     return result;
 }
 
-void CStartUp::RunCoreStep(STARTUP_STEP step, STARTUP_RESULT& result) {
-    CVantroDoc& doc = m_Model.Doc();
+void CStartUp::RunCoreStep(STARTUP_STEP step, const std::string& folder, STARTUP_RESULT& result) {
+    CHostSession& session = m_Model.Session();
     switch (step) {
-    case STARTUP_STEP::Recover:
-        break;
     case STARTUP_STEP::LoadDocument:
-        doc.LoadMaster();
+        // Reading needs no lock; saves and switches take it when they run.
+        if (session.IsOpen()) {
+            session.Load();
+            result.bOpened = TRUE;
+        } else {
+            result.bOpened = session.Open(folder.c_str(), FALSE) == HOST_OPEN::Opened;
+        }
         break;
-    case STARTUP_STEP::FirstStartDefaults:
-        doc.AddFirstStartDefaults();
+    case STARTUP_STEP::Recover:
         break;
     case STARTUP_STEP::FillList:
         m_Model.AfterLoad();
         break;
-    case STARTUP_STEP::Uninstall:
-        result.uninstall = RunUninstall(doc);
+    case STARTUP_STEP::Uninstall: {
+        CHostWriteScope lock(session, m_Model.GetWriterWait());
+        if (!lock.IsHeld()) {
+            break; // another writer has the host: nothing moves, nothing goes
+        }
+        result.uninstall = RunUninstall(session.Doc());
         if (result.uninstall.failed != 0) {
             AfxMessageBox(STARTUP_UninstallFailedText(result.uninstall),
                           MB_OK | MB_ICONEXCLAMATION);
+        } else if (!result.uninstall.hostRunning && !result.uninstall.configIncomplete) {
+            // Nothing of the program stays beside the host.
+            session.UnlockAndRemoveLockFile();
         }
         break;
+    }
     default:
         break;
     }

@@ -2,9 +2,9 @@
 
 #include "app/GlobalSetsModel.h"
 #include "app/HostApp.h"
+#include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
-#include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Paths.h"
 
@@ -14,18 +14,6 @@ std::string DLG_MasterChangedText(const std::string& displayPath) {
            "Replace it with the sets shown here? No keeps the file as the other program "
            "wrote it.";
 }
-
-namespace {
-
-std::string MasterPath(const CVantroDoc& doc) {
-    PATHNAME path;
-    if (!PATHNAME_Join(path, doc.Host().AppRoot, "config.VantroHX")) {
-        return std::string();
-    }
-    return path;
-}
-
-} // namespace
 
 IMPLEMENT_DYNAMIC(CVantroDlgModel, CCmdTarget)
 
@@ -46,9 +34,13 @@ ON_COMMAND(DLG_IDOK, OnOK)
 ON_COMMAND(DLG_IDCANCEL, OnCancel)
 END_COMMAND_MAP()
 
-CVantroDlgModel::CVantroDlgModel(CVantroDoc& doc) : m_Doc(doc) {
-    m_List.SetDocument(&doc);
+CVantroDlgModel::CVantroDlgModel(CHostSession& session)
+    : m_Session(session), m_dwWriterWait(CHostSession::kWriterWaitMs) {
     m_List.Attach(nullptr, nullptr, this, this);
+}
+
+CVantroDoc& CVantroDlgModel::Doc() const {
+    return m_Session.Doc();
 }
 
 CVantroDlgModel::~CVantroDlgModel() = default;
@@ -60,10 +52,11 @@ void CVantroDlgModel::Attach(IVantroDlgView* pView, ISetListView* pListView,
 }
 
 void CVantroDlgModel::AfterLoad() {
-    m_List.FillFromList(m_Doc.m_Sets);
+    m_List.SetDocument(&Doc());
+    m_List.FillFromList(Doc().m_Sets);
     m_List.ClearModified();
     m_bModified = FALSE;
-    m_Stamp = MASTERSTAMP_Take(MasterPath(m_Doc));
+    m_Stamp = MASTERSTAMP_Take(Doc().GetMasterPath());
 }
 
 BOOL CVantroDlgModel::IsModified() const {
@@ -71,18 +64,23 @@ BOOL CVantroDlgModel::IsModified() const {
 }
 
 BOOL CVantroDlgModel::MasterFileChanged() const {
-    return MASTERSTAMP_Changed(m_Stamp, MasterPath(m_Doc)) ? TRUE : FALSE;
+    return MASTERSTAMP_Changed(m_Stamp, Doc().GetMasterPath()) ? TRUE : FALSE;
 }
 
 BOOL CVantroDlgModel::Save() {
-    const std::string path = MasterPath(m_Doc);
-    if (!path.empty() && !m_Doc.m_bLoadIncomplete && MasterFileChanged() &&
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE; // another writer has the host: the user was told
+    }
+    CVantroDoc& doc = Doc();
+    const std::string path = Doc().GetMasterPath();
+    if (!path.empty() && !doc.m_bLoadIncomplete && MasterFileChanged() &&
         AfxMessageBox(DLG_MasterChangedText(OS_ToNativePath(path.c_str())),
                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
         return FALSE;
     }
-    m_List.CollectSets(m_Doc.m_Sets);
-    if (!m_Doc.SaveMaster()) {
+    m_List.CollectSets(doc.m_Sets);
+    if (!doc.SaveMaster()) {
         return FALSE;
     }
     m_bModified = FALSE;
@@ -130,7 +128,7 @@ void CVantroDlgModel::OnBaseSets() {
     if (m_pView == nullptr) {
         return;
     }
-    CGlobalSetsModel dialog(&m_Doc);
+    CGlobalSetsModel dialog(&Doc());
     if (m_pView->RunBaseSetsDialog(dialog) == static_cast<int>(DLG_IDOK) && dialog.IsModified()) {
         m_bModified = TRUE;
     }
@@ -161,7 +159,7 @@ void CVantroDlgModel::OnEditButton() {
 }
 
 void CVantroDlgModel::OnHostIcon() {
-    m_Doc.Host().LaunchHost(nullptr);
+    Doc().Host().LaunchHost(nullptr);
 }
 
 void CVantroDlgModel::OnHelp() {
@@ -185,6 +183,14 @@ void CVantroDlgModel::OnUpdateAlways(CCmdUI* pCmdUI) {
 }
 
 BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE;
+    }
+    // The set resolves and switches against the program's one document and
+    // host: this window's.
+    CVantroDoc::Current = &Doc();
+    CHostApp::Current = &Doc().Host();
     if (m_pView != nullptr) {
         m_pView->BeginWaitCursor();
     }
@@ -197,7 +203,7 @@ BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
 
 BOOL CVantroDlgModel::SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles) {
     SwitchToSet(set);
-    return m_Doc.Host().LaunchHost(pFiles);
+    return Doc().Host().LaunchHost(pFiles);
 }
 
 BOOL CVantroDlgModel::OnCommand(UINT nID) {

@@ -14,6 +14,9 @@
 // user declines because another program wrote the master file meanwhile)
 // keeps the window open, so that nothing is lost without a word.
 //
+// One writer per host: every save and every switch made from the window
+// holds the host's lock (CHostWriteScope on the session) while it runs.
+//
 // The window class forwards its commands (OnCommand), keys (TranslateKey)
 // and the list's messages here, and implements IVantroDlgView.
 #pragma once
@@ -25,8 +28,9 @@
 
 #include <string>
 
-class CVantroDoc;
 class CGlobalSetsModel;
+class CHostSession;
+class CVantroDoc;
 
 // The question asked before the window ends with changes unsaved.
 constexpr const char* DLG_SAVE_CHANGES_TEXT = "Save the changes to your sets?";
@@ -57,25 +61,33 @@ class CVantroDlgModel : public CCmdTarget, public ISetSwitcher {
     DECLARE_DYNAMIC(CVantroDlgModel)
     DECLARE_COMMAND_MAP()
 public:
-    explicit CVantroDlgModel(CVantroDoc& doc);
+    // Over a session that is opened (or loaded) before AfterLoad.
+    explicit CVantroDlgModel(CHostSession& session);
     ~CVantroDlgModel() override;
 
     void Attach(IVantroDlgView* pView, ISetListView* pListView, ISetClipboard* pClipboard);
 
     CSetListModel& List() { return m_List; }
-    CVantroDoc& Doc() { return m_Doc; }
+    CHostSession& Session() { return m_Session; }
+    // How long a save or switch waits for another writer of the host to
+    // finish before it tells the user and gives up.
+    void SetWriterWait(DWORD waitMs) { m_dwWriterWait = waitMs; }
+    DWORD GetWriterWait() const { return m_dwWriterWait; }
+    // The session's document (valid once it is open).
+    CVantroDoc& Doc() const;
 
-    // After the document has loaded: the list filled from its sets, the
-    // master file's stamp taken, nothing modified.
+    // After the session has loaded the document: the list filled from its
+    // sets, the master file's stamp taken, nothing modified.
     void AfterLoad();
 
     // Whether the sets or base sets changed since the load or the last save.
     BOOL IsModified() const;
     void SetModified() { m_bModified = TRUE; }
 
-    // Save: the rows become the document's sets and the master file is
-    // written. FALSE (after a message, or after the user declined to
-    // replace a file another program wrote) when it was not written.
+    // Save, under the host's lock: the rows become the document's sets and
+    // the master file is written. FALSE (after a message, or after the user
+    // declined to replace a file another program wrote) when it was not
+    // written.
     BOOL Save();
     // Whether the master file is not as it was at the load or last save.
     BOOL MasterFileChanged() const;
@@ -113,9 +125,10 @@ public:
 private:
     void End(int nResult);
 
-    CVantroDoc& m_Doc;
+    CHostSession& m_Session;
     CSetListModel m_List{FALSE};
     IVantroDlgView* m_pView = nullptr;
+    DWORD m_dwWriterWait;
     BOOL m_bModified = FALSE;
     MASTER_STAMP m_Stamp;
 };

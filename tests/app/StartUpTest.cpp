@@ -1,6 +1,7 @@
 // The main window's start-up: its steps in order, the window's and the
 // core's share, the program's command line, and the uninstall mode.
 #include "app/StartUp.h"
+#include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDlgModel.h"
@@ -53,9 +54,9 @@ TEST(StartUpSteps, OrderAndWhoCarriesThemOut) {
         owners += STARTUP_IsWindowStep(step) ? 'w' : 'c';
     }
     EXPECT_EQ(names, (std::vector<std::string>{"help", "companion", "title", "icons", "host icon",
-                                               "sets list", "recover", "load", "defaults",
-                                               "fill list", "file button", "edit button"}));
-    EXPECT_EQ(owners, "wwwwwwccccww");
+                                               "sets list", "load", "recover", "fill list",
+                                               "file button", "edit button"}));
+    EXPECT_EQ(owners, "wwwwwwcccww");
     const std::vector<STARTUP_STEP> uninstall = STARTUP_Steps(TRUE);
     ASSERT_EQ(uninstall.size(), names.size() + 2);
     EXPECT_EQ(uninstall[names.size()], STARTUP_STEP::Uninstall);
@@ -85,17 +86,25 @@ private:
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override { m_Host.MakeHost("Photoshp.exe", "7.0"); }
-    STARTUP_RESULT Start(const std::string& arguments) {
-        m_pDoc = std::make_unique<CVantroDoc>(&m_Host.Host());
-        m_pModel = std::make_unique<CVantroDlgModel>(*m_pDoc);
+    STARTUP_RESULT Start(const std::string& arguments, std::string folder = "") {
+        m_pModel = std::make_unique<CVantroDlgModel>(m_Session);
+        m_pModel->SetWriterWait(0);
         m_pWindow = std::make_unique<FakeStartUpWindow>(*m_pModel);
         CStartUp startUp(*m_pModel, *m_pWindow);
-        return startUp.Run("\"" + m_Host.Root() + "VantroHX.exe\" " + arguments);
+        if (folder.empty()) {
+            folder = m_Host.Root();
+        }
+        STARTUP_RESULT result = startUp.Run("\"" + folder + "VantroHX.exe\" " + arguments, folder);
+        if (result.bOpened) {
+            m_pDoc = &m_Session.Doc();
+        }
+        return result;
     }
     bool Enabled(const std::string& rel) { return fs::exists(m_Host.Native("Plug-ins/" + rel)); }
 
     HostFixture m_Host;
-    std::unique_ptr<CVantroDoc> m_pDoc;
+    CHostSession m_Session;
+    CVantroDoc* m_pDoc = nullptr;
     std::unique_ptr<CVantroDlgModel> m_pModel;
     std::unique_ptr<FakeStartUpWindow> m_pWindow;
     CMessageBoxCapture m_Messages{IDOK};
@@ -138,7 +147,29 @@ TEST_F(StartUpTest, UninstallBringsEveryPlugInBackAndEnds) {
     }
     EXPECT_FALSE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_EQ(result.uninstall.filesLeft, 0);
+    EXPECT_FALSE(fs::exists(m_Host.Native("config.VantroHX.lock"))); // nothing of ours stays
     EXPECT_TRUE(m_Messages.Texts().empty());
+}
+
+TEST_F(StartUpTest, AFolderThatCannotBeOpenedEndsTheDialog) {
+    const STARTUP_RESULT result = Start("", m_Host.Root() + "missing\\");
+    EXPECT_FALSE(result.bOpened);
+    EXPECT_EQ(m_pWindow->steps, (std::vector<std::string>{"help", "companion", "title", "icons",
+                                                          "host icon", "sets list", "end"}));
+    EXPECT_EQ(m_Messages.Texts().size(), 1u);
+}
+
+TEST_F(StartUpTest, UninstallWaitsForNoOtherWriter) {
+    m_Host.AddPlugIn("x.8bf", false);
+    CHostSession other;
+    ASSERT_EQ(other.Open(m_Host.Root().c_str(), TRUE, 0), HOST_OPEN::Opened);
+    m_Messages.Clear();
+    const STARTUP_RESULT result = Start("/UNINSTALL");
+    EXPECT_EQ(m_Messages.Texts().size(), 1u);
+    EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/x.8bf")));
+    EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX.lock")));
+    EXPECT_EQ(result.uninstall.enabled, 0);
+    EXPECT_EQ(m_pWindow->steps.back(), "end");
 }
 
 TEST_F(StartUpTest, UninstallWithAPlugInThatCannotMoveKeepsTheSetsAndSaysSo) {

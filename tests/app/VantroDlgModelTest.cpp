@@ -3,6 +3,7 @@
 // program, and the base sets dialog's OK and Cancel.
 #include "app/VantroDlgModel.h"
 #include "app/GlobalSetsModel.h"
+#include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
@@ -91,17 +92,22 @@ protected:
     // model over it.
     void Load() {
         m_pModel.reset();
-        m_pDoc.reset();
-        m_pDoc = std::make_unique<CVantroDoc>(&m_Host.Host());
-        m_pDoc->LoadMaster();
-        if (m_pDoc->AddFirstStartDefaults()) {
+        const bool bFirstStart = !m_Host.Dir().Exists("config.VantroHX");
+        if (m_Session.IsOpen()) {
+            m_Session.Load();
+        } else {
+            ASSERT_EQ(m_Session.Open(m_Host.Root().c_str(), FALSE), HOST_OPEN::Opened);
+        }
+        m_pDoc = &m_Session.Doc();
+        if (bFirstStart) {
             // Two sets of known names in place of the host's own.
             m_pDoc->m_Sets.RemoveAll();
             m_pDoc->m_Sets.AddTail(new CPlugInSet("Full", 16));
             m_pDoc->m_Sets.AddTail(new CPlugInSet("Lean", 16));
         }
-        m_pModel = std::make_unique<CVantroDlgModel>(*m_pDoc);
+        m_pModel = std::make_unique<CVantroDlgModel>(m_Session);
         m_pModel->Attach(&m_View, &m_ListView, &m_Clipboard);
+        m_pModel->SetWriterWait(0);
         m_pModel->AfterLoad();
     }
     std::string MasterBytes() {
@@ -116,7 +122,8 @@ protected:
     }
 
     HostFixture m_Host;
-    std::unique_ptr<CVantroDoc> m_pDoc;
+    CHostSession m_Session;
+    CVantroDoc* m_pDoc = nullptr;
     std::unique_ptr<CVantroDlgModel> m_pModel;
     FakeDlgView m_View;
     FakeSetListView m_ListView;
@@ -293,6 +300,57 @@ TEST_F(VantroDlgTest, AMasterFileThatCameOrWentCountsAsChanged) {
     EXPECT_TRUE(m_pModel->MasterFileChanged());
 }
 
+TEST_F(VantroDlgTest, AnotherWriterKeepsSavesAndSwitchesOut) {
+    const std::string busy = "Another Vantro HX is changing the plug-ins or sets of this host. "
+                             "Try again when it has finished.";
+    CSetListModel& list = m_pModel->List();
+    list.OnSelChange(0); // "Full" enables nothing: a switch would disable a.8bf
+    {
+        CHostSession other;
+        ASSERT_EQ(other.Open(m_Host.Root().c_str(), TRUE, 0), HOST_OPEN::Opened);
+        EXPECT_FALSE(m_pModel->Save());
+        EXPECT_FALSE(m_Host.Dir().Exists("config.VantroHX"));
+        m_pModel->OnCommand(ID_SWITCH_TO_SET);
+        EXPECT_TRUE(m_Host.Dir().Exists("Plug-ins/a.8bf"));
+        EXPECT_EQ(m_Messages.Texts(), (std::vector<std::string>{busy, busy}));
+    }
+    m_Messages.Clear();
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    EXPECT_TRUE(m_Host.Dir().Exists("Plug-ins (disabled)/a.8bf"));
+    EXPECT_TRUE(m_pModel->Save());
+    EXPECT_TRUE(m_Messages.Texts().empty());
+    // Neither keeps the lock once done.
+    EXPECT_FALSE(m_Session.IsLocked());
+    CHostSession after;
+    EXPECT_EQ(after.Open(m_Host.Root().c_str(), TRUE, 0), HOST_OPEN::Opened);
+}
+
+TEST_F(VantroDlgTest, AnIncompleteLoadRefusesToSaveAndAsksNothingElse) {
+    m_Host.Dir().WriteFile("config.VantroHX", std::string(64, '\x7f'));
+    m_Messages.Clear();
+    Load();
+    ASSERT_TRUE(m_pDoc->m_bLoadIncomplete);
+    ASSERT_FALSE(m_Messages.Texts().empty()); // the load said why
+    m_Messages.Clear();
+    EXPECT_FALSE(m_pModel->Save());
+    ASSERT_EQ(m_Messages.Texts().size(), 1u);
+    EXPECT_NE(m_Messages.Texts()[0].find("could not be read completely"), std::string::npos);
+    EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), std::string(64, '\x7f'));
+    // Enter does not end the window on a refused save; Exit asks, and No ends.
+    m_pModel->OnCommand(DLG_IDOK);
+    EXPECT_TRUE(m_View.ended.empty());
+    m_pModel->List().OnSelChange(0);
+    m_pModel->OnCommand(ID_EDIT_CLEAR);
+    m_Messages.Clear();
+    m_Messages.SetAnswer(IDYES);
+    m_pModel->OnCommand(ID_APP_EXIT);
+    EXPECT_TRUE(m_View.ended.empty()); // Yes: the save is refused again, the window stays
+    m_Messages.SetAnswer(IDNO);
+    m_pModel->OnCommand(ID_APP_EXIT);
+    EXPECT_EQ(m_View.ended, std::vector<int>{DLG_IDCANCEL});
+    EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), std::string(64, '\x7f'));
+}
+
 TEST_F(VantroDlgTest, WindowCommands) {
     struct Case {
         UINT nCmd;
@@ -344,7 +402,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     const std::vector<std::string> before = Stored(m_pDoc->m_BaseSets);
     FakeSetListView view;
     {
-        CGlobalSetsModel dialog(m_pDoc.get());
+        CGlobalSetsModel dialog(m_pDoc);
         dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
         dialog.List().OnSelChange(1);
         dialog.OnCommand(ID_EDIT_CLEAR);
@@ -355,7 +413,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     }
     EXPECT_EQ(Stored(m_pDoc->m_BaseSets), before);
 
-    CGlobalSetsModel dialog(m_pDoc.get());
+    CGlobalSetsModel dialog(m_pDoc);
     dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
     EXPECT_EQ(dialog.List().GetCount(), 3);
     dialog.List().OnSelChange(1);
@@ -368,7 +426,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
 
     // An empty document opens an empty list.
     m_pDoc->m_BaseSets.RemoveAll();
-    CGlobalSetsModel empty(m_pDoc.get());
+    CGlobalSetsModel empty(m_pDoc);
     EXPECT_EQ(empty.List().GetCount(), 0);
     CGlobalSetsModel none(nullptr);
     EXPECT_EQ(none.List().GetCount(), 0);
