@@ -231,6 +231,11 @@ public:
     CVantroDoc* GetDocument() const;
 
     BOOL IsBaseSets() const { return m_bBaseSets; }
+    // The menu a right click pops up (after the list has selected the row
+    // under the pointer as a left click would): menu 118.
+    UINT GetContextMenuId() const { return IDR_SET_MENU; }
+    // Whether the window accepts dropped files: the main list only.
+    BOOL AcceptsFiles() const { return !m_bBaseSets; }
     int GetCount() const { return static_cast<int>(m_Items.size()); }
     // The row's item, or null.
     CSetListItem* GetItem(int index) const;
