@@ -25,6 +25,10 @@ BOOL SETCLIP_Read(const void* data, std::size_t size, CPlugInSet& set, std::stri
         why = "the clipboard's data is empty";
         return FALSE;
     }
+    if (size > SETCLIP_MAX_BYTES) {
+        why = "the clipboard's data is far larger than any set";
+        return FALSE;
+    }
     CArchive ar(CArchive::load, data, size);
     ar.m_pDocument = CVantroDoc::Current;
     set.Serialize(ar);

@@ -40,11 +40,17 @@ constexpr const char* SETLIST_CLIPBOARD_FORMAT = "CF_ZORA";
 // master file), nothing before or after.
 std::string SETCLIP_Format(const CPlugInSet& set);
 
+// A clipboard block larger than this is not a set of ours (a set naming a
+// million plug-ins fits in well under it): it is refused before it is read
+// or copied.
+constexpr std::size_t SETCLIP_MAX_BYTES = 64u << 20;
+
 // Loads a freshly constructed set from a clipboard block. The block may be
 // longer than the stored set (the platform rounds blocks up); whatever
 // follows the set is ignored. Anything that is not a whole stored set (too
-// short, a count or text that runs past the end) is refused: FALSE, why in
-// plain words, and the set left empty.
+// short, a count or text that runs past the end, a block larger than
+// SETCLIP_MAX_BYTES) is refused: FALSE, why in plain words, and the set left
+// empty.
 BOOL SETCLIP_Read(const void* data, std::size_t size, CPlugInSet& set, std::string& why);
 
 // The message shown when Paste finds data that is not a set.
@@ -184,8 +190,8 @@ public:
     virtual ~ISetClipboard() = default;
     // Whether data of the format is on the clipboard now.
     virtual BOOL HasSetData() const = 0;
-    // The block of the format; FALSE when the clipboard cannot be opened or
-    // holds none.
+    // The block of the format; FALSE when the clipboard cannot be opened,
+    // holds none, or holds one larger than SETCLIP_MAX_BYTES (not copied).
     virtual BOOL ReadSetData(std::string& bytes) = 0;
     // Empties the clipboard and puts the bytes on it; FALSE when it refused.
     virtual BOOL WriteSetData(const std::string& bytes) = 0;

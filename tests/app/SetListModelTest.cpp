@@ -201,6 +201,10 @@ TEST(SetClipboard, HostileBytesAreRefusedWithEverythingEmpty) {
     ExpectRefused(noTexts + std::string("\xff\xff\xff\xff", 4), "plug-in count 2^32 - 1");
     ExpectRefused(noTexts + std::string(4, '\0') + std::string("\xff\xff", 2), "map count");
     ExpectRefused(std::string("\xff\xff\xff\xff\xff\xff", 6) + "abc", "a text of 4 GB");
+    // A whole set in a block larger than any set is not read at all.
+    std::string huge = bytes;
+    huge.resize(SETCLIP_MAX_BYTES + 1, '\0');
+    ExpectRefused(huge, "a block of more than 64 MiB");
 }
 
 TEST(SetClipboard, RandomBytesNeverHalfReadASet) {
