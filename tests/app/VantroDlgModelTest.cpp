@@ -10,12 +10,21 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
 #include "tests/app/FakeSetListView.h"
+#include "tests/support/ProcessTable.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -431,6 +440,115 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     CGlobalSetsModel none(nullptr);
     EXPECT_EQ(none.List().GetCount(), 0);
     EXPECT_TRUE(none.OnOK());
+}
+
+// $WINE set to a script that writes its arguments, NUL-terminated, to a
+// file: a stand-in for the host that records how it was started.
+class RecordingWine {
+public:
+    explicit RecordingWine(const TempDir& dir) : m_Out((dir.Native() / "args.out").string()) {
+        const char* old = std::getenv("WINE");
+        m_bHadOld = old != nullptr;
+        m_Old = old != nullptr ? old : "";
+        const std::string script = (dir.Native() / "wine.sh").string();
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
+                              << m_Out << ".tmp'\nmv '" << m_Out << ".tmp' '" << m_Out << "'\n";
+        ::chmod(script.c_str(), 0755);
+        ::setenv("WINE", script.c_str(), 1);
+    }
+    ~RecordingWine() {
+        if (m_bHadOld) {
+            ::setenv("WINE", m_Old.c_str(), 1);
+        } else {
+            ::unsetenv("WINE");
+        }
+    }
+    RecordingWine(const RecordingWine&) = delete;
+    RecordingWine& operator=(const RecordingWine&) = delete;
+    // The arguments of the last start (waits for the script to finish).
+    std::vector<std::string> Arguments() const {
+        for (int i = 0; i < 1000 && !std::filesystem::exists(m_Out); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(m_Out, std::ios::binary);
+        std::vector<std::string> args;
+        std::string a;
+        while (std::getline(in, a, '\0')) {
+            args.push_back(a);
+        }
+        std::filesystem::remove(m_Out);
+        return args;
+    }
+
+private:
+    std::string m_Out;
+    bool m_bHadOld = false;
+    std::string m_Old;
+};
+
+class DropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Host.MakeHost("Photoshp.exe", "7.0");
+        m_Host.AddPlugIn("a.8bf");
+        m_Host.AddPlugIn("b.8bf");
+        ASSERT_EQ(m_Session.Open(m_Host.Root().c_str(), FALSE), HOST_OPEN::Opened);
+        CVantroDoc& doc = m_Session.Doc();
+        doc.m_Sets.RemoveAll();
+        auto* pOnlyA = new CPlugInSet("Only A", 16);
+        STRINGLIST_Add(pOnlyA->m_pPlugIns, "a.8bf");
+        doc.m_Sets.AddTail(new CPlugInSet("Nothing", 16));
+        doc.m_Sets.AddTail(pOnlyA);
+        m_pModel = std::make_unique<CVantroDlgModel>(m_Session);
+        m_pModel->Attach(&m_View, &m_ListView, &m_Clipboard);
+        m_pModel->SetWriterWait(0);
+        m_pModel->AfterLoad();
+    }
+    bool Enabled(const char* rel) { return m_Host.Dir().Exists(std::string("Plug-ins/") + rel); }
+
+    HostFixture m_Host;
+    TempDir m_WineDir;
+    RecordingWine m_Wine{m_WineDir};
+    CHostSession m_Session;
+    std::unique_ptr<CVantroDlgModel> m_pModel;
+    FakeDlgView m_View;
+    FakeSetListView m_ListView;
+    FakeClipboard m_Clipboard;
+    CMessageBoxCapture m_Messages{IDOK};
+};
+
+TEST_F(DropTest, FilesDroppedOnASetSwitchToItAndStartTheHostWithThem) {
+    // The second row (Only A) lies from x = 88 in the fake list.
+    EXPECT_TRUE(
+        m_pModel->List().OnDropFiles({"Z:\\pics\\one.psd", "Z:\\pics\\two b.psd"}, 100, 10));
+    EXPECT_TRUE(Enabled("a.8bf"));
+    EXPECT_FALSE(Enabled("b.8bf"));
+    EXPECT_EQ(m_Wine.Arguments(),
+              (std::vector<std::string>{m_Session.Host().m_PathName, "Z:\\pics\\one.psd",
+                                        "Z:\\pics\\two b.psd"}));
+    EXPECT_EQ(m_pModel->List().GetCurSel(), 1);
+    EXPECT_FALSE(m_pModel->IsModified()); // a switch changes no set
+    EXPECT_FALSE(m_Session.IsLocked());
+    EXPECT_TRUE(m_Messages.Texts().empty());
+}
+
+TEST_F(DropTest, ADoubleClickSwitchesAndStartsTheHostWithoutFiles) {
+    m_pModel->List().OnSelChange(0);
+    m_pModel->List().OnDoubleClick();
+    EXPECT_FALSE(Enabled("a.8bf"));
+    EXPECT_FALSE(Enabled("b.8bf"));
+    EXPECT_EQ(m_Wine.Arguments(), std::vector<std::string>{m_Session.Host().m_PathName});
+}
+
+TEST_F(DropTest, ARunningHostRefusesTheSwitchAndTheStart) {
+    FakeProcessTable table;
+    table.Add({{m_Session.Host().m_PathName}});
+    m_pModel->List().OnDropFiles({"Z:\\pics\\one.psd"}, 100, 10);
+    EXPECT_TRUE(Enabled("a.8bf"));
+    EXPECT_TRUE(Enabled("b.8bf"));
+    EXPECT_EQ(m_Messages.Texts(), (std::vector<std::string>{
+                                      "Adobe Photoshop is currently running.  Cannot switch sets.",
+                                      "Adobe Photoshop is already running."}));
 }
 
 } // namespace
