@@ -49,6 +49,16 @@ void Seed(const std::string& target, const std::string& name, const std::string&
     std::ofstream(g_Out / target / file, std::ios::binary) << bytes;
 }
 
+// One stored set: as the master file's sets read it, and as the clipboard
+// carries it (as it is, and in a block the platform rounded up).
+void SeedSet(const std::string& name, const std::string& bytes) {
+    Seed("setbytes", name, bytes);
+    Seed("clipboard", name, bytes);
+    std::string block = bytes;
+    block.resize((bytes.size() / 4096 + 1) * 4096, '\0');
+    Seed("clipboard", name + "-block", block);
+}
+
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
@@ -208,8 +218,8 @@ void DemoHost(const demohost::DemoKind& kind) {
         for (const CPlugInSetList* pList : {&doc.m_BaseSets, &doc.m_Sets}) {
             for (int i = 0; i < pList->GetCount() && i < 6; ++i) {
                 CPlugInSet copy(*pList->GetAt(i));
-                Seed("setbytes", std::string("demo-") + kind.name + "-" + std::to_string(n++),
-                     copy.StoreToBytes());
+                SeedSet(std::string("demo-") + kind.name + "-" + std::to_string(n++),
+                        copy.StoreToBytes());
             }
         }
         CMemoryLineWriter writer;
@@ -264,7 +274,7 @@ int main(int argc, char** argv) {
         doc.Serialize(ar);
         Seed("master", "empty", ar.TakeData());
         CPlugInSet set;
-        Seed("setbytes", "empty", set.StoreToBytes());
+        SeedSet("empty", set.StoreToBytes());
     }
     // Tree nodes: a leaf, and containers of leaves and containers.
     {
