@@ -139,9 +139,17 @@ void CBubbleWnd::OnTimer(UINT_PTR nIDEvent) {
     Default();
     auto* pDlg = dynamic_cast<CBubbleDlg*>(m_pParentDlg);
     const BOOL bOver = pDlg != nullptr && pDlg->IsCursorOver();
-    if (m_Timer.OnTimer(static_cast<UINT>(nIDEvent), IsWindowVisible(), bOver) ==
-        CBubbleTimer::TICK::Hide) {
+    switch (m_Timer.OnTimer(static_cast<UINT>(nIDEvent), IsWindowVisible(), bOver)) {
+    case CBubbleTimer::TICK::Hide:
         ShowWindow(SW_HIDE);
+        break;
+    case CBubbleTimer::TICK::Keep:
+    case CBubbleTimer::TICK::Rest:
+        // Kept above the main window, which comes to the top when activated.
+        SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        break;
+    case CBubbleTimer::TICK::Ignore:
+        break;
     }
 }
 
@@ -282,7 +290,10 @@ BOOL CSplashDlg::OnInitDialog() {
 }
 
 void CSplashDlg::OnPaint() {
-    ::ValidateRect(m_hWnd, nullptr); // the picture is the static control's
+    // Nothing of its own to draw: the picture is the static control's.
+    PAINTSTRUCT ps;
+    ::BeginPaint(m_hWnd, &ps);
+    ::EndPaint(m_hWnd, &ps);
 }
 
 void CSplashDlg::OnTimer(UINT_PTR) {

@@ -8,6 +8,7 @@
 #include "app/VantroDlg.h"
 #include "app/VantroDoc.h"
 #include "app/resource.h"
+#include "lib/base/WINDOW.h"
 #include "lib/fw/win/Menu.h"
 #include "lib/fw/win/Services.h"
 #include "tests/support/TempDir.h"
@@ -88,11 +89,6 @@ protected:
             if (auto* pMain = dynamic_cast<CVantroDlg*>(&dlg)) {
                 WinTestFlush();
                 onMain(*pMain);
-            } else if (dynamic_cast<CSplashDlg*>(&dlg) != nullptr) {
-                if (m_bShootSplash) {
-                    EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_splash"));
-                    m_bShootSplash = false;
-                }
             } else if (auto* pBase = dynamic_cast<CGlobalSetsDlg*>(&dlg)) {
                 WinTestFlush();
                 if (onBase) {
@@ -143,7 +139,6 @@ protected:
     std::string m_sEnabled, m_sDisabled;
     int m_nPlugIns = 0;
     int m_nAnswer = IDNO;
-    bool m_bShootSplash = false;
     std::vector<std::string> m_Messages;
     STARTUP_RESULT m_Start;
 };
@@ -153,7 +148,6 @@ protected:
 TEST_F(ProgramTest, StartUpFillsTheListWithTheHostsSets) {
     int rows = -1, sets = -1;
     std::string firstName, title;
-    m_bShootSplash = true;
     Run([&](CVantroDlg& dlg) {
         rows = dlg.List().GetCount();
         sets = dlg.Model().Doc().m_Sets.GetCount();
@@ -383,4 +377,33 @@ TEST_F(ProgramTest, ARunningHostRefusesSwitchAndUninstall) {
     EXPECT_EQ(m_Messages[0], "Adobe Premiere is currently running.  Cannot switch sets.");
     EXPECT_EQ(CountFiles(Enabled()), m_nPlugIns);
     ::DestroyWindow(hHost);
+}
+
+// The splash alone, as it shows before the main window opens: an oval in the
+// middle of the screen.
+TEST(Splash, IsAnOvalInTheMiddleOfTheScreen) {
+    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+    int kind = ERROR;
+    BOOL bCornerIn = TRUE, bCentreIn = FALSE;
+    CRect r;
+    std::string title;
+    CSplashDlg splash(nullptr, [&](CSplashDlg& s) {
+        WinTestFlush();
+        s.GetWindowRect(&r);
+        title = s.GetWindowText();
+        kind = ::GetWindowRgn(s.m_hWnd, hRgn);
+        bCornerIn = ::PtInRegion(hRgn, 0, 0);
+        bCentreIn = ::PtInRegion(hRgn, r.Width() / 2, r.Height() / 2);
+        EXPECT_TRUE(WinTestSaveWindow(s.m_hWnd, "program_splash"));
+        return IDCANCEL;
+    });
+    EXPECT_EQ(splash.DoModal(), IDCANCEL);
+    ::DeleteObject(hRgn);
+    EXPECT_EQ(title, "Brenlock, Inc.");
+    EXPECT_NE(kind, ERROR);
+    EXPECT_FALSE(bCornerIn);
+    EXPECT_TRUE(bCentreIn);
+    const SIZE screen = WINDOW_GetScreenSize();
+    EXPECT_NEAR((r.left + r.right) / 2, screen.cx / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, screen.cy / 2, 1);
 }
