@@ -467,6 +467,14 @@ OS_HFILE OS_Create(const char* path) {
     return fd < 0 ? OS_HFILE_ERROR : fd;
 }
 
+OS_HFILE OS_CreateNew(const char* path) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    int fd = ossys::Open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    return fd < 0 ? OS_HFILE_ERROR : fd;
+}
+
 long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
     if (h < 0 || (buf == nullptr && n > 0)) {
         errno = EBADF;
@@ -552,6 +560,20 @@ long long OS_GetFileSize(OS_HFILE h) {
 
 BOOL OS_Flush(OS_HFILE h) {
     return h >= 0 && ossys::Fsync(h) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_FlushFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    int fd = ossys::Open(Native(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return FALSE;
+    }
+    const bool ok = ossys::Fsync(fd) == 0;
+    SaveErrno keep;
+    ossys::Close(fd);
+    return ok ? TRUE : FALSE;
 }
 
 BOOL OS_Close(OS_HFILE h) {

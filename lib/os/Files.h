@@ -87,6 +87,9 @@ struct OS_FILE_INFO {
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info);
 // Creates (or truncates) a file for writing; OS_HFILE_ERROR on failure.
 OS_HFILE OS_Create(const char* path);
+// Creates a new file for writing; fails when anything (a file, a folder, a
+// symbolic link) already has that name. OS_HFILE_ERROR on failure.
+OS_HFILE OS_CreateNew(const char* path);
 // Reads up to n bytes; the number read, or -1 on error.
 long OS_Read(OS_HFILE h, void* buf, unsigned long n);
 // Reads up to n bytes at an offset without moving the file position; the number
@@ -102,6 +105,9 @@ long OS_Seek(OS_HFILE h, long offset, int origin);
 long long OS_GetFileSize(OS_HFILE h);
 // Flushes the file's data to the disk.
 BOOL OS_Flush(OS_HFILE h);
+// Flushes a folder's entries to the disk (a file just put in place, or
+// removed, stays so after a power loss).
+BOOL OS_FlushFolder(const char* path);
 BOOL OS_Close(OS_HFILE h);
 
 // Convenience for whole small files (master file, set files, tests).

@@ -1,0 +1,130 @@
+#include "app/SwitchMove.h"
+
+#include "lib/base/PATHNAME.h"
+#include "lib/os/Files.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+
+namespace {
+
+// A verification report with a condition text of its own.
+#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
+
+} // namespace
+
+CSwitchMover::CSwitchMover(const char* enabledFolder, const char* disabledFolder)
+    : m_Enabled(enabledFolder != nullptr ? enabledFolder : ""),
+      m_Disabled(disabledFolder != nullptr ? disabledFolder : "") {}
+
+bool CSwitchMover::Inside(const char* path, bool enabled) {
+    return InsideRoot(path, enabled ? m_Enabled : m_Disabled);
+}
+
+// Tells, once per folder, whether a file's folder is the plug-in folder or a
+// real folder below it, with no symbolic link on the way: a sub-folder that
+// is a link to somewhere else must not let a move take files out of (or
+// into) a folder that is not the host's. A folder that does not exist yet is
+// made below a real one, so it passes.
+bool CSwitchMover::InsideRoot(const char* path, const std::string& root) {
+    if (root.empty()) {
+        return false;
+    }
+    PATHNAME folder;
+    if (!PATHNAME_GetParentFolder(path, folder)) {
+        return false;
+    }
+    for (LAST& last : m_Last) {
+        if (last.root == &root && last.folder == folder) {
+            return last.inside;
+        }
+    }
+    const bool inside = FolderInside(folder, root);
+    LAST& slot = m_Last[m_nNextLast];
+    m_nNextLast = (m_nNextLast + 1) % kLast;
+    slot.root = &root;
+    slot.folder = folder;
+    slot.inside = inside;
+    return inside;
+}
+
+bool CSwitchMover::FolderInside(const std::string& folder, const std::string& root) {
+    const std::size_t n = root.size();
+    if (folder.size() <= n) {
+        return folder == root; // the plug-in folder itself, as the user has it
+    }
+    if (folder.compare(0, n, root) != 0 || folder[n] != '\\') {
+        return false;
+    }
+    auto it = m_Known.find(folder);
+    if (it != m_Known.end()) {
+        return it->second;
+    }
+    PATHNAME parent;
+    if (!PATHNAME_GetParentFolder(folder.c_str(), parent) || !FolderInside(parent, root)) {
+        return false;
+    }
+    const OS_ENTRY_KIND kind = OS_GetEntryKind(folder.c_str());
+    if (kind == OS_ENTRY_NONE) {
+        return true; // not known until it exists
+    }
+    const bool inside = kind == OS_ENTRY_FOLDER;
+    m_Known.emplace(folder, inside);
+    return inside;
+}
+
+// Whether the folder that holds path is known to be there already (so that
+// no folder needs making for a move into it).
+bool CSwitchMover::FolderIsThere(const char* path, const std::string& root) {
+    PATHNAME folder;
+    if (!PATHNAME_GetParentFolder(path, folder)) {
+        return false;
+    }
+    if (root == folder) {
+        int& there = &root == &m_Enabled ? m_nEnabledThere : m_nDisabledThere;
+        if (there < 0) {
+            there = OS_FolderExists(root.c_str()) ? 1 : 0;
+        }
+        return there == 1;
+    }
+    auto it = m_Known.find(folder);
+    return it != m_Known.end() && it->second;
+}
+
+void CSwitchMover::Forget() {
+    for (LAST& last : m_Last) {
+        last.root = nullptr;
+    }
+    m_nEnabledThere = -1;
+    m_nDisabledThere = -1;
+}
+
+bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryRun) {
+    const std::string& fromRoot = enable ? m_Disabled : m_Enabled;
+    const std::string& toRoot = enable ? m_Enabled : m_Disabled;
+    const char* condition = enable ? "MoveFile(DisabledPlugIn,EnabledPlugIn)"
+                                   : "MoveFile(EnabledPlugIn,DisabledPlugIn)";
+    const char* outside = enable ? "IsInFolder(DisabledPlugIn,EnabledPlugIn)"
+                                 : "IsInFolder(EnabledPlugIn,DisabledPlugIn)";
+    if (!InsideRoot(from, fromRoot) || !InsideRoot(to, toRoot)) {
+        return VERIFY_TEXT(FALSE, outside) != 0;
+    }
+    if (dryRun) {
+        return true;
+    }
+    // No folder is made on the enabled side by a switch: when the sub-folder
+    // has gone, the move fails and the file stays disabled. On the disabled
+    // side every missing folder on the way is made first (none is missing
+    // when the walk has seen the folder already).
+    if ((!enable || m_bMakeEnabledFolders) && !FolderIsThere(to, toRoot)) {
+        VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(to),
+                    enable ? "PATHNAME_CreateAllFoldersForFile(EnabledPlugIn)"
+                           : "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+        Forget();
+        // The folders just made are looked at before the move.
+        if (!InsideRoot(to, toRoot)) {
+            return VERIFY_TEXT(FALSE, outside) != 0;
+        }
+    }
+    return VERIFY_TEXT(OS_MoveFileEx(from, to, OS_MOVE_SOURCE_IS_FILE), condition) != 0;
+}
