@@ -76,6 +76,12 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
         }
     }
 
+    EndUninstall(doc, result);
+    return result;
+}
+
+void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
+    CHostApp& host = doc.Host();
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
     char FullPathConfig[OS_MAX_PATH + 1];
@@ -91,5 +97,4 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
         PATHNAME_AddTrailingSeparator(FullPathDisabled);
         result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
     }
-    return result;
 }

@@ -5,8 +5,10 @@
 #include "app/Membership.h"
 #include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
+#include "app/PlugInPairs.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
+#include "app/SwitchRecovery.h"
 #include "app/VantroDoc.h"
 #include "app/VantroHXDlg.h"
 #include "lib/base/DIAG.h"
@@ -23,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -88,7 +91,8 @@ std::string JoinPath(const char* a, const char* b) {
 struct Session {
     std::unique_ptr<CHostApp> host;
     std::unique_ptr<CVantroDoc> doc;
-    bool loadErrors = false; // a message was shown while loading the master file
+    bool loadErrors = false;       // a message was shown while loading the master file
+    RECOVERY_EXAMINATION recovery; // the journal of an interrupted switch, if any
 };
 
 // Builds the host model for the folder and loads the document exactly as the
@@ -118,7 +122,101 @@ std::optional<Session> Load(const std::string& hostDir) {
                      "read\n";
     }
     s.doc->AddFirstStartDefaults();
+    s.recovery = RECOVERY_Examine(*s.host);
     return s;
+}
+
+// ---- An interrupted switch ---------------------------------------------------------
+
+// What the user can do about an interrupted switch.
+std::string RecoveryHint(const RECOVERY_EXAMINATION& exam) {
+    if (!exam.readable) {
+        return "Run `vantrohx recover --discard` to remove it";
+    }
+    return "Run `vantrohx recover --finish` to complete it, or `vantrohx recover --undo` to put "
+           "every file back where it was";
+}
+
+// Read-only commands say so and go on.
+void WarnInterrupted(const Session& s) {
+    if (s.recovery.present) {
+        std::cerr << "vantrohx: " << s.recovery.Summary() << ". " << RecoveryHint(s.recovery)
+                  << "\n";
+    }
+}
+
+// Commands that move files or write the master file wait until it is
+// resolved.
+bool RefuseWhileInterrupted(const Session& s, const char* command) {
+    if (!s.recovery.present) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << command << " refused: " << s.recovery.Summary() << ". "
+              << RecoveryHint(s.recovery) << ", first\n";
+    return true;
+}
+
+json RecoveryJson(const RECOVERY_EXAMINATION& exam) {
+    if (!exam.present) {
+        return nullptr;
+    }
+    json j;
+    j["readable"] = exam.readable;
+    if (!exam.readable) {
+        j["why"] = exam.why;
+        return j;
+    }
+    j["target"] = exam.plan.uninstall ? "uninstall" : "switch";
+    j["set"] = exam.plan.setName;
+    j["moves"] = exam.moves.size();
+    j["done"] = exam.done;
+    j["notDone"] = exam.notDone;
+    j["interrupted"] = exam.interrupted;
+    j["differ"] = exam.differ;
+    j["missing"] = exam.missing;
+    j["refused"] = exam.refused;
+    j["leftovers"] = exam.leftovers.size();
+    return j;
+}
+
+// ---- Plug-ins in both folders --------------------------------------------------------
+
+std::string TimeText(long long seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    char text[32] = "?";
+    if (const std::tm* tm = std::gmtime(&t)) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", tm);
+    }
+    return text;
+}
+
+json CopyJson(const PLUGIN_COPY& copy) {
+    return {
+        {"path", Native(copy.path)}, {"size", copy.size}, {"modified", TimeText(copy.modified)}};
+}
+
+json PairJson(const PLUGIN_PAIR& pair) {
+    return {{"relativePath", pair.relativePath},
+            {"enabled", CopyJson(pair.enabled)},
+            {"disabled", CopyJson(pair.disabled)},
+            {"identical", pair.identical}};
+}
+
+std::string CopyText(const PLUGIN_COPY& copy) {
+    return std::to_string(copy.size) + " bytes, " + TimeText(copy.modified);
+}
+
+// One line per pair: both copies' sizes and times, and whether they are the same.
+void PrintPairs(const std::vector<PLUGIN_PAIR>& pairs) {
+    if (pairs.empty()) {
+        return;
+    }
+    std::cout << "In both folders:\n";
+    for (const PLUGIN_PAIR& pair : pairs) {
+        std::cout << "  " << pair.relativePath << "  enabled " << CopyText(pair.enabled)
+                  << "; disabled " << CopyText(pair.disabled) << "; "
+                  << (pair.identical ? "identical" : "different") << "\n";
+    }
 }
 
 // Where a record's file is now.
@@ -228,6 +326,13 @@ int CmdStatus(Session& s, bool asJson) {
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
+    const std::vector<PLUGIN_PAIR> pairs = PAIRS_Find(*s.doc);
+    json jp = json::array();
+    for (const PLUGIN_PAIR& pair : pairs) {
+        jp.push_back(PairJson(pair));
+    }
+    j["inBothFolders"] = jp;
+    j["interruptedSwitch"] = RecoveryJson(s.recovery);
     if (asJson) {
         std::cout << j.dump(2) << "\n";
         return kExitOk;
@@ -248,11 +353,17 @@ int CmdStatus(Session& s, bool asJson) {
               << "Base sets:       " << j["baseSets"] << "\n"
               << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
               << " in both folders, " << missing << " missing\n";
+    if (s.recovery.present) {
+        std::cout << "Interrupted:     " << s.recovery.Summary() << "\n";
+    }
+    PrintPairs(pairs);
     return kExitOk;
 }
 
 int CmdPlugins(Session& s, bool asJson) {
     json arr = json::array();
+    const std::vector<PLUGIN_PAIR> pairs = PAIRS_Find(*s.doc);
+    std::size_t nextPair = 0;
     std::vector<std::vector<std::string>> rows;
     ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
         json j = RecordJson(*s.host, rec, true);
@@ -260,6 +371,13 @@ int CmdPlugins(Session& s, bool asJson) {
                         rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
                         rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
                         j["fullPath"].get<std::string>()});
+        // The pairs come in master-list order too.
+        if (nextPair < pairs.size() && pairs[nextPair].relativePath == rec.m_RelativePath.str()) {
+            const json pair = PairJson(pairs[nextPair++]);
+            j["both"] = {{"enabled", pair["enabled"]},
+                         {"disabled", pair["disabled"]},
+                         {"identical", pair["identical"]}};
+        }
         arr.push_back(std::move(j));
     });
     if (asJson) {
@@ -268,6 +386,7 @@ int CmdPlugins(Session& s, bool asJson) {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
                    rows);
+        PrintPairs(pairs);
     }
     return kExitOk;
 }
@@ -423,7 +542,9 @@ int CmdSwitch(Session& s, const std::string& name, bool dryRun, bool asJson) {
     STRINGLIST* enabled = nullptr;
     set->GetEnabledPlugIns(enabled);
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(dryRun, &moves, asJson));
+    SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
+    options.setName = set->m_Name;
+    s.doc->SwitchPlugIns(enabled, options);
     if (enabled != nullptr) {
         STRINGLIST_Destruct(enabled);
     }
@@ -459,7 +580,9 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
     STRINGLIST* enabled = nullptr;
     set->GetEnabledPlugIns(enabled);
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(false, &moves, false));
+    SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
+    options.setName = set->m_Name;
+    s.doc->SwitchPlugIns(enabled, options);
     if (enabled != nullptr) {
         STRINGLIST_Destruct(enabled);
     }
@@ -566,6 +689,119 @@ int CmdUninstall(Session& s) {
     return r.failed != 0 ? kExitFile : kExitOk;
 }
 
+void PrintList(const char* title, const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    std::cout << title << "\n";
+    for (const std::string& path : paths) {
+        std::cout << "  " << path << "\n";
+    }
+}
+
+// recover: shows an interrupted switch; --finish completes it, --undo puts
+// every file back, --discard removes a journal that cannot be used.
+int CmdRecover(Session& s, bool finish, bool undo, bool discard) {
+    const RECOVERY_EXAMINATION& exam = s.recovery;
+    if (int(finish) + int(undo) + int(discard) > 1) {
+        std::cerr << "vantrohx: recover takes one of --finish, --undo and --discard\n";
+        return kExitUsage;
+    }
+    if (!exam.present) {
+        std::cout << "Nothing to recover: no switch was interrupted\n";
+        return kExitOk;
+    }
+    if (!finish && !undo && !discard) {
+        std::cout << exam.Summary() << "\n";
+        if (exam.readable) {
+            for (const RECOVERY_MOVE& move : exam.moves) {
+                if (move.state != RECOVERY_STATE::Done && move.state != RECOVERY_STATE::NotDone) {
+                    std::cout << "  " << RECOVERY_StateName(move.state) << ": " << move.relativePath
+                              << "\n";
+                }
+            }
+        }
+        std::cout << RecoveryHint(exam) << "\n";
+        return kExitOk;
+    }
+    if (discard) {
+        if (exam.readable) {
+            std::cerr << "vantrohx: recover --discard refused: the journal can be used; "
+                      << RecoveryHint(exam) << "\n";
+            return kExitUsage;
+        }
+        if (!RECOVERY_Discard(*s.host)) {
+            std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
+            return kExitFile;
+        }
+        std::cout << "Removed " << kJournalFileName << "; nothing was moved\n";
+        return kExitOk;
+    }
+    if (!exam.readable) {
+        std::cerr << "vantrohx: recover refused: " << exam.Summary() << ". " << RecoveryHint(exam)
+                  << "\n";
+        return kExitFile;
+    }
+    if (!s.host->CanSwitchSets()) {
+        return kExitRunning;
+    }
+    const RECOVERY_RESULT r =
+        finish ? RECOVERY_Finish(*s.host, exam) : RECOVERY_Undo(*s.host, exam);
+    std::cout << (finish ? "Finished " : "Undone: ") << exam.Target() << ": " << r.moved
+              << " moved";
+    if (r.copiesRemoved != 0) {
+        std::cout << ", " << r.copiesRemoved << " second copies of interrupted moves removed";
+    }
+    if (r.leftoversRemoved != 0) {
+        std::cout << ", " << r.leftoversRemoved << " temporary copies removed";
+    }
+    std::cout << "\n";
+    PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
+              r.differ);
+    PrintList("In neither folder:", r.missing);
+    PrintList("Could not be moved (they stay where they are):", r.failed);
+    if (!r.done) {
+        std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
+        return kExitFile;
+    }
+    int rc = r.failed.empty() ? kExitOk : kExitFile;
+    if (finish && exam.plan.uninstall) {
+        // The uninstall's own last steps follow its moves.
+        if (s.loadErrors) {
+            std::cout << "config.VantroHX kept: it could not be read completely\n";
+            return kExitFile;
+        }
+        UNINSTALL_RESULT u;
+        u.failed = static_cast<int>(r.failed.size() + r.differ.size());
+        EndUninstall(*s.doc, u);
+        std::cout << (u.configRemoved ? "config.VantroHX deleted\n" : "config.VantroHX kept\n")
+                  << (u.disabledRemoved ? "disabled folder removed\n" : "disabled folder kept\n");
+    }
+    return rc;
+}
+
+// tidy: the disabled copy of every plug-in in both folders with the same
+// bytes goes; the pairs that differ are listed.
+int CmdTidy(Session& s) {
+    if (!s.host->CanSwitchSets()) {
+        return kExitRunning;
+    }
+    const TIDY_RESULT r = PAIRS_Tidy(*s.doc);
+    std::cout << "Tidied: " << r.removed.size()
+              << " disabled copies removed (their enabled copies are the same bytes)\n";
+    for (const PLUGIN_PAIR& pair : r.removed) {
+        std::cout << "  removed " << Native(pair.disabled.path) << "\n";
+    }
+    if (!r.differ.empty()) {
+        std::cout << "Left for you to settle (the copies differ):\n";
+        PrintPairs(r.differ);
+    }
+    for (const PLUGIN_PAIR& pair : r.failed) {
+        std::cerr << "vantrohx: could not remove " << Native(pair.disabled.path) << "\n";
+    }
+    return r.failed.empty() ? kExitOk : kExitFile;
+}
+
 int CmdDemo(const std::string& dir, const std::string& kindName) {
     const demohost::DemoKind* kind = demohost::FindKind(kindName);
     if (kind == nullptr) {
@@ -637,6 +873,13 @@ int Run(int argc, char** argv) {
     auto* save = app.add_subcommand("save", "write config.VantroHX");
     auto* uninstall =
         app.add_subcommand("uninstall", "every plug-in back, configuration and folder removed");
+    bool finish = false, undo = false, discard = false;
+    auto* recover = app.add_subcommand("recover", "finish or undo an interrupted switch");
+    recover->add_flag("--finish", finish, "complete the interrupted switch");
+    recover->add_flag("--undo", undo, "put every file back where it was before it");
+    recover->add_flag("--discard", discard, "remove a journal that cannot be used");
+    auto* tidy = app.add_subcommand(
+        "tidy", "remove the disabled copy of every plug-in in both folders with the same bytes");
     auto* demo = app.add_subcommand("demo", "make a demo host folder");
     demo->add_option("DIR", dir, "the folder to make")->required();
     std::string kinds;
@@ -658,6 +901,26 @@ int Run(int argc, char** argv) {
     std::optional<Session> s = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
     if (!s) {
         return kExitFile;
+    }
+    if (recover->parsed()) {
+        return CmdRecover(*s, finish, undo, discard);
+    }
+    // Until an interrupted switch is resolved, nothing moves files or writes
+    // the master file; the other commands say so and go on.
+    const struct {
+        CLI::App* command;
+        bool writes;
+    } writers[] = {{sw, !dryRun}, {launch, true},    {import, true},
+                   {save, true},  {uninstall, true}, {tidy, true}};
+    for (const auto& w : writers) {
+        if (w.command->parsed() && w.writes &&
+            RefuseWhileInterrupted(*s, w.command->get_name().c_str())) {
+            return kExitFile;
+        }
+    }
+    WarnInterrupted(*s);
+    if (tidy->parsed()) {
+        return CmdTidy(*s);
     }
     if (status->parsed()) {
         return CmdStatus(*s, asJson);
