@@ -160,8 +160,10 @@ std::string JOURNAL_Format(const JOURNAL_PLAN& plan) {
 
 BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why) {
     plan = JOURNAL_PLAN();
-    const auto refuse = [&why](const char* text) {
+    // A journal refused gives no plan at all, not the part read before.
+    const auto refuse = [&why, &plan](const char* text) {
         why = text;
+        plan = JOURNAL_PLAN();
         return FALSE;
     };
     if (bytes.size() > kJournalMaxBytes) {

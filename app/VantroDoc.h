@@ -36,6 +36,10 @@ struct SWITCH_OPTIONS {
     // Missing folders on the enabled side are made too (the uninstall), only
     // below real folders of the plug-ins folder.
     bool makeEnabledFolders = false;
+    // false: no journal is written, so an interrupted switch cannot be
+    // recovered. For the benchmark's comparison with a switch as it was
+    // before the journal; nothing else turns it off.
+    bool journal = true;
     // Called after each move (or decision, in a dry run); may be empty.
     std::function<void(const SWITCH_MOVE&)> onMove;
     // Called every so often with (records done, records in all); may be empty.

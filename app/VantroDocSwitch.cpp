@@ -164,7 +164,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
     // that is interrupted can be finished or undone.
     const std::string journal = JOURNAL_Path(host);
     bool journalled = false;
-    if (!options.dryRun && !planned.empty()) {
+    if (!options.dryRun && options.journal && !planned.empty()) {
         JOURNAL_PLAN plan;
         plan.uninstall = options.uninstall;
         plan.setName = options.setName;

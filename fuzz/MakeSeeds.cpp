@@ -7,6 +7,7 @@
 #include "app/HostApp.h"
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
@@ -214,6 +215,17 @@ void DemoHost(const demohost::DemoKind& kind) {
         CMemoryLineWriter writer;
         CPETWriter(writer).WriteAll(doc.m_BaseSets, doc.m_Sets);
         Seed("pet", std::string("demo-") + kind.name, writer.Text());
+        // The journal of a switch that disables every other plug-in.
+        JOURNAL_PLAN plan;
+        plan.setName = kind.name;
+        plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
+        plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+        bool enable = false;
+        for (const auto& entry : doc.m_MasterList) {
+            plan.moves.push_back({entry.key.str(), enable});
+            enable = !enable;
+        }
+        Seed("journal", std::string("demo-") + kind.name, JOURNAL_Format(plan));
         CVantroDoc::Current = pSavedDoc;
         CHostApp::Current = pSavedHost;
     }
@@ -264,6 +276,21 @@ int main(int argc, char** argv) {
         Seed("master", "empty", ar.TakeData());
         CPlugInSet set;
         Seed("setbytes", "empty", set.StoreToBytes());
+    }
+    // Journals of every form: a switch with names that need escapes, an
+    // uninstall, no moves.
+    {
+        JOURNAL_PLAN plan;
+        plan.setName = "Lean \"100%\"";
+        plan.enabledFolder = "Z:\\host\\Plug-ins";
+        plan.disabledFolder = "Z:\\host\\Plug-ins (disabled)";
+        plan.moves = {{"a.8bf", false}, {"Filters\\b 100%.8bi", true}, {"x\ny\t.8bf", false}};
+        Seed("journal", "escapes", JOURNAL_Format(plan));
+        plan.uninstall = true;
+        plan.setName.clear();
+        Seed("journal", "uninstall", JOURNAL_Format(plan));
+        plan.moves.clear();
+        Seed("journal", "empty", JOURNAL_Format(plan));
     }
     for (const auto& [target, contents] : g_Written) {
         std::printf("%s: %zu seeds\n", target.c_str(), contents.size());
