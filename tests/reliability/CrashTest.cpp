@@ -10,6 +10,8 @@
 // another on its disabled folder. Elsewhere the switch runs in a child of
 // the test with the fault seam's split file systems (every folder its own
 // file system), and the recovery through the built program.
+// VHX_CRASH_NO_MOUNT=1 runs that way as root too; VHX_CRASH_VERBOSE=1 keeps
+// the program's output.
 #include "app/HostApp.h"
 #include "app/PlugInSet.h"
 #include "app/SwitchJournal.h"
