@@ -152,7 +152,10 @@ BOOL RECOVERY_SameBytes(const char* a, const char* b) {
 }
 
 std::string RECOVERY_EXAMINATION::Target() const {
-    return plan.uninstall ? "an uninstall" : "a switch to \"" + plan.setName + "\"";
+    if (plan.uninstall) {
+        return "an uninstall";
+    }
+    return plan.setName.empty() ? "a switch" : "a switch to \"" + plan.setName + "\"";
 }
 
 std::string RECOVERY_EXAMINATION::Summary() const {

@@ -20,7 +20,7 @@ namespace {
 // A verification report with a condition text of its own.
 #define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
 
-// How often the progress callback hears of the walk.
+// How often the progress callback hears how far the switch has got.
 constexpr std::size_t kProgressStep = 64;
 
 bool IsSeparator(char c) {

@@ -17,6 +17,7 @@
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "bench/Baseline.h"
 #include "bench/BenchTree.h"
@@ -359,31 +360,43 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     std::size_t baselineMoved = 0;
     std::vector<double> oursHalf, oursAll, baseHalf, baseAll, plainHalf, plainAll, appendHalf,
         appendAll;
+    // Every switch starts with the previous one's changes on the disk, as a
+    // switch of a user's (minutes apart) does: the journal's flush would
+    // otherwise also commit the thousands of renames of the switch measured
+    // just before it. Untimed, for ours and the baseline alike.
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    const auto settle = [rootFd] {
+        if (rootFd >= 0) {
+            ::syncfs(rootFd);
+        }
+    };
     const auto timed = [&](const std::function<void()>& f) {
+        settle();
         const auto t0 = Clock::now();
         f();
         return Seconds(t0, Clock::now());
     };
     for (int i = -1; i < reps; ++i) {
-        const double h = timed([&] { doc->SwitchPlugIns(halfList, SWITCH_OPTIONS()); });
-        movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
-        const double a = timed([&] { doc->SwitchPlugIns(allList, SWITCH_OPTIONS()); });
-        movedRight = movedRight && CountFiles(disabledFolder) == 0;
-        const double ph = timed([&] { doc->SwitchPlugIns(halfList, noJournal); });
-        movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
-        const double pa = timed([&] { doc->SwitchPlugIns(allList, noJournal); });
-        movedRight = movedRight && CountFiles(disabledFolder) == 0;
+        // With and without the journal in turns, each first every other
+        // repetition.
+        double h = 0, a = 0, ph = 0, pa = 0;
+        for (const bool withJournal : {i % 2 == 0, i % 2 != 0}) {
+            const SWITCH_OPTIONS& options = withJournal ? SWITCH_OPTIONS() : noJournal;
+            (withJournal ? h : ph) = timed([&] { doc->SwitchPlugIns(halfList, options); });
+            movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
+            (withJournal ? a : pa) = timed([&] { doc->SwitchPlugIns(allList, options); });
+            movedRight = movedRight && CountFiles(disabledFolder) == 0;
+        }
         progressFd = ::open(progressPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const double ah = timed([&] { doc->SwitchPlugIns(halfList, appended); });
         const double aa = timed([&] { doc->SwitchPlugIns(allList, appended); });
         ::close(progressFd);
         ::unlink(progressPath.c_str());
         movedRight = movedRight && CountFiles(disabledFolder) == 0 && progressMoves != 0;
-        auto t4 = Clock::now();
-        baselineMoved = bench::BaselineSwitch(root, toHalf);
-        auto t5 = Clock::now();
-        baselineMoved += bench::BaselineSwitch(root, toAll);
-        auto t6 = Clock::now();
+        std::size_t moved = 0;
+        const double bh = timed([&] { moved = bench::BaselineSwitch(root, toHalf); });
+        const double ba = timed([&] { moved += bench::BaselineSwitch(root, toAll); });
+        baselineMoved = moved;
         if (i >= 0) {
             oursHalf.push_back(h);
             oursAll.push_back(a);
@@ -391,8 +404,8 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
             plainAll.push_back(pa);
             appendHalf.push_back(ah);
             appendAll.push_back(aa);
-            baseHalf.push_back(Seconds(t4, t5));
-            baseAll.push_back(Seconds(t5, t6));
+            baseHalf.push_back(bh);
+            baseAll.push_back(ba);
         }
     }
     STRINGLIST_Destruct(halfList);
@@ -402,9 +415,37 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     }
     result.rows.push_back({"switch, all to half", Median(oursHalf), Median(baseHalf)});
     result.rows.push_back({"switch, half to all", Median(oursAll), Median(baseAll)});
+    // The journal on its own (written and flushed, then removed) for the
+    // moves of the switch to half, against that switch without it: the
+    // end-to-end figures above move by several per cent from one run to the
+    // next, the journal's own time does not.
+    JOURNAL_PLAN plan;
+    plan.setName = "Half";
+    plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
+    plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+    for (const std::string& k : keys) {
+        if (halfSet.count(k) == 0) {
+            plan.moves.push_back({k, false});
+        }
+    }
+    const std::string journalPath = std::string(host.AppRoot) + kJournalFileName;
+    std::vector<double> journalAlone;
+    for (int i = -1; i < reps; ++i) {
+        const double t = timed([&] {
+            JOURNAL_Write(journalPath.c_str(), plan);
+            JOURNAL_Remove(journalPath.c_str());
+        });
+        if (i >= 0) {
+            journalAlone.push_back(t);
+        }
+    }
     // The journal's cost: against the same switch without it.
+    if (rootFd >= 0) {
+        ::close(rootFd);
+    }
     result.rows.push_back({"journal, all to half", Median(oursHalf), Median(plainHalf)});
     result.rows.push_back({"journal, half to all", Median(oursAll), Median(plainAll)});
+    result.rows.push_back({"journal alone, to half", Median(journalAlone), Median(plainHalf)});
     result.rows.push_back({"progress appended, to half", Median(appendHalf), Median(plainHalf)});
     result.rows.push_back({"progress appended, to all", Median(appendAll), Median(plainAll)});
 
