@@ -12,7 +12,9 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CHostApp, CObject)
@@ -205,9 +207,7 @@ BOOL CHostApp::IsHostRunning() const {
     if (GetHostWindowClass(displayName) == nullptr || m_PathName.empty()) {
         return FALSE;
     }
-    PATHNAME exeName;
-    PATHNAME_GetFileName(m_PathName.c_str(), exeName);
-    return OS_IsProgramRunning(exeName) ? TRUE : FALSE;
+    return OS_IsProgramRunning(m_PathName.c_str()) ? TRUE : FALSE;
 }
 
 BOOL CHostApp::CanSwitchSets() const {
@@ -219,7 +219,7 @@ BOOL CHostApp::CanSwitchSets() const {
     return FALSE;
 }
 
-BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
+BOOL CHostApp::LaunchHost(STRINGLIST* pFiles, OS_STARTED_PROGRAM* pStarted) const {
     if (IsHostRunning()) {
         const std::string text = GetDisplayName() + " is already running.";
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
@@ -249,8 +249,24 @@ BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
         }
     }
     BOOL started = FALSE;
-    ZKL_VERIFY((started = OS_StartProgram(m_PathName.c_str(), args)) != FALSE);
+    ZKL_VERIFY((started = OS_StartProgram(m_PathName.c_str(), args, pStarted)) != FALSE);
     return started;
+}
+
+BOOL CHostApp::WaitForHostStart(const OS_STARTED_PROGRAM& started, int timeoutMs) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // The end is read before the check, so that a host that is seen in
+        // the same round as its starter's end still counts.
+        const BOOL ended = OS_HasProgramEnded(started);
+        if (IsHostRunning()) {
+            return TRUE;
+        }
+        if (ended || std::chrono::steady_clock::now() >= until) {
+            return FALSE;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
 }
 
 const char* CHostApp::GetProgramFolder() {

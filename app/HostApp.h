@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/fw/Object.h"
+#include "lib/os/Process.h"
 #include "lib/os/Types.h"
 
 #include <string>
@@ -50,7 +51,8 @@ public:
     int GetHostIconID() const;
 
     // Whether the host executable is running now (no message): a live
-    // process whose first argument has the executable's file name.
+    // process that is the host, or that Wine is starting as the host
+    // (OS_IsProgramRunning).
     BOOL IsHostRunning() const;
     // TRUE when the host is not running; when it is, tells the user and
     // returns FALSE.
@@ -59,7 +61,12 @@ public:
     // (pFiles null or empty). Each file is one argument of its own (never a
     // command line split by a shell); a .exe host goes through wine or
     // $WINE. When the host runs already, tells the user and returns FALSE.
-    BOOL LaunchHost(STRINGLIST* pFiles) const;
+    // pStarted (when not null) receives the started process, for
+    // WaitForHostStart.
+    BOOL LaunchHost(STRINGLIST* pFiles, OS_STARTED_PROGRAM* pStarted = nullptr) const;
+    // After LaunchHost: waits until the running check sees the host (TRUE),
+    // or the started process has ended or timeoutMs have passed (FALSE).
+    BOOL WaitForHostStart(const OS_STARTED_PROGRAM& started, int timeoutMs) const;
 
     // The program's own folder with its trailing separator.
     static const char* GetProgramFolder();

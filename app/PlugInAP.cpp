@@ -7,6 +7,7 @@
 #include "lib/fw/Archive.h"
 #include "lib/fw/FlatIndex.h"
 #include "lib/os/Files.h"
+#include "lib/os/LittleEndian.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -139,9 +140,7 @@ void CountCategoryText(std::string_view name) {
 }
 
 DWORD ReadLE32(const std::string& bytes, std::size_t offset) {
-    const auto* p = reinterpret_cast<const BYTE*>(bytes.data()) + offset;
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+    return OS_GetLE32(reinterpret_cast<const BYTE*>(bytes.data()) + offset);
 }
 
 // A length byte and that many characters, cut at the end of the property's

@@ -11,8 +11,6 @@
 
 namespace {
 
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 PLUGIN_COPY CopyAt(const char* path) {
     PLUGIN_COPY copy;
     copy.path = path;
@@ -79,11 +77,11 @@ TIDY_RESULT PAIRS_Tidy(const CVantroDoc& doc) {
         }
         // Only a copy that lies in the disabled folder through real folders
         // is deleted, and only while the enabled copy is still there.
-        const bool removed =
-            mover.Inside(pair.disabled.path.c_str(), false) &&
-            mover.Inside(pair.enabled.path.c_str(), true) &&
-            PATHNAME_FileExists(pair.enabled.path.c_str()) &&
-            VERIFY_TEXT(OS_DeleteFile(pair.disabled.path.c_str()), "OS_DeleteFile(DisabledPlugIn)");
+        const bool removed = mover.Inside(pair.disabled.path.c_str(), false) &&
+                             mover.Inside(pair.enabled.path.c_str(), true) &&
+                             PATHNAME_FileExists(pair.enabled.path.c_str()) &&
+                             ZKL_VERIFY_TEXT(OS_DeleteFile(pair.disabled.path.c_str()),
+                                             "OS_DeleteFile(DisabledPlugIn)");
         (removed ? result.removed : result.failed).push_back(std::move(pair));
     }
     return result;

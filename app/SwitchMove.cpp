@@ -6,13 +6,6 @@
 
 #include <cstring>
 
-namespace {
-
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
-} // namespace
-
 CSwitchMover::CSwitchMover(const char* enabledFolder, const char* disabledFolder)
     : m_Enabled(enabledFolder != nullptr ? enabledFolder : ""),
       m_Disabled(disabledFolder != nullptr ? disabledFolder : "") {}
@@ -107,7 +100,7 @@ bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryR
     const char* outside = enable ? "IsInFolder(DisabledPlugIn,EnabledPlugIn)"
                                  : "IsInFolder(EnabledPlugIn,DisabledPlugIn)";
     if (!InsideRoot(from, fromRoot) || !InsideRoot(to, toRoot)) {
-        return VERIFY_TEXT(FALSE, outside) != 0;
+        return ZKL_VERIFY_TEXT(FALSE, outside) != 0;
     }
     if (dryRun) {
         return true;
@@ -117,14 +110,14 @@ bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryR
     // side every missing folder on the way is made first (none is missing
     // when the walk has seen the folder already).
     if ((!enable || m_bMakeEnabledFolders) && !FolderIsThere(to, toRoot)) {
-        VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(to),
-                    enable ? "PATHNAME_CreateAllFoldersForFile(EnabledPlugIn)"
-                           : "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+        ZKL_VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(to),
+                        enable ? "PATHNAME_CreateAllFoldersForFile(EnabledPlugIn)"
+                               : "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
         Forget();
         // The folders just made are looked at before the move.
         if (!InsideRoot(to, toRoot)) {
-            return VERIFY_TEXT(FALSE, outside) != 0;
+            return ZKL_VERIFY_TEXT(FALSE, outside) != 0;
         }
     }
-    return VERIFY_TEXT(OS_MoveFileEx(from, to, OS_MOVE_SOURCE_IS_FILE), condition) != 0;
+    return ZKL_VERIFY_TEXT(OS_MoveFileEx(from, to, OS_MOVE_SOURCE_IS_FILE), condition) != 0;
 }

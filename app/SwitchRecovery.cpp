@@ -13,9 +13,6 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // The temporary copy a move across file systems makes beside its
 // destination: ".vhx-move-" and twelve hexadecimal digits, ".tmp".
 bool IsMoveTemporaryName(const char* name) {
@@ -87,19 +84,19 @@ void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, CSwitch
         // A temporary copy is never the only copy of a file: the move puts
         // the copy in place before it removes the source.
         if ((mover.Inside(leftover.c_str(), true) || mover.Inside(leftover.c_str(), false)) &&
-            VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
+            ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
             ++result.leftoversRemoved;
         }
     }
     const std::string journal = JOURNAL_Path(host);
-    result.done = VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)") != 0;
+    result.done = ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)") != 0;
 }
 
 // Removes the second copy of an interrupted move, when it lies inside its
 // folder. side: the folder that holds path (true: the plug-ins folder).
 bool RemoveCopy(CSwitchMover& mover, const std::string& path, bool side) {
     return mover.Inside(path.c_str(), side) &&
-           VERIFY_TEXT(OS_DeleteFile(path.c_str()), "OS_DeleteFile(copy)") != 0;
+           ZKL_VERIFY_TEXT(OS_DeleteFile(path.c_str()), "OS_DeleteFile(copy)") != 0;
 }
 
 } // namespace

@@ -14,21 +14,19 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-constexpr const char* kMasterFileName = "config.VantroHX";
 
 // The base-set names cut their menu category to this many characters.
 constexpr std::size_t kMenuSetNameChars = 16;
@@ -53,8 +51,8 @@ bool HasPlugInExtension(const char* path) {
     if (n < 4 || path[n - 4] != '.') {
         return false;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    const char ext[3] = {lower(path[n - 3]), lower(path[n - 2]), lower(path[n - 1])};
+    const char ext[3] = {OS_FoldAscii(path[n - 3]), OS_FoldAscii(path[n - 2]),
+                         OS_FoldAscii(path[n - 1])};
     for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
         if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;
@@ -469,8 +467,7 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     }
     // An empty file is not read and is no error. (A file whose size cannot
     // be learnt is opened, so that the user hears why it cannot be read.)
-    std::error_code error;
-    if (std::filesystem::file_size(OS_ToNativePath(path), error) == 0 && !error) {
+    if (OS_GetFileSizeAt(path) == 0) {
         return TRUE;
     }
     if (!OnOpenDocument(path)) {

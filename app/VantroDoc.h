@@ -18,6 +18,9 @@ class CPlugInAP;
 class CPlugInSet;
 struct STRINGLIST;
 
+// The master file's name, in the host's folder.
+inline constexpr const char* kMasterFileName = "config.VantroHX";
+
 // One move the switching engine made (or, in a dry run, would make).
 struct SWITCH_MOVE {
     std::string relativePath;

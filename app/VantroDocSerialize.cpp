@@ -8,9 +8,6 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // 'vnhx' with its first character in the most significant byte; stored
 // little-endian it reads "xhnv".
 constexpr DWORD kSignature = (DWORD{'v'} << 24) | (DWORD{'n'} << 16) | (DWORD{'h'} << 8) | 'x';
@@ -23,7 +20,7 @@ void SerializeSignature(CArchive& ar) {
     DWORD signature = 0;
     ar >> signature;
     const bool bSignature = signature == kSignature;
-    if (!VERIFY_TEXT(bSignature, "signature=='vnhx'")) {
+    if (!ZKL_VERIFY_TEXT(bSignature, "signature=='vnhx'")) {
         ar.NoteDamage();
     }
 }
@@ -38,7 +35,7 @@ void CVantroDoc::Serialize(CArchive& ar) {
         // two keys) never comes from the writer: it is not taken as a record.
         hooks.onBackReference = [&ar](std::string_view key, const CArchiveRef&) {
             const bool bNewRecord = false;
-            VERIFY_TEXT(bNewRecord, ("back reference for " + std::string(key)).c_str());
+            ZKL_VERIFY_TEXT(bNewRecord, ("back reference for " + std::string(key)).c_str());
             ar.NoteDamage();
         };
         SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);

@@ -17,9 +17,6 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // How often the progress callback hears how far the switch has got.
 constexpr std::size_t kProgressStep = 64;
 
@@ -76,7 +73,8 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     // A damaged or edited master file may hold a path that leads out of the
     // folders: such a record is never moved.
     if (!CVantroDoc::IsSafeRelativePath(relative)) {
-        VERIFY_TEXT(FALSE, ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
+        ZKL_VERIFY_TEXT(FALSE,
+                        ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
         return;
     }
     PATHNAME EnabledPlugIn;
@@ -105,8 +103,8 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
         // A path too long for the other folder: the file cannot be moved,
         // and the caller hears of it as a failed move.
         p.possible = false;
-        p.move.ok = VERIFY_TEXT(FALSE, bEnable ? "PATHNAME_Join(EnabledPlugIn)"
-                                               : "PATHNAME_Join(DisabledPlugIn)") != 0;
+        p.move.ok = ZKL_VERIFY_TEXT(FALSE, bEnable ? "PATHNAME_Join(EnabledPlugIn)"
+                                                   : "PATHNAME_Join(DisabledPlugIn)") != 0;
     }
     planned.push_back(std::move(p));
 }
@@ -213,7 +211,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
     }
     // The switch has ended, whatever its failed moves (they were reported).
     if (journalled && !JOURNAL_Remove(journal.c_str())) {
-        VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
+        ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
     }
     if (options.onProgress) {
         options.onProgress(total, total);

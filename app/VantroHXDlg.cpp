@@ -85,7 +85,7 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
     char FullPathConfig[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathConfig, host.AppRoot, "config.VantroHX");
+    PATHNAME_Join(FullPathConfig, host.AppRoot, kMasterFileName);
     if (result.failed == 0) {
         result.configRemoved = ZKL_VERIFY(PATHNAME_Remove(FullPathConfig)) != 0;
     }

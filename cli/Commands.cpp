@@ -17,13 +17,12 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -45,6 +44,10 @@ void to_json(json& j, const CPooledText& text) {
 namespace vhxcli {
 
 namespace {
+
+// How long launch waits for the started host to show in the running check
+// (Wine, starting cold, takes a second or two).
+constexpr int kLaunchWaitMs = 10000;
 
 // ---- Messages ----------------------------------------------------------------
 
@@ -69,16 +72,6 @@ std::string Native(const char* winPath) {
 }
 std::string Native(const CPooledText& winPath) {
     return OS_ToNativePath(winPath.c_str());
-}
-
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -413,20 +406,17 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     if (set == nullptr) {
         return kExitUsage;
     }
-    STRINGLIST* enabledList = nullptr;
-    set->GetEnabledPlugIns(enabledList);
+    STRINGLIST_HOLDER enabledList;
+    set->GetEnabledPlugIns(enabledList.Out());
     std::unordered_set<std::string> enabled;
-    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList)) {
-        enabled.insert(ToLower(rel));
-    }
-    if (enabledList != nullptr) {
-        STRINGLIST_Destruct(enabledList);
+    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList.Get())) {
+        enabled.insert(OS_FoldAsciiText(rel));
     }
 
     json rows = json::array();
     std::vector<std::vector<std::string>> table;
     ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
-        if (enabled.count(ToLower(rec.m_RelativePath)) == 0) {
+        if (enabled.count(OS_FoldAsciiText(rec.m_RelativePath)) == 0) {
             return;
         }
         json j = RecordJson(*s.host, rec, false);
@@ -480,7 +470,7 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
             pMoves->push_back(m);
         }
     };
-    if (isatty(STDERR_FILENO)) {
+    if (OS_StandardErrorIsTerminal()) {
         options.onProgress = [](std::size_t done, std::size_t all) {
             if (all >= 200) {
                 std::cerr << "\rswitching: " << done << " of " << all << (done == all ? "\n" : "")
@@ -539,15 +529,12 @@ int CmdSwitch(Session& s, const std::string& name, bool dryRun, bool asJson) {
     if (!s.host->CanSwitchSets()) {
         return kExitRunning;
     }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
-    s.doc->SwitchPlugIns(enabled, options);
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.doc->SwitchPlugIns(enabled.Get(), options);
     return Summarize(set->m_Name, dryRun, moves, asJson);
 }
 
@@ -563,34 +550,35 @@ int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
         return kExitRunning;
     }
-    STRINGLIST* list = PATHLIST_Construct();
+    STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
         std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
-        if (!STRINGLIST_Add(list, win.c_str())) {
+        if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
-            STRINGLIST_Destruct(list);
             return kExitUsage;
         }
     }
-    if (!s.host->CanSwitchSets()) {
-        STRINGLIST_Destruct(list);
-        return kExitRunning;
-    }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    // The running check above read the process table; the switch follows it
+    // without reading it again.
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
     options.setName = set->m_Name;
-    s.doc->SwitchPlugIns(enabled, options);
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.doc->SwitchPlugIns(enabled.Get(), options);
     int rc = Summarize(set->m_Name, false, moves, false);
-    BOOL started = s.host->LaunchHost(list);
-    STRINGLIST_Destruct(list);
+    OS_STARTED_PROGRAM child;
+    BOOL started = s.host->LaunchHost(list.Get(), &child);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
+        return kExitFile;
+    }
+    // "Started" only once the host is seen running: a host that Wine cannot
+    // start ends its process instead.
+    if (!s.host->WaitForHostStart(child, kLaunchWaitMs)) {
+        std::cerr << "vantrohx: the plug-ins were switched, but " << s.host->GetDisplayName()
+                  << " did not start\n";
         return kExitFile;
     }
     std::cout << "Started " << s.host->GetDisplayName() << "\n";
@@ -952,7 +940,7 @@ int Run(int argc, char** argv) {
         }
         int rc = Save(*s);
         if (rc == kExitOk) {
-            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, "config.VantroHX")) << "\n";
+            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, kMasterFileName)) << "\n";
         }
         return rc;
     }

@@ -1,5 +1,8 @@
 #include "lib/fw/Archive.h"
 
+#include "lib/os/LittleEndian.h"
+#include "lib/os/Text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -42,43 +45,6 @@ public:
 private:
     int& m_rDepth;
 };
-
-void AppendUtf8(std::string& out, DWORD cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16LE units -> UTF-8; a surrogate without its partner becomes U+FFFD.
-std::string Utf16LeToUtf8(const unsigned char* p, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-        DWORD u = p[2 * i] | (p[2 * i + 1] << 8);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            DWORD lo = p[2 * i + 2] | (p[2 * i + 3] << 8);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -207,15 +173,14 @@ CArchive& CArchive::operator>>(BYTE& b) {
 CArchive& CArchive::operator>>(WORD& w) {
     unsigned char bytes[2];
     Read(bytes, 2);
-    w = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    w = OS_GetLE16(bytes);
     return *this;
 }
 
 CArchive& CArchive::operator>>(DWORD& dw) {
     unsigned char bytes[4];
     Read(bytes, 4);
-    dw = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-         (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    dw = OS_GetLE32(bytes);
     return *this;
 }
 
@@ -297,7 +262,7 @@ std::string_view CArchive::ReadTextView() {
     const char* p = m_pLoad + m_nPos;
     m_nPos += static_cast<std::size_t>(bytes);
     if (bWide) {
-        m_WideText = Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+        m_WideText = OS_Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
         return m_WideText;
     }
     return std::string_view(p, n);

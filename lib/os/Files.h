@@ -63,6 +63,9 @@ BOOL OS_ReplaceFile(const char* from, const char* to);
 // (low word), from its UTC time. 0 on failure (no file, or a year outside
 // 1980..2107).
 BOOL OS_GetFileDosTime(const char* path, DWORD* out);
+// The size in bytes of the file at path; -1 when it cannot be learnt (no
+// such file, a folder, a failed status).
+long long OS_GetFileSizeAt(const char* path);
 
 // The same conversion, for tests: seconds since 1970 (UTC) -> packed word pair.
 BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out);
@@ -113,3 +116,9 @@ BOOL OS_Close(OS_HFILE h);
 // Convenience for whole small files (master file, set files, tests).
 BOOL OS_ReadWholeFile(const char* path, std::string& out);
 BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);
+
+// ---- Console ---------------------------------------------------------------
+
+// Whether the program's standard error goes to a terminal (someone watching)
+// rather than to a file or a pipe.
+BOOL OS_StandardErrorIsTerminal();

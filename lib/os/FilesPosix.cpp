@@ -403,6 +403,17 @@ BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
     return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
 }
 
+long long OS_GetFileSizeAt(const char* path) {
+    if (Bad(path)) {
+        return -1;
+    }
+    struct stat st {};
+    if (ossys::Stat(Native(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
 // ---- Handles ---------------------------------------------------------------
 
 namespace {
@@ -433,10 +444,16 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (fd < 0) {
         return OS_HFILE_ERROR;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        bool folder = S_ISDIR(st.st_mode);
-        ::close(fd); // a folder, FIFO or device is not a file to read
+    struct stat st {};
+    if (ossys::Fstat(fd, &st) != 0) {
+        const int error = errno;
+        ossys::Close(fd);
+        errno = error;
+        return OS_HFILE_ERROR;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ossys::Close(fd); // a folder, FIFO or device is not a file to read
         errno = folder ? EISDIR : EINVAL;
         return OS_HFILE_ERROR;
     }
@@ -633,4 +650,8 @@ BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
     }
     errno = err;
     return ok ? TRUE : FALSE;
+}
+
+BOOL OS_StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0 ? TRUE : FALSE;
 }

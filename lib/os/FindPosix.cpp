@@ -28,10 +28,6 @@ struct OS_FIND {
 
 namespace {
 
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     std::memset(data, 0, sizeof *data);
     DWORD attr = 0;
@@ -163,7 +159,7 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
                 // One whole character (a UTF-8 sequence is one character).
                 m = next[j + OS_CharLen(name + j)] != 0;
             } else {
-                m = Fold(c) == Fold(name[j]) && next[j + 1] != 0;
+                m = OS_FoldAscii(c) == OS_FoldAscii(name[j]) && next[j + 1] != 0;
             }
             cur[j] = m ? 1 : 0;
         }

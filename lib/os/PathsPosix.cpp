@@ -10,6 +10,7 @@
 // below $WINEPREFIX/dosdevices/<x>: becomes <X>:\..., so a drive path makes the
 // round trip; every other absolute path gains Z:.
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,10 +21,6 @@ namespace {
 
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 char Upper(char c) {
@@ -56,7 +53,8 @@ std::string OS_ToNativePath(const char* winPath) {
     // The one rule is OS_ToNativePathInto's; the text is made in one piece
     // (every file operation of a switch of thousands of plug-ins comes by
     // here), with room for a drive's folder and a separator.
-    const bool bOtherDrive = IsLetter(winPath[0]) && winPath[1] == ':' && Lower(winPath[0]) != 'z';
+    const bool bOtherDrive =
+        IsLetter(winPath[0]) && winPath[1] == ':' && OS_FoldAscii(winPath[0]) != 'z';
     std::string out(std::strlen(winPath) + (bOtherDrive ? DosDevices().size() + 2 : 0) + 2, '\0');
     if (!OS_ToNativePathInto(winPath, out.data(), out.size())) {
         return std::string();
@@ -73,8 +71,8 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
     const char* rest = winPath;
     if (IsLetter(winPath[0]) && winPath[1] == ':') {
         rest = winPath + 2;
-        if (Lower(winPath[0]) != 'z') {
-            const std::string prefix = DosDevices() + Lower(winPath[0]) + ":";
+        if (OS_FoldAscii(winPath[0]) != 'z') {
+            const std::string prefix = DosDevices() + OS_FoldAscii(winPath[0]) + ":";
             if (prefix.size() >= size) {
                 return false;
             }

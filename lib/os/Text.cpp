@@ -1,6 +1,10 @@
 // UTF-8 characters and file-name comparison.
 #include "lib/os/Text.h"
 
+#include "lib/os/LittleEndian.h"
+
+#include <cstring>
+
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -8,7 +12,7 @@ bool IsContinuation(unsigned char c) {
 }
 
 int Fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    return static_cast<unsigned char>(OS_FoldAscii(static_cast<char>(c)));
 }
 
 } // namespace
@@ -48,6 +52,24 @@ char* OS_CharNext(char* p) {
     return p == nullptr ? p : p + OS_CharLen(p);
 }
 
+std::size_t OS_FitLength(const char* text, std::size_t max) {
+    // No character runs past the terminator, so a text that fits is taken
+    // whole; only a longer one is cut at a whole character.
+    std::size_t n = strnlen(text, max + 1);
+    if (n <= max) {
+        return n;
+    }
+    n = 0;
+    while (text[n] != '\0') {
+        std::size_t len = OS_CharLen(text + n);
+        if (n + len > max) {
+            break;
+        }
+        n += len;
+    }
+    return n;
+}
+
 int OS_CompareNoCase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) {
         return a == b ? 0 : (a == nullptr ? -1 : 1);
@@ -73,4 +95,113 @@ int OS_CompareNoCaseN(const char* a, const char* b, std::size_t n) {
         }
     }
     return 0;
+}
+
+std::string OS_FoldAsciiText(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = OS_FoldAscii(c);
+    }
+    return folded;
+}
+
+bool OS_EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OS_AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string OS_Utf16LeToUtf8(const unsigned char* le16, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = OS_GetLE16(le16 + 2 * i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            char32_t low = OS_GetLE16(le16 + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        OS_AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string OS_Utf8ToUtf16(const char* text) {
+    std::u16string out;
+    if (text == nullptr) {
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xF8) {
+            extra = -1;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC2) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            extra = -1;
+        }
+        ++p;
+        if (extra < 0) {
+            out += u'\xFFFD';
+            continue;
+        }
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'\xFFFD';
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
 }

@@ -8,24 +8,19 @@
 #include "lib/os/Debug.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 #include "tools/fixture/PEBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -353,58 +348,20 @@ TEST(HostAppFolder, ProgramFolderIsTheTestProgramsFolder) {
 
 // ---- Running check -----------------------------------------------------------
 
-// A process whose first argument names the host executable as Wine names it
-// ("C:\Program Files\...\AfterFX.exe"): /bin/sleep started under that name.
-class FakeHostProcess {
-public:
-    explicit FakeHostProcess(const std::string& argv0) {
-        std::string a0 = argv0;
-        std::string a1 = "60";
-        char* argv[] = {a0.data(), a1.data(), nullptr};
-        m_bStarted = ::posix_spawn(&m_Pid, "/bin/sleep", nullptr, nullptr, argv, environ) == 0;
-    }
-    ~FakeHostProcess() {
-        if (m_bStarted) {
-            ::kill(m_Pid, SIGKILL);
-            int status = 0;
-            while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    bool Started() const { return m_bStarted; }
-
-private:
-    pid_t m_Pid = 0;
-    bool m_bStarted = false;
-};
-
-// Waits (without any time assertion) until the check answers as expected.
-bool WaitForRunning(const CHostApp& app, BOOL expected) {
-    for (int i = 0; i < 500; i++) {
-        if (app.IsHostRunning() == expected) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The host used for the running tests is After Effects: the process it
-// starts must not make other tests think that their host is running.
 TEST(HostAppRunning, MessagesWhileTheHostRuns) {
     HostFixture host;
     CHostApp& app = host.MakeHost("AfterFX.exe", "5.0");
     ASSERT_EQ(app.HostIndex, 2);
+    FakeProcessTable table;
     {
         CMessageBoxCapture capture;
         EXPECT_FALSE(app.IsHostRunning());
         EXPECT_TRUE(app.CanSwitchSets());
         EXPECT_TRUE(capture.Texts().empty());
     }
+    const int id = table.Add({{"C:\\Program Files\\Adobe\\After Effects 5.0\\AFTERFX.EXE"}});
     {
-        FakeHostProcess running("C:\\Program Files\\Adobe\\After Effects 5.0\\AFTERFX.EXE");
-        ASSERT_TRUE(running.Started());
-        ASSERT_TRUE(WaitForRunning(app, TRUE));
+        ASSERT_TRUE(app.IsHostRunning());
         CMessageBoxCapture capture;
         EXPECT_FALSE(app.CanSwitchSets());
         EXPECT_FALSE(app.LaunchHost(nullptr));
@@ -415,7 +372,17 @@ TEST(HostAppRunning, MessagesWhileTheHostRuns) {
         EXPECT_EQ(capture.Messages()[1].text, "Adobe After Effects is already running.");
         EXPECT_EQ(capture.Messages()[1].type & MB_ICONMASK, MB_ICONERROR);
     }
-    EXPECT_TRUE(WaitForRunning(app, FALSE));
+    table.Remove(id);
+    EXPECT_FALSE(app.IsHostRunning());
+    // While Wine starts the host, and once a launcher has started it under
+    // another first word: running all the same.
+    table.Add({{"/usr/lib/wine/wine64", app.m_PathName}});
+    EXPECT_TRUE(app.IsHostRunning());
+    FakeProcessTable other;
+    other.Add({{"aftereffects"},
+               "/usr/lib/wine/wine64-preloader",
+               FakeProcessTable::MapsLine(host.Native("AfterFX.exe"))});
+    EXPECT_TRUE(app.IsHostRunning());
 }
 
 TEST(HostAppRunning, NoHostIsNeverRunning) {
@@ -521,6 +488,51 @@ TEST(HostAppLaunch, EveryFileArrivesAsOneArgument) {
     // A null list is the same as an empty one.
     EXPECT_TRUE(app.LaunchHost(nullptr));
     EXPECT_EQ(wine.Arguments(), std::vector<std::string>{app.m_PathName});
+}
+
+// WaitForHostStart: seen when the started process shows as the host (here a
+// stand-in for wine that enters itself in the fake process table, as Wine
+// shows while it starts a program); not when it ends without that, or in
+// time.
+TEST(HostAppLaunch, WaitsUntilTheHostIsSeenOrItsStarterEnds) {
+    HostFixture host;
+    CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
+    FakeProcessTable table;
+    struct Case {
+        const char* what;
+        const char* script;
+        int timeoutMs;
+        BOOL seen;
+    };
+    const std::vector<Case> cases = {
+        {"the host shows",
+         "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > \"$d/stat\"\n"
+         "printf '%s\\0' /usr/lib/wine/wine64 \"$1\" > \"$d/cmdline\"; sleep 2\n",
+         60000, TRUE},
+        {"the starter ends", "exit 1\n", 60000, FALSE},
+        {"nothing shows in time", "sleep 2\n", 200, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Dir().WriteFile("wine.sh", std::string("#!/bin/sh\n") + c.script);
+        ::chmod(host.Native("wine.sh").c_str(), 0755);
+        const char* old = std::getenv("WINE");
+        const std::string saved = old != nullptr ? old : "";
+        ::setenv("WINE", host.Native("wine.sh").c_str(), 1);
+        OS_STARTED_PROGRAM started;
+        ASSERT_TRUE(app.LaunchHost(nullptr, &started));
+        EXPECT_EQ(app.WaitForHostStart(started, c.timeoutMs), c.seen);
+        if (old != nullptr) {
+            ::setenv("WINE", saved.c_str(), 1);
+        } else {
+            ::unsetenv("WINE");
+        }
+        for (int i = 0; i < 1000 && !OS_HasProgramEnded(started); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::filesystem::remove_all(table.Folder());
+        std::filesystem::create_directory(table.Folder());
+    }
 }
 
 TEST(HostAppLaunch, ProgramThatCannotStartIsReported) {

@@ -6,20 +6,14 @@
 #include "app/VantroHXDlg.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -147,18 +141,10 @@ TEST_F(UninstallTest, RunningHostStopsEverything) {
     m_Host.AddPlugIn("x.8bf", false);
     auto doc = Load();
     ASSERT_TRUE(doc->SaveMaster());
-    std::string arg0 = m_Host.Host().m_PathName, seconds = "60";
-    char* argv[] = {arg0.data(), seconds.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
-    // posix_spawn may return before the child has its new command line.
-    for (int i = 0; i < 500 && !m_Host.Host().IsHostRunning(); ++i) {
-        usleep(2000);
-    }
+    FakeProcessTable table;
+    table.Add({{m_Host.Host().m_PathName}});
 
     UNINSTALL_RESULT r = RunUninstall(*doc);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 
     EXPECT_TRUE(r.hostRunning);
     ASSERT_EQ(m_Messages.size(), 1u);

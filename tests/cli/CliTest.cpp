@@ -2,6 +2,8 @@
 // on temporary host folders.
 #include "app/SwitchJournal.h"
 #include "lib/os/Paths.h"
+#include "tests/support/ProcessTable.h"
+#include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +38,19 @@ struct Result {
     json Json() const { return json::parse(out); }
 };
 
-// The built program: beside this test program's build folder, as CTest
-// tells (VHX_BINARY_DIR) or as found from this program's own path.
-std::string Program() {
+// A built program: beside this test program's build folder, as CTest tells
+// (VHX_BINARY_DIR) or as found from this program's own path.
+std::string BuiltProgram(const char* name) {
     const char* bin = std::getenv("VHX_BINARY_DIR");
     fs::path dir =
         bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    return (dir / "cli" / "vantrohx").string();
+    return (dir / "cli" / name).string();
+}
+
+// vantrohx as the tests run it: its running check reads this test's fake
+// process table (FakeProcessTable), not the machine's processes.
+std::string Program() {
+    return BuiltProgram("vantrohx_tested");
 }
 
 std::string Slurp(const fs::path& p) {
@@ -324,67 +332,89 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
     EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
 }
 
-// A process whose first argument names the host executable, as Wine starts it.
-class FakeRunningHost {
-public:
-    explicit FakeRunningHost(const std::string& winExePath) {
-        std::string sleepPath = "/bin/sleep", arg0 = winExePath, seconds = "60";
-        char* argv[] = {arg0.data(), seconds.data(), nullptr};
-        posix_spawn(&m_Pid, sleepPath.c_str(), nullptr, nullptr, argv, environ);
-        // posix_spawn may return before the child has its new command line.
-        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
-        for (int i = 0; i < 500 && Slurp(cmdline).rfind(winExePath, 0) != 0; ++i) {
-            usleep(2000);
-        }
-    }
-    ~FakeRunningHost() {
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-    }
-
-private:
-    pid_t m_Pid = 0;
-};
-
 TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
     const std::string config = Slurp(HostPath() / "config.VantroHX");
     const auto before = Snapshot(HostPath());
-    FakeRunningHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE");
+    const std::string exe = HostPath() / "Photoshp.exe";
+    // The host running, Wine still starting it, and a launcher's process
+    // that Wine runs it in under another first word.
+    const std::vector<std::pair<const char*, FakeProcessTable::Process>> cases = {
+        {"running", {{"C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE"}}},
+        {"Wine starting it", {{"/usr/lib/wine/wine64", "Z:" + exe}}},
+        {"a launcher's word",
+         {{"photoshop", "file.psd"},
+          "/usr/lib/wine/wine64-preloader",
+          FakeProcessTable::MapsLine(exe)}},
+    };
+    for (const auto& [what, process] : cases) {
+        SCOPED_TRACE(what);
+        FakeProcessTable table;
+        table.Add(process);
 
-    Result sw = Vhx({"switch", "Full"});
-    EXPECT_EQ(sw.status, 2);
-    EXPECT_NE(sw.err.find("Adobe Photoshop is currently running.  Cannot switch sets."),
-              std::string::npos)
-        << sw.err;
+        Result sw = Vhx({"switch", "Full"});
+        EXPECT_EQ(sw.status, 2);
+        EXPECT_NE(sw.err.find("Adobe Photoshop is currently running.  Cannot switch sets."),
+                  std::string::npos)
+            << sw.err;
 
-    Result un = Vhx({"uninstall"});
-    EXPECT_EQ(un.status, 2);
-    EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
-    EXPECT_EQ(Snapshot(HostPath()), before);
+        Result un = Vhx({"uninstall"});
+        EXPECT_EQ(un.status, 2);
+        EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
+        EXPECT_EQ(Snapshot(HostPath()), before);
 
-    Result launch = Vhx({"launch", "Full"});
-    EXPECT_EQ(launch.status, 2);
-    EXPECT_NE(launch.err.find("Adobe Photoshop is already running."), std::string::npos)
-        << launch.err;
+        Result launch = Vhx({"launch", "Full"});
+        EXPECT_EQ(launch.status, 2);
+        EXPECT_NE(launch.err.find("Adobe Photoshop is already running."), std::string::npos)
+            << launch.err;
+        EXPECT_EQ(Snapshot(HostPath()), before);
+    }
+}
+
+// A real process named like the host, somewhere on the machine: the tests
+// do not see it (the program as they run it reads their process table),
+// while the shipped program reads the machine's own, whatever the test
+// build's variable says.
+TEST_F(CliTest, OnlyTheShippedProgramSeesTheMachinesProcesses) {
+    MakeDemo("photoshop");
+    FakeProcessTable empty;
+    StandInHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\Photoshp.exe");
+    ASSERT_TRUE(running.Started());
+    Result tested = Vhx({"switch", "Full"});
+    EXPECT_EQ(tested.status, 0) << tested.err;
+    Result shipped = RunCommand({BuiltProgram("vantrohx"), "--host", Host(), "switch", "Full"}, "");
+    EXPECT_EQ(shipped.status, 2) << shipped.err;
+}
+
+// A stand-in for wine: records its arguments one a line, then (when show is
+// set) enters itself in the fake process table as Wine shows a program it
+// starts, and stays a moment.
+fs::path WriteFakeWine(const fs::path& dir, const fs::path& log, bool show) {
+    fs::path wine = dir / "fake wine";
+    std::ofstream script(wine);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
+           << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
+    if (show) {
+        script << "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > "
+                  "\"$d/stat\"\n"
+                  "printf '%s\\0' \"$1\" > \"$d/cmdline\"; sleep 2\n";
+    }
+    script.close();
+    fs::permissions(wine, fs::perms::owner_all);
+    return wine;
 }
 
 TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     MakeDemo("photoshop");
+    FakeProcessTable table;
     fs::path log = m_Dir.Native() / "wine.log";
-    fs::path wine = m_Dir.Native() / "fake wine";
-    {
-        std::ofstream script(wine);
-        // Writes the arguments one a line, then puts the log in place at once.
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
-               << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
-    }
-    fs::permissions(wine, fs::perms::owner_all);
+    fs::path wine = WriteFakeWine(m_Dir.Native(), log, true);
     fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
     std::ofstream(doc) << "x";
     Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Started Adobe Photoshop"), std::string::npos) << r.out;
     for (int i = 0; i < 1000 && !fs::exists(log); ++i) {
         usleep(20000);
     }
@@ -392,6 +422,22 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     EXPECT_NE(args.find("Photoshp.exe\n"), std::string::npos) << args;
     EXPECT_NE(args.find("my \"odd\" picture.psd\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
+}
+
+// A host that Wine cannot start: its process ends without the host ever
+// showing. The plug-ins were switched; "Started" is not said.
+TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
+    MakeDemo("premiere42");
+    FakeProcessTable table;
+    fs::path wine = WriteFakeWine(m_Dir.Native(), m_Dir.Native() / "wine.log", false);
+    Result r = RunVhx({"--host", Host(), "launch", "Lean"}, "WINE=" + wine.string());
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out.find("Started"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Switched to \"Lean\""), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the plug-ins were switched, but Adobe Premiere did not start"),
+              std::string::npos)
+        << r.err;
+    EXPECT_GT(Vhx({"status", "--json"}).Json()["disabled"].get<int>(), 0);
 }
 
 TEST_F(CliTest, SaveExportImportRoundTrip) {

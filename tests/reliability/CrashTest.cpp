@@ -64,7 +64,9 @@ std::string Program() {
     const char* bin = std::getenv("VHX_BINARY_DIR");
     fs::path dir =
         bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    return (dir / "cli" / "vantrohx").string();
+    // The program as the tests run it: its running check reads this test
+    // program's empty fake process table, not the machine's processes.
+    return (dir / "cli" / "vantrohx_tested").string();
 }
 
 // Starts vantrohx with the arguments, its output thrown away.

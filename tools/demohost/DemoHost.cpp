@@ -1,6 +1,7 @@
 #include "tools/demohost/DemoHost.h"
 
 #include "lib/os/Resources.h"
+#include "lib/os/Text.h"
 #include "tools/fixture/PEBuilder.h"
 
 #include <filesystem>
@@ -101,10 +102,7 @@ std::vector<std::string> BuiltInPlugIns(const char* name) {
 // A PIPL kind for a file of the built-in lists, from its name, so that the
 // classification by kind agrees with the one by name.
 std::string KindForFile(const std::string& relative) {
-    std::string lower;
-    for (char c : fs::path(relative).filename().string()) {
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+    const std::string lower = OS_FoldAsciiText(fs::path(relative).filename().string());
     struct Rule {
         const char* prefix;
         const char* kind;
