@@ -172,7 +172,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
-                                "export", "save", "uninstall", "demo"}) {
+                                "export", "save", "uninstall", "recover", "tidy", "demo"}) {
         EXPECT_NE(h.out.find(command), std::string::npos) << command;
     }
 }
@@ -709,6 +709,45 @@ TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     EXPECT_EQ(Snapshot(HostPath()), interrupted);
     EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+}
+
+TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
+    MakeDemo("premiere5");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    ASSERT_EQ(VhxSwitch("Lean"), 0);
+    json status = Vhx({"status", "--json"}).Json();
+    JOURNAL_PLAN plan;
+    plan.uninstall = true;
+    plan.enabledFolder = OS_FromNativePath(status["pluginsFolder"].get<std::string>().c_str());
+    plan.disabledFolder = OS_FromNativePath(status["disabledFolder"].get<std::string>().c_str());
+    std::vector<std::pair<fs::path, fs::path>> back; // disabled -> enabled
+    const json plugins = Vhx({"plugins", "--json"}).Json();
+    for (const json& p : plugins) {
+        if (p["location"] == "disabled") {
+            const std::string rel = p["relativePath"].get<std::string>();
+            plan.moves.push_back({rel, true});
+            std::string slashed = rel;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            back.emplace_back(HostPath() / "Plug-ins (disabled)" / slashed,
+                              HostPath() / "Plug-ins" / slashed);
+        }
+    }
+    ASSERT_GE(back.size(), 2u);
+    fs::rename(back[0].first, back[0].second); // the first move was made
+    std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << JOURNAL_Format(plan);
+
+    Result show = Vhx({"status"});
+    EXPECT_NE(show.err.find("an uninstall was interrupted: 1 of"), std::string::npos) << show.err;
+    Result r = Vhx({"recover", "--finish"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("config.VantroHX deleted"), std::string::npos) << r.out;
+    for (const auto& [from, to] : back) {
+        EXPECT_TRUE(fs::exists(to)) << to;
+        EXPECT_FALSE(fs::exists(from)) << from;
+    }
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)"));
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
 }
 
 TEST_F(CliTest, PlugInsInBothFoldersAreShownAndTidied) {
