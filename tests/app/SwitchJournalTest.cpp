@@ -368,6 +368,36 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
     EXPECT_EQ(SnapshotFolders(host), before);
 }
 
+TEST_F(SwitchJournalTest, RecoveryMovesNothingThroughALink) {
+    // A sub-folder of the plug-ins folder that is a link to a folder
+    // outside the host: a planned move below it is refused both ways, and
+    // nothing is made or moved out there.
+    TempDir outside;
+    outside.WriteFile("x.8bf", "outside");
+    fs::create_symlink(outside.Native(), host.Native("Plug-ins/Linked"));
+    JOURNAL_PLAN plan;
+    plan.enabledFolder = host.PlugInsPath();
+    plan.disabledFolder = host.DisabledPath();
+    plan.moves = {{"Linked\\x.8bf", false}, {"Linked\\Deep\\y.8bf", true}};
+    host.Dir().WriteFile("Plug-ins (disabled)/Linked/Deep/y.8bf", "inside");
+    for (const bool finish : {true, false}) {
+        ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+        const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+        ASSERT_TRUE(exam.readable) << exam.why;
+        for (const RECOVERY_MOVE& move : exam.moves) {
+            EXPECT_EQ(move.state, RECOVERY_STATE::Refused) << move.relativePath;
+        }
+        const RECOVERY_RESULT r =
+            finish ? RECOVERY_Finish(host.Host(), exam) : RECOVERY_Undo(host.Host(), exam);
+        EXPECT_EQ(r.moved, 0);
+        EXPECT_EQ(r.failed.size(), 2u);
+        EXPECT_TRUE(outside.Exists("x.8bf"));
+        EXPECT_FALSE(outside.Exists("Deep"));
+        EXPECT_TRUE(host.Dir().Exists("Plug-ins (disabled)/Linked/Deep/y.8bf"));
+        EXPECT_FALSE(host.Dir().Exists("Plug-ins (disabled)/Linked/x.8bf"));
+    }
+}
+
 TEST_F(SwitchJournalTest, PairsInBothFoldersAreShownAndTidiedWhenIdentical) {
     PlugInOptions o;
     o.name = "a.8bf"; // the same bytes as the enabled a.8bf
