@@ -26,36 +26,35 @@ PLUGIN_COPY CopyAt(const char* path) {
 
 } // namespace
 
-std::vector<PLUGIN_PAIR> PAIRS_Find(const CVantroDoc& doc) {
-    std::vector<PLUGIN_PAIR> pairs;
-    const CHostApp& host = doc.Host();
+bool PAIRS_Get(const CHostApp& host, const char* relative, PLUGIN_PAIR& pair) {
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
-        return pairs;
+    PATHNAME enabledPath;
+    PATHNAME disabledPath;
+    if (!CVantroDoc::IsSafeRelativePath(relative) ||
+        !PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_Join(enabledPath, enabledFolder, relative) ||
+        !PATHNAME_Join(disabledPath, disabledFolder, relative) ||
+        !PATHNAME_FileExists(enabledPath) || !PATHNAME_FileExists(disabledPath)) {
+        return false;
     }
+    pair.relativePath = relative;
+    pair.enabled = CopyAt(enabledPath);
+    pair.disabled = CopyAt(disabledPath);
+    pair.identical = pair.enabled.size >= 0 && pair.enabled.size == pair.disabled.size &&
+                     RECOVERY_SameBytes(enabledPath, disabledPath);
+    return true;
+}
+
+std::vector<PLUGIN_PAIR> PAIRS_Find(const CVantroDoc& doc) {
+    std::vector<PLUGIN_PAIR> pairs;
     for (const auto& entry : doc.m_MasterList) {
         const auto* pPlugIn = static_cast<const CPlugInAP*>(entry.value);
-        if (pPlugIn == nullptr) {
-            continue;
-        }
-        const char* relative = pPlugIn->m_RelativePath.c_str();
-        PATHNAME enabledPath;
-        PATHNAME disabledPath;
-        if (!CVantroDoc::IsSafeRelativePath(relative) ||
-            !PATHNAME_Join(enabledPath, enabledFolder, relative) ||
-            !PATHNAME_Join(disabledPath, disabledFolder, relative) ||
-            !PATHNAME_FileExists(enabledPath) || !PATHNAME_FileExists(disabledPath)) {
-            continue;
-        }
         PLUGIN_PAIR pair;
-        pair.relativePath = relative;
-        pair.enabled = CopyAt(enabledPath);
-        pair.disabled = CopyAt(disabledPath);
-        pair.identical = pair.enabled.size >= 0 && pair.enabled.size == pair.disabled.size &&
-                         RECOVERY_SameBytes(enabledPath, disabledPath);
-        pairs.push_back(std::move(pair));
+        if (pPlugIn != nullptr && PAIRS_Get(doc.Host(), pPlugIn->m_RelativePath.c_str(), pair)) {
+            pairs.push_back(std::move(pair));
+        }
     }
     return pairs;
 }

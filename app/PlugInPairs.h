@@ -22,9 +22,13 @@ struct PLUGIN_PAIR {
     bool identical = false;
 };
 
+class CHostApp;
+
 // Every record of the master list whose file is in both folders, in
 // master-list order.
 std::vector<PLUGIN_PAIR> PAIRS_Find(const CVantroDoc& doc);
+// The pair of one relative path, when its file is in both folders.
+bool PAIRS_Get(const CHostApp& host, const char* relativePath, PLUGIN_PAIR& pair);
 
 struct TIDY_RESULT {
     std::vector<PLUGIN_PAIR> removed; // the disabled copy was deleted

@@ -319,7 +319,8 @@ int CmdStatus(Session& s, bool asJson) {
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
-    const std::vector<PLUGIN_PAIR> pairs = PAIRS_Find(*s.doc);
+    const std::vector<PLUGIN_PAIR> pairs =
+        both != 0 ? PAIRS_Find(*s.doc) : std::vector<PLUGIN_PAIR>();
     json jp = json::array();
     for (const PLUGIN_PAIR& pair : pairs) {
         jp.push_back(PairJson(pair));
@@ -355,8 +356,7 @@ int CmdStatus(Session& s, bool asJson) {
 
 int CmdPlugins(Session& s, bool asJson) {
     json arr = json::array();
-    const std::vector<PLUGIN_PAIR> pairs = PAIRS_Find(*s.doc);
-    std::size_t nextPair = 0;
+    std::vector<PLUGIN_PAIR> pairs;
     std::vector<std::vector<std::string>> rows;
     ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
         json j = RecordJson(*s.host, rec, true);
@@ -364,12 +364,13 @@ int CmdPlugins(Session& s, bool asJson) {
                         rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
                         rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
                         j["fullPath"].get<std::string>()});
-        // The pairs come in master-list order too.
-        if (nextPair < pairs.size() && pairs[nextPair].relativePath == rec.m_RelativePath.str()) {
-            const json pair = PairJson(pairs[nextPair++]);
-            j["both"] = {{"enabled", pair["enabled"]},
-                         {"disabled", pair["disabled"]},
-                         {"identical", pair["identical"]}};
+        PLUGIN_PAIR pair;
+        if (j["location"] == "both" && PAIRS_Get(*s.host, rec.m_RelativePath.c_str(), pair)) {
+            const json both = PairJson(pair);
+            j["both"] = {{"enabled", both["enabled"]},
+                         {"disabled", both["disabled"]},
+                         {"identical", both["identical"]}};
+            pairs.push_back(std::move(pair));
         }
         arr.push_back(std::move(j));
     });
