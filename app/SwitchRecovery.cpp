@@ -192,9 +192,23 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         exam.why = "the host's folders cannot be named";
         return exam;
     }
+    // Its size is looked at before it is read: a damaged or planted file of
+    // gigabytes is refused, not read into memory.
     std::string bytes;
-    if (OS_GetEntryKind(journal.c_str()) != OS_ENTRY_OTHER ||
-        !OS_ReadWholeFile(journal.c_str(), bytes)) {
+    OS_FILE_INFO info;
+    OS_HFILE h = OS_GetEntryKind(journal.c_str()) == OS_ENTRY_OTHER
+                     ? OS_OpenRead(journal.c_str(), &info)
+                     : OS_HFILE_ERROR;
+    if (h == OS_HFILE_ERROR) {
+        exam.why = "it cannot be read";
+        return exam;
+    }
+    OS_Close(h);
+    if (info.size > static_cast<long long>(kJournalMaxBytes)) {
+        exam.why = "it is far larger than any journal this program writes";
+        return exam;
+    }
+    if (!OS_ReadWholeFile(journal.c_str(), bytes)) {
         exam.why = "it cannot be read";
         return exam;
     }

@@ -345,14 +345,16 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
         std::string bytes;
         const char* why;
     } cases[] = {
-        {good, "other folders"},
-        {good.substr(0, good.size() / 2), "cut short"},
-        {"", "does not begin"},
-        {std::string(good).replace(30, 1, "X"), "damaged"},
+        {good, "other folders"}, {good.substr(0, good.size() / 2), "cut short"},
+        {"", "does not begin"},  {std::string(good).replace(30, 1, "X"), "damaged"},
+        {good, "far larger"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         host.Dir().WriteFile(kJournalFileName, c.bytes);
+        if (std::string(c.why) == "far larger") {
+            fs::resize_file(journal, kJournalMaxBytes + 1); // sparse: nothing is written
+        }
         const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
         EXPECT_TRUE(exam.present);
         EXPECT_FALSE(exam.readable);
