@@ -205,14 +205,43 @@ pid_t StartInProcess(const std::string& root, const std::string& name) {
     _exit(set != nullptr ? 0 : 1);
 }
 
+// While it lives, temporary folders are made in memory (/dev/shm) when
+// that can be written: a switch of thousands of copies, each flushed, then
+// costs no disk flushes.
+class TemporaryFoldersInMemory {
+public:
+    explicit TemporaryFoldersInMemory(bool wanted) {
+        if (!wanted || ::access("/dev/shm", W_OK) != 0) {
+            return;
+        }
+        const char* old = std::getenv("TMPDIR");
+        m_bHadOld = old != nullptr;
+        m_Old = old != nullptr ? old : "";
+        m_bSet = ::setenv("TMPDIR", "/dev/shm", 1) == 0;
+    }
+    ~TemporaryFoldersInMemory() {
+        if (m_bSet) {
+            m_bHadOld ? ::setenv("TMPDIR", m_Old.c_str(), 1) : ::unsetenv("TMPDIR");
+        }
+    }
+    TemporaryFoldersInMemory(const TemporaryFoldersInMemory&) = delete;
+    TemporaryFoldersInMemory& operator=(const TemporaryFoldersInMemory&) = delete;
+
+private:
+    bool m_bSet = false;
+    bool m_bHadOld = false;
+    std::string m_Old;
+};
+
 TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
     ASSERT_TRUE(fs::exists(Program())) << Program();
+    const bool tryMount = geteuid() == 0 && std::getenv("VHX_CRASH_NO_MOUNT") == nullptr;
+    const TemporaryFoldersInMemory inMemory(!tryMount);
     HostFixture host;
     const fs::path root = host.Dir().Native();
     // As root: the host folder and its disabled folder on two file systems
     // in memory (copies there cost no disk flushes).
     std::optional<MemoryMount> hostMount, disabledMount;
-    const bool tryMount = geteuid() == 0 && std::getenv("VHX_CRASH_NO_MOUNT") == nullptr;
     if (tryMount) {
         hostMount.emplace(root);
     }
