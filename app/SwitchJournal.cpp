@@ -3,6 +3,7 @@
 #include "app/HostApp.h"
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 
 #include <cstdint>
@@ -247,38 +248,27 @@ std::string JOURNAL_Path(const CHostApp& host) {
     return PATHNAME_Join(path, host.AppRoot, kJournalFileName) ? std::string(path) : std::string();
 }
 
-namespace {
-
-std::string TempPathOf(const char* path) {
-    return std::string(path) + ".new";
-}
-
-} // namespace
-
 BOOL JOURNAL_Write(const char* path, const JOURNAL_PLAN& plan) {
-    if (path == nullptr || *path == '\0' || OS_Exists(path)) {
+    if (path == nullptr || *path == '\0' || OS_GetEntryKind(path) != OS_ENTRY_NONE) {
         return FALSE;
     }
     const std::string bytes = JOURNAL_Format(plan);
-    const std::string temp = TempPathOf(path);
-    // A temporary file left by a write that was itself interrupted is this
-    // program's own (the caller holds the host's lock).
-    if (OS_GetEntryKind(temp.c_str()) == OS_ENTRY_OTHER) {
-        OS_DeleteFile(temp.c_str());
-    }
-    OS_HFILE h = OS_CreateNew(temp.c_str());
-    if (h == OS_HFILE_ERROR) {
+    // Written beside its name and put there whole, without replacing
+    // anything: a journal is never seen half written. The fixed temporary
+    // name is this program's own (the caller holds the host's lock).
+    OS_NEW_FILE file;
+    if (!OS_BeginNewFile(path, OS_NEWFILE_FIXED_TEMP | OS_NEWFILE_NO_REPLACE, &file)) {
         return FALSE;
     }
-    bool ok = OS_Write(h, bytes.data(), static_cast<unsigned long>(bytes.size())) ==
-              static_cast<long>(bytes.size());
-    ok = ok && OS_Flush(h);
-    ok = OS_Close(h) && ok;
-    ok = ok && OS_MoveFileEx(temp.c_str(), path, OS_MOVE_SOURCE_IS_FILE);
-    if (!ok) {
-        OS_DeleteFile(temp.c_str());
+    if (OS_Write(file.h, bytes.data(), static_cast<unsigned long>(bytes.size())) !=
+        static_cast<long>(bytes.size())) {
+        OS_AbandonNewFile(&file);
         return FALSE;
     }
+    if (!OS_CommitNewFile(&file)) {
+        return FALSE;
+    }
+    // Its name on the disk too, before the first move.
     PATHNAME folder;
     if (PATHNAME_GetParentFolder(path, folder)) {
         OS_FlushFolder(folder);
@@ -290,7 +280,8 @@ BOOL JOURNAL_Remove(const char* path) {
     if (path == nullptr || *path == '\0') {
         return FALSE;
     }
-    const std::string temp = TempPathOf(path);
+    // The temporary file of a write that was itself interrupted.
+    const std::string temp = std::string(path) + kJournalTempSuffix;
     if (OS_GetEntryKind(temp.c_str()) == OS_ENTRY_OTHER) {
         OS_DeleteFile(temp.c_str());
     }

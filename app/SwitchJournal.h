@@ -15,6 +15,8 @@
 class CHostApp;
 
 constexpr const char* kJournalFileName = "config.VantroHX.journal";
+// The journal is written beside its name under this suffix first.
+constexpr const char* kJournalTempSuffix = ".vhxtmp";
 // A journal larger than this is not one this program wrote (a million moves
 // fit in well under it).
 constexpr std::size_t kJournalMaxBytes = 256u << 20;

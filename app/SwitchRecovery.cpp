@@ -8,35 +8,40 @@
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
-// The temporary copy a move across file systems makes beside its
-// destination: ".vhx-move-" and twelve hexadecimal digits, ".tmp".
-bool IsMoveTemporaryName(const char* name) {
-    static constexpr char kPrefix[] = ".vhx-move-";
-    static constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+// A move across file systems copies the file beside its destination first,
+// to "<name>.vhxtmp-" and twelve hexadecimal digits: the plug-in's name
+// that copy is of, or nullptr when name is not such a copy.
+std::string_view CopyOf(std::string_view name) {
+    static constexpr std::string_view kSuffix = ".vhxtmp-";
     static constexpr std::size_t kDigits = 12;
-    const std::size_t n = std::strlen(name);
-    if (n != kPrefixLength + kDigits + 4 || std::strncmp(name, kPrefix, kPrefixLength) != 0 ||
-        std::strcmp(name + kPrefixLength + kDigits, ".tmp") != 0) {
-        return false;
+    if (name.size() <= kSuffix.size() + kDigits) {
+        return {};
     }
-    for (std::size_t i = kPrefixLength; i < kPrefixLength + kDigits; ++i) {
-        const char c = name[i];
+    const std::size_t at = name.size() - kDigits - kSuffix.size();
+    if (name.substr(at, kSuffix.size()) != kSuffix) {
+        return {};
+    }
+    for (const char c : name.substr(name.size() - kDigits)) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
+            return {};
         }
     }
-    return true;
+    return name.substr(0, at);
 }
 
-// The temporary copies in one folder.
-void FindLeftovers(const std::string& folder, std::vector<std::string>& out) {
+// The temporary copies in one folder of the plug-ins the journal plans to
+// move (names: their file names there).
+void FindLeftovers(const std::string& folder, const std::set<std::string>& names,
+                   std::vector<std::string>& out) {
     PATHNAME pattern;
-    if (!PATHNAME_Join(pattern, folder.c_str(), ".vhx-move-*.tmp")) {
+    if (!PATHNAME_Join(pattern, folder.c_str(), "*.vhxtmp-*")) {
         return;
     }
     OS_FIND_DATA data;
@@ -45,9 +50,10 @@ void FindLeftovers(const std::string& folder, std::vector<std::string>& out) {
         return;
     }
     do {
+        const std::string_view of = CopyOf(data.name);
         PATHNAME path;
-        if ((data.attributes & OS_ATTR_DIRECTORY) == 0 && IsMoveTemporaryName(data.name) &&
-            PATHNAME_Join(path, folder.c_str(), data.name)) {
+        if ((data.attributes & OS_ATTR_DIRECTORY) == 0 && !of.empty() &&
+            names.count(std::string(of)) != 0 && PATHNAME_Join(path, folder.c_str(), data.name)) {
             out.emplace_back(path);
         }
     } while (OS_FindNext(h, &data));
@@ -226,7 +232,8 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
     exam.readable = true;
 
     CSwitchMover mover(enabledFolder, disabledFolder);
-    std::set<std::string> folders;
+    // Folder -> the file names the plan moves into or out of it.
+    std::map<std::string, std::set<std::string>> folders;
     exam.moves.reserve(exam.plan.moves.size());
     for (const JOURNAL_MOVE& planned : exam.plan.moves) {
         RECOVERY_MOVE move;
@@ -254,20 +261,21 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
                                  : atFrom ? RECOVERY_STATE::NotDone
                                           : RECOVERY_STATE::Missing;
                 }
-                PATHNAME folder;
-                if (PATHNAME_GetParentFolder(enabledPath, folder)) {
-                    folders.insert(folder);
-                }
-                if (PATHNAME_GetParentFolder(disabledPath, folder)) {
-                    folders.insert(folder);
+                for (const char* path : {enabledPath, disabledPath}) {
+                    PATHNAME folder;
+                    PATHNAME name;
+                    if (PATHNAME_GetParentFolder(path, folder) &&
+                        PATHNAME_GetFileName(path, name)) {
+                        folders[folder].insert(name);
+                    }
                 }
             }
         }
         Count(exam, move.state);
         exam.moves.push_back(std::move(move));
     }
-    for (const std::string& folder : folders) {
-        FindLeftovers(folder, exam.leftovers);
+    for (const auto& [folder, names] : folders) {
+        FindLeftovers(folder, names, exam.leftovers);
     }
     return exam;
 }

@@ -41,8 +41,9 @@ struct RECOVERY_EXAMINATION {
     JOURNAL_PLAN plan;
     std::vector<RECOVERY_MOVE> moves;
     std::size_t done = 0, notDone = 0, interrupted = 0, differ = 0, missing = 0, refused = 0;
-    // Temporary copies of this program's own moves (".vhx-move-*.tmp") in
-    // the folders of the planned moves: full paths, Windows form.
+    // Temporary copies that moves of the plan left ("<name>.vhxtmp-" and
+    // twelve hexadecimal digits, beside either place of a planned file):
+    // full paths, Windows form.
     std::vector<std::string> leftovers;
 
     // "a switch to "Lean"" or "an uninstall".

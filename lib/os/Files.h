@@ -90,9 +90,6 @@ struct OS_FILE_INFO {
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info);
 // Creates (or truncates) a file for writing; OS_HFILE_ERROR on failure.
 OS_HFILE OS_Create(const char* path);
-// Creates a new file for writing; fails when anything (a file, a folder, a
-// symbolic link) already has that name. OS_HFILE_ERROR on failure.
-OS_HFILE OS_CreateNew(const char* path);
 // Reads up to n bytes; the number read, or -1 on error.
 long OS_Read(OS_HFILE h, void* buf, unsigned long n);
 // Reads up to n bytes at an offset without moving the file position; the number
@@ -113,8 +110,10 @@ BOOL OS_Flush(OS_HFILE h);
 BOOL OS_FlushFolder(const char* path);
 BOOL OS_Close(OS_HFILE h);
 
-// Convenience for whole small files (master file, set files, tests).
-BOOL OS_ReadWholeFile(const char* path, std::string& out);
+// Convenience for whole small files (master file, set files, tests). With
+// maxBytes (not 0), a file bigger than that is not read: FALSE with errno
+// EFBIG, out empty.
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes = 0);
 BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);
 
 // ---- Console ---------------------------------------------------------------

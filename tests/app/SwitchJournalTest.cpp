@@ -180,7 +180,7 @@ TEST_F(SwitchJournalTest, ThePlanIsOnTheDiskBeforeTheFirstMoveAndGoneAfterTheLas
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(planned, seen); // in the order they were made
     EXPECT_FALSE(fs::exists(journal));
-    EXPECT_FALSE(fs::exists(journal + ".new"));
+    EXPECT_FALSE(fs::exists(journal + kJournalTempSuffix));
     // A switch with nothing to move writes none; a dry run neither.
     bool any = false;
     options.onMove = [&](const SWITCH_MOVE&) { any = any || fs::exists(journal); };
@@ -215,8 +215,8 @@ TEST_F(SwitchJournalTest, NoMoveWithoutAJournal) {
     } cases[] = {
         {"a journal already there", [&] { host.Dir().WriteFile(kJournalFileName, "x"); },
          "interrupted switch"},
-        {"the journal cannot be written", [&] { fs::create_directory(journal + ".new"); },
-         "could not be written"},
+        {"the journal cannot be written",
+         [&] { fs::create_directory(journal + kJournalTempSuffix); }, "could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +231,7 @@ TEST_F(SwitchJournalTest, NoMoveWithoutAJournal) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
         fs::remove_all(journal);
-        fs::remove_all(journal + ".new");
+        fs::remove_all(journal + kJournalTempSuffix);
     }
 }
 
@@ -288,9 +288,10 @@ TEST_F(SwitchJournalTest, EveryStateOfAPlannedMoveIsFinishedAndUndone) {
         }
         // Temporary copies of moves cut off: this program's own pattern goes,
         // anything else stays.
-        host.Dir().WriteFile("Plug-ins (disabled)/Sub/.vhx-move-0123456789ab.tmp", "part");
-        host.Dir().WriteFile("Plug-ins/.vhx-move-ba9876543210.tmp", "part");
-        host.Dir().WriteFile("Plug-ins (disabled)/Sub/.vhx-move-mine.tmp", "user's");
+        host.Dir().WriteFile("Plug-ins (disabled)/Sub/cut.8bf.vhxtmp-0123456789ab", "part");
+        host.Dir().WriteFile("Plug-ins/todo.8bf.vhxtmp-ba9876543210", "part");
+        host.Dir().WriteFile("Plug-ins (disabled)/Sub/cut.8bf.vhxtmp-mine", "user's");
+        host.Dir().WriteFile("Plug-ins/other.8bf.vhxtmp-ba9876543210", "not planned");
         host.Dir().WriteFile("Plug-ins (disabled)/Sub/notes.txt", "user's");
         ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
     };
@@ -325,9 +326,10 @@ TEST_F(SwitchJournalTest, EveryStateOfAPlannedMoveIsFinishedAndUndone) {
             EXPECT_EQ(Side(c.rel), want) << c.rel;
         }
         EXPECT_FALSE(fs::exists(journal));
-        EXPECT_FALSE(host.Dir().Exists("Plug-ins (disabled)/Sub/.vhx-move-0123456789ab.tmp"));
-        EXPECT_FALSE(host.Dir().Exists("Plug-ins/.vhx-move-ba9876543210.tmp"));
-        EXPECT_TRUE(host.Dir().Exists("Plug-ins (disabled)/Sub/.vhx-move-mine.tmp"));
+        EXPECT_FALSE(host.Dir().Exists("Plug-ins (disabled)/Sub/cut.8bf.vhxtmp-0123456789ab"));
+        EXPECT_FALSE(host.Dir().Exists("Plug-ins/todo.8bf.vhxtmp-ba9876543210"));
+        EXPECT_TRUE(host.Dir().Exists("Plug-ins (disabled)/Sub/cut.8bf.vhxtmp-mine"));
+        EXPECT_TRUE(host.Dir().Exists("Plug-ins/other.8bf.vhxtmp-ba9876543210"));
         EXPECT_TRUE(host.Dir().Exists("Plug-ins (disabled)/Sub/notes.txt"));
         EXPECT_FALSE(RECOVERY_Examine(host.Host()).present);
     }

@@ -128,7 +128,7 @@ bool CopyUnderWay(const fs::path& folder) {
     }
     bool found = false;
     while (const struct dirent* e = readdir(dir)) {
-        found = found || std::string(e->d_name).rfind(".vhx-move-", 0) == 0;
+        found = found || std::string(e->d_name).find(".vhxtmp-") != std::string::npos;
     }
     closedir(dir);
     return found;
@@ -348,7 +348,7 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
         for (const FILES* side : {&killed.enabled, &killed.disabled}) {
             for (const auto& [path, bytes] : *side) {
                 (void)bytes;
-                copying = copying || path.find(".vhx-move-") != std::string::npos;
+                copying = copying || path.find(".vhxtmp-") != std::string::npos;
             }
         }
         inCopy += copying ? 1 : 0;
