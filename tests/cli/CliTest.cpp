@@ -539,7 +539,9 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::vector<std::string>> writers = {
-        {"import", pet.string()}, {"save"}, {"switch", set}, {"launch", set}, {"uninstall"}};
+        {"import", pet.string()}, {"save"},      {"switch", set},
+        {"launch", set},          {"uninstall"}, {"recover", "--finish"},
+        {"recover", "--undo"},    {"tidy"}};
     std::vector<std::unique_ptr<Child>> running;
     for (const auto& args : writers) {
         std::vector<std::string> command{Program(), "--host", Host()};
@@ -548,7 +550,7 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
     }
     // Reading, and a dry run, need no turn.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}}) {
+             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}, {"recover"}}) {
         Result r = Vhx(args);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
