@@ -233,7 +233,7 @@ std::string RecoveryHint(const RECOVERY_EXAMINATION& exam) {
 // Read-only commands say so and go on.
 void WarnInterrupted(const RECOVERY_EXAMINATION& exam) {
     if (exam.present) {
-        std::cerr << "vantrohx: " << exam.Summary() << ". " << RecoveryHint(exam) << "\n";
+        std::cerr << "vantrohx: " << Shown(exam.Summary()) << ". " << RecoveryHint(exam) << "\n";
     }
 }
 
@@ -243,7 +243,7 @@ bool RefuseWhileInterrupted(const RECOVERY_EXAMINATION& exam, const char* comman
     if (!exam.present) {
         return false;
     }
-    std::cerr << "vantrohx: " << command << " refused: " << exam.Summary() << ". "
+    std::cerr << "vantrohx: " << command << " refused: " << Shown(exam.Summary()) << ". "
               << RecoveryHint(exam) << ", first\n";
     return true;
 }
@@ -305,7 +305,7 @@ void PrintPairs(const std::vector<PLUGIN_PAIR>& pairs) {
     }
     std::cout << "In both folders:\n";
     for (const PLUGIN_PAIR& pair : pairs) {
-        std::cout << "  " << pair.relativePath << "  enabled " << CopyText(pair.enabled)
+        std::cout << "  " << Shown(pair.relativePath) << "  enabled " << CopyText(pair.enabled)
                   << "; disabled " << CopyText(pair.disabled) << "; "
                   << (pair.identical ? "identical" : "different") << "\n";
     }
@@ -694,7 +694,7 @@ void PrintList(const char* title, const std::vector<std::string>& paths) {
     }
     std::cout << title << "\n";
     for (const std::string& path : paths) {
-        std::cout << "  " << path << "\n";
+        std::cout << "  " << Shown(path) << "\n";
     }
 }
 
@@ -711,12 +711,12 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
         return kExitOk;
     }
     if (!finish && !undo && !discard) {
-        std::cout << exam.Summary() << "\n";
+        std::cout << Shown(exam.Summary()) << "\n";
         if (exam.readable) {
             for (const RECOVERY_MOVE& move : exam.moves) {
                 if (move.state != RECOVERY_STATE::Done && move.state != RECOVERY_STATE::NotDone) {
-                    std::cout << "  " << RECOVERY_StateName(move.state) << ": " << move.relativePath
-                              << "\n";
+                    std::cout << "  " << RECOVERY_StateName(move.state) << ": "
+                              << Shown(move.relativePath) << "\n";
                 }
             }
         }
@@ -737,8 +737,8 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
         return kExitOk;
     }
     if (!exam.readable) {
-        std::cerr << "vantrohx: recover refused: " << exam.Summary() << ". " << RecoveryHint(exam)
-                  << "\n";
+        std::cerr << "vantrohx: recover refused: " << Shown(exam.Summary()) << ". "
+                  << RecoveryHint(exam) << "\n";
         return kExitFile;
     }
     if (!s.Host().CanSwitchSets()) {
@@ -746,7 +746,7 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
     }
     const RECOVERY_RESULT r =
         finish ? RECOVERY_Finish(s.Host(), exam) : RECOVERY_Undo(s.Host(), exam);
-    std::cout << (finish ? "Finished " : "Undone: ") << exam.Target() << ": " << r.moved
+    std::cout << (finish ? "Finished " : "Undone: ") << Shown(exam.Target()) << ": " << r.moved
               << " moved";
     if (r.copiesRemoved != 0) {
         std::cout << ", " << r.copiesRemoved << " second copies of interrupted moves removed";
@@ -795,14 +795,14 @@ int CmdTidy(CHostSession& s) {
     std::cout << "Tidied: " << r.removed.size()
               << " disabled copies removed (their enabled copies are the same bytes)\n";
     for (const PLUGIN_PAIR& pair : r.removed) {
-        std::cout << "  removed " << Native(pair.disabled.path) << "\n";
+        std::cout << "  removed " << Shown(Native(pair.disabled.path)) << "\n";
     }
     if (!r.differ.empty()) {
         std::cout << "Left for you to settle (the copies differ):\n";
         PrintPairs(r.differ);
     }
     for (const PLUGIN_PAIR& pair : r.failed) {
-        std::cerr << "vantrohx: could not remove " << Native(pair.disabled.path) << "\n";
+        std::cerr << "vantrohx: could not remove " << Shown(Native(pair.disabled.path)) << "\n";
     }
     return r.failed.empty() ? kExitOk : kExitFile;
 }
