@@ -23,7 +23,7 @@
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
-#include "VantroVersion.h"
+#include "app/Version.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -851,7 +851,7 @@ int Run(int argc, char** argv) {
     ZKL_SetPrefixFromModule();
 
     CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
-    app.set_version_flag("--version", kVantroVersion);
+    app.set_version_flag("--version", VHX_VERSION_TEXT);
     app.require_subcommand(1);
     std::string hostDir;
     app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");

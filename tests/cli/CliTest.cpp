@@ -8,7 +8,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
-#include "VantroVersion.h"
+#include "app/Version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -197,7 +197,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
-    EXPECT_NE(v.out.find(kVantroVersion), std::string::npos) << v.out; // the build's own
+    EXPECT_NE(v.out.find(VHX_VERSION_TEXT), std::string::npos) << v.out; // the build's own
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
