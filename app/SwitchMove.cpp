@@ -6,6 +6,42 @@
 
 #include <cstring>
 
+namespace {
+
+// Why a move cannot succeed, when that is known before it is tried.
+constexpr const char* kProblemOutside = "a folder on the way is a link or a file, not a folder";
+constexpr const char* kProblemFolderMissing = "the destination folder does not exist";
+constexpr const char* kProblemFolderCannotBeMade = "the destination folder cannot be made";
+
+// In a dry run: why the folder that is to hold dest cannot be there when the
+// move is made (nullptr when it can). Without bMayMakeFolders no folder is
+// made; with it the missing ones are, which fails where the nearest entry
+// that exists on the way is not a folder.
+const char* DestinationFolderProblem(const char* dest, bool bMayMakeFolders) {
+    PATHNAME folder;
+    if (!PATHNAME_GetParentFolder(dest, folder)) {
+        return kProblemFolderCannotBeMade;
+    }
+    OS_ENTRY_KIND kind = OS_GetEntryKind(folder);
+    if (kind == OS_ENTRY_FOLDER) {
+        return nullptr;
+    }
+    if (!bMayMakeFolders) {
+        return kind == OS_ENTRY_NONE ? kProblemFolderMissing : kProblemFolderCannotBeMade;
+    }
+    while (kind == OS_ENTRY_NONE) {
+        PATHNAME parent;
+        if (!PATHNAME_GetParentFolder(folder, parent) || std::strcmp(parent, folder) == 0) {
+            return kProblemFolderCannotBeMade;
+        }
+        PATHNAME_Copy(folder, parent);
+        kind = OS_GetEntryKind(folder);
+    }
+    return kind == OS_ENTRY_FOLDER ? nullptr : kProblemFolderCannotBeMade;
+}
+
+} // namespace
+
 CSwitchMover::CSwitchMover(const char* enabledFolder, const char* disabledFolder)
     : m_Enabled(enabledFolder != nullptr ? enabledFolder : ""),
       m_Disabled(disabledFolder != nullptr ? disabledFolder : "") {}
@@ -92,30 +128,38 @@ void CSwitchMover::Forget() {
     m_nDisabledThere = -1;
 }
 
-bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryRun) {
+bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryRun,
+                        const char** pProblem) {
+    const char* unused = nullptr;
+    const char*& problem = pProblem != nullptr ? *pProblem : unused;
+    problem = nullptr;
     const std::string& fromRoot = enable ? m_Disabled : m_Enabled;
     const std::string& toRoot = enable ? m_Enabled : m_Disabled;
     const char* condition = enable ? "MoveFile(DisabledPlugIn,EnabledPlugIn)"
                                    : "MoveFile(EnabledPlugIn,DisabledPlugIn)";
     const char* outside = enable ? "IsInFolder(DisabledPlugIn,EnabledPlugIn)"
                                  : "IsInFolder(EnabledPlugIn,DisabledPlugIn)";
+    const bool bMayMakeFolders = !enable || m_bMakeEnabledFolders;
     if (!InsideRoot(from, fromRoot) || !InsideRoot(to, toRoot)) {
+        problem = kProblemOutside;
         return ZKL_VERIFY_TEXT(FALSE, outside) != 0;
     }
     if (dryRun) {
-        return true;
+        problem = DestinationFolderProblem(to, bMayMakeFolders);
+        return problem == nullptr;
     }
     // No folder is made on the enabled side by a switch: when the sub-folder
     // has gone, the move fails and the file stays disabled. On the disabled
     // side every missing folder on the way is made first (none is missing
     // when the walk has seen the folder already).
-    if ((!enable || m_bMakeEnabledFolders) && !FolderIsThere(to, toRoot)) {
+    if (bMayMakeFolders && !FolderIsThere(to, toRoot)) {
         ZKL_VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(to),
                         enable ? "PATHNAME_CreateAllFoldersForFile(EnabledPlugIn)"
                                : "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
         Forget();
         // The folders just made are looked at before the move.
         if (!InsideRoot(to, toRoot)) {
+            problem = kProblemOutside;
             return ZKL_VERIFY_TEXT(FALSE, outside) != 0;
         }
     }

@@ -25,8 +25,12 @@ public:
     // folders only (no symbolic link on the way); folders are made only
     // below such folders. Never replaces a file. With dryRun, decides
     // whether the move can be made and touches nothing. Failures are
-    // verification reports naming the move.
-    bool Move(const char* from, const char* to, bool enable, bool dryRun = false);
+    // verification reports naming the move. When pProblem is given, it is
+    // set to why the move cannot succeed when that is known before it is
+    // tried (a folder on the way that is no folder; in a dry run also a
+    // destination folder that is missing or cannot be made), else nullptr.
+    bool Move(const char* from, const char* to, bool enable, bool dryRun = false,
+              const char** pProblem = nullptr);
 
     // Whether path lies in the plug-ins folder (enabled) or the disabled
     // folder through real folders only.

@@ -9,10 +9,12 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,30 +26,52 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+// Why a move cannot succeed, when that is known before it is tried.
+constexpr const char* kProblemTooLong = "the path is too long";
+constexpr const char* kProblemForeignName = "the name is one Windows cannot hold";
+
 } // namespace
 
-BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
+namespace {
+
+enum class PATH_KIND {
+    safe,
+    leadsOut,   // another spelling than the scan's, which could name a file outside
+    foreignName // inside the folders, but a name no Windows name can hold
+};
+
+PATH_KIND KindOfRelativePath(const char* relativePath) {
     if (relativePath == nullptr || relativePath[0] == '\0' ||
-        std::strchr(relativePath, ':') != nullptr || std::strchr(relativePath, '/') != nullptr) {
-        return FALSE;
+        std::strchr(relativePath, '/') != nullptr ||
+        (relativePath[0] != '\0' && relativePath[1] == ':')) {
+        return PATH_KIND::leadsOut;
     }
     // The one form the scan writes: components separated by single
     // backslashes, none empty, "." or "..". Any other spelling could name a
     // file outside the folders, or a file that another record names too.
+    bool bForeign = false;
     const char* component = relativePath;
     for (const char* p = relativePath;; ++p) {
         if (*p == '\0' || IsSeparator(*p)) {
             const std::ptrdiff_t n = p - component;
             if (n == 0 || (n == 1 && component[0] == '.') ||
                 (n == 2 && component[0] == '.' && component[1] == '.')) {
-                return FALSE;
+                return PATH_KIND::leadsOut;
             }
+            bForeign = bForeign ||
+                       !OS_IsWindowsName(std::string_view(component, static_cast<std::size_t>(n)));
             if (*p == '\0') {
-                return TRUE;
+                return bForeign ? PATH_KIND::foreignName : PATH_KIND::safe;
             }
             component = p + 1;
         }
     }
+}
+
+} // namespace
+
+BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
+    return KindOfRelativePath(relativePath) == PATH_KIND::safe ? TRUE : FALSE;
 }
 
 void CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled) {
@@ -71,8 +95,9 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     // The record's path as the file operations take it (up to a NUL).
     const char* relative = plugIn.m_RelativePath.c_str();
     // A damaged or edited master file may hold a path that leads out of the
-    // folders: such a record is never moved.
-    if (!CVantroDoc::IsSafeRelativePath(relative)) {
+    // folders: such a record is never moved, nor looked at.
+    const PATH_KIND pathKind = KindOfRelativePath(relative);
+    if (pathKind == PATH_KIND::leadsOut) {
         ZKL_VERIFY_TEXT(FALSE,
                         ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
         return;
@@ -97,14 +122,25 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     p.move.enable = bEnable;
     p.move.from = source;
     p.record = record;
-    if (bTargetJoined) {
-        p.move.to = target;
-    } else {
+    if (!bTargetJoined) {
         // A path too long for the other folder: the file cannot be moved,
         // and the caller hears of it as a failed move.
         p.possible = false;
         p.move.ok = ZKL_VERIFY_TEXT(FALSE, bEnable ? "PATHNAME_Join(EnabledPlugIn)"
                                                    : "PATHNAME_Join(DisabledPlugIn)") != 0;
+        p.move.problem = kProblemTooLong;
+    } else if (pathKind == PATH_KIND::foreignName) {
+        // A record of a name no Windows name can hold (taken up before such
+        // names were passed over) is never moved: the file stays where the
+        // set does not want it, and the caller hears of it.
+        p.move.to = target;
+        p.possible = false;
+        p.move.ok =
+            ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + p.move.relativePath).c_str()) != 0;
+        p.move.problem = kProblemForeignName;
+    } else {
+        p.move.to = target;
     }
     planned.push_back(std::move(p));
 }
@@ -202,7 +238,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         done = p.record;
         SWITCH_MOVE& move = p.move;
         if (p.possible) {
-            move.ok = mover.Move(move.from.c_str(), move.to.c_str(), move.enable, options.dryRun);
+            move.ok = mover.Move(move.from.c_str(), move.to.c_str(), move.enable, options.dryRun,
+                                 &move.problem);
         }
         if (options.onMove) {
             options.onMove(move);

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -41,7 +42,8 @@
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-// A record's texts go into JSON as the strings they are.
+// A record's texts go into JSON as the strings they are (what is not UTF-8
+// in them is replaced when the JSON is written).
 void to_json(json& j, const CPooledText& text) {
     j = text.str();
 }
@@ -72,6 +74,12 @@ std::string Native(const char* winPath) {
 }
 std::string Native(const CPooledText& winPath) {
     return OS_ToNativePath(winPath.c_str());
+}
+
+// JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
+// ending the program.
+std::string Dump(const json& j) {
+    return j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 // A text as a line of table or list output shows it: control characters
@@ -129,6 +137,18 @@ std::string Shown(std::string_view text) {
         }
     }
     return out;
+}
+
+// A path or name holds something no Windows name can hold: in the Windows
+// form the program works in, it cannot be expressed.
+bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
+    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().c_str())) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << Shown(given)
+              << ": the path holds a name that Windows cannot hold (\\ : * ? \" < > | or a "
+                 "control character)\n";
+    return true;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -340,6 +360,7 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
+    j["namesWindowsCannotHold"] = s.Doc().m_nNamesPassedOver;
     const std::vector<PLUGIN_PAIR> pairs =
         both != 0 ? PAIRS_Find(s.Doc()) : std::vector<PLUGIN_PAIR>();
     json jp = json::array();
@@ -349,7 +370,7 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["inBothFolders"] = jp;
     j["interruptedSwitch"] = RecoveryJson(s.Recovery());
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     auto text = [](const json& v) {
@@ -369,7 +390,11 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
               << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
-              << " in both folders, " << missing << " missing\n";
+              << " in both folders, " << missing << " missing\n"
+              << "Names Windows cannot hold: " << s.Doc().m_nNamesPassedOver
+              << (s.Doc().m_nNamesPassedOver != 0 ? " (not taken up; rename them to manage them)"
+                                                  : "")
+              << "\n";
     if (s.Recovery().present) {
         std::cout << "Interrupted:     " << Shown(s.Recovery().Summary()) << "\n";
     }
@@ -398,7 +423,7 @@ int CmdPlugins(CHostSession& s, bool asJson) {
         arr.push_back(std::move(j));
     });
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
@@ -418,7 +443,7 @@ int CmdSets(CHostSession& s, bool base, bool asJson) {
         rows.push_back({set->m_Name, set->m_IconPath});
     }
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"NAME", "ICON"}, rows);
     }
@@ -457,7 +482,7 @@ int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     std::cout << (base ? "Base set: " : "Set: ") << Shown(set->m_Name) << "\n"
@@ -488,7 +513,12 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
     options.onMove = [pMoves, asJson, dryRun](const SWITCH_MOVE& m) {
         if (!asJson) {
             std::cout << (dryRun ? "would " : "") << (m.enable ? "enable  " : "disable ")
-                      << Shown(m.relativePath) << (m.ok ? "" : "  (FAILED)") << "\n";
+                      << Shown(m.relativePath);
+            if (!m.ok) {
+                std::cout << (dryRun ? "  (cannot succeed" : "  (FAILED")
+                          << (m.problem != nullptr ? std::string(": ") + m.problem : "") << ")";
+            }
+            std::cout << "\n";
         }
         if (pMoves != nullptr) {
             pMoves->push_back(m);
@@ -517,10 +547,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         } else {
             ++disabled;
         }
-        arr.push_back({{"relativePath", m.relativePath},
-                       {"from", Native(m.from)},
-                       {"to", Native(m.to)},
-                       {"ok", m.ok}});
+        json move = {{"relativePath", m.relativePath},
+                     {"from", Native(m.from)},
+                     {"to", Native(m.to)},
+                     {"ok", m.ok}};
+        if (m.problem != nullptr) {
+            move["problem"] = m.problem;
+        }
+        arr.push_back(std::move(move));
     }
     if (asJson) {
         json j;
@@ -530,12 +564,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         j["enabled"] = enabled;
         j["disabled"] = disabled;
         j["failed"] = failed;
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
     } else {
         std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << Shown(name)
                   << "\": " << enabled << " enabled, " << disabled << " disabled";
         if (failed != 0) {
-            std::cout << ", " << failed << " failed (those files stay where they were)";
+            std::cout << ", " << failed
+                      << (dryRun ? " cannot succeed"
+                                 : " failed (those files stay where they were)");
         }
         if (moves.empty()) {
             std::cout << " (nothing to move)";
@@ -577,7 +613,11 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
-        std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
+        const fs::path absolute = fs::absolute(f, ec);
+        if (RefuseForeignPath(f, absolute)) {
+            return kExitUsage;
+        }
+        std::string win = OS_FromNativePath(absolute.c_str());
         if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
             return kExitUsage;
@@ -617,7 +657,11 @@ int Save(CHostSession& s) {
 
 int CmdImport(CHostSession& s, const std::string& file) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     int sets = s.Doc().m_Sets.GetCount(), bases = s.Doc().m_BaseSets.GetCount();
     int n = ImportSetsFromTextFile(win.c_str(), s.Doc());
     if (n < 0) {
@@ -635,7 +679,11 @@ int CmdImport(CHostSession& s, const std::string& file) {
 int CmdExport(CHostSession& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     BOOL ok = FALSE;
     if (!name.empty()) {
         const CPlugInSet* set = FindSet(s.Doc(), name, base);
@@ -665,14 +713,20 @@ int CmdUninstall(CHostSession& s) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    bool bDeleteFailed = false;
     if (r.failed != 0) {
-        std::cout << "config.VantroHX kept, with your sets: run uninstall again once those "
-                     "files can be moved\n";
+        std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
+                  << " uninstall again once those files can be moved\n";
     } else if (r.configIncomplete) {
         std::cout << "config.VantroHX kept: it could not be read completely\n";
+    } else if (r.configRemoved) {
+        std::cout << "config.VantroHX deleted\n";
+    } else if (!r.configExisted) {
+        std::cout << "no config.VantroHX to delete\n";
     } else {
-        std::cout << (r.configRemoved ? "config.VantroHX deleted\n"
-                                      : "no config.VantroHX to delete\n");
+        bDeleteFailed = true;
+        std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
+                  << "\n";
     }
     // Nothing of the program stays beside the host when all went back.
     if (r.failed == 0 && !r.configIncomplete) {
@@ -685,7 +739,7 @@ int CmdUninstall(CHostSession& s) {
     } else {
         std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
     }
-    return r.failed != 0 || r.configIncomplete ? kExitFile : kExitOk;
+    return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
 }
 
 void PrintList(const char* title, const std::vector<std::string>& paths) {
@@ -922,6 +976,12 @@ int Run(int argc, char** argv) {
     CHostSession session;
     CHostSession* s = &session;
     const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
+    {
+        std::error_code ec;
+        if (RefuseForeignPath(given, fs::absolute(given, ec))) {
+            return kExitUsage;
+        }
+    }
     const std::string folder = HostFolder(given);
     if (folder.empty()) {
         std::cerr << "vantrohx: " << given << " is not a folder\n";

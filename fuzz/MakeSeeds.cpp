@@ -299,10 +299,14 @@ int main(int argc, char** argv) {
     // uninstall, no moves.
     {
         JOURNAL_PLAN plan;
-        plan.setName = "Lean \"100%\"";
+        plan.setName = "Lean \"100%\"\n\t";
         plan.enabledFolder = "Z:\\host\\Plug-ins";
         plan.disabledFolder = "Z:\\host\\Plug-ins (disabled)";
-        plan.moves = {{"a.8bf", false}, {"Filters\\b 100%.8bi", true}, {"x\ny\t.8bf", false}};
+        plan.moves = {{"a.8bf", false},
+                      {"Filters\\b 100%.8bi", true},
+                      {"\xc3\x9c"
+                       "ber.8bf",
+                       false}};
         Seed("journal", "escapes", JOURNAL_Format(plan));
         plan.uninstall = true;
         plan.setName.clear();

@@ -28,10 +28,14 @@ namespace {
 
 JOURNAL_PLAN SamplePlan() {
     JOURNAL_PLAN plan;
-    plan.setName = "Lean \"100%\"";
+    plan.setName = "Lean \"100%\"\n\t\x7f";
     plan.enabledFolder = "Z:\\host\\Plug-ins";
     plan.disabledFolder = "Z:\\host\\Plug-ins (disabled)";
-    plan.moves = {{"a.8bf", false}, {"Filters\\b 100%.8bi", true}, {"x\ny\t\x7f.8bf", false}};
+    plan.moves = {{"a.8bf", false},
+                  {"Filters\\b 100%.8bi", true},
+                  {"\xc3\x9c"
+                   "ber%25.8bf",
+                   false}};
     return plan;
 }
 
