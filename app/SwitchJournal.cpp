@@ -232,7 +232,8 @@ BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why)
             move.relativePath.size() > static_cast<std::size_t>(OS_MAX_PATH) ||
             std::memchr(move.relativePath.data(), '\0', move.relativePath.size()) != nullptr ||
             !CVantroDoc::IsSafeRelativePath(move.relativePath.c_str())) {
-            return refuse("a move names a path that could lead out of the plug-in folders");
+            return refuse("a move names a path that could lead out of the plug-in folders, or a "
+                          "name Windows cannot hold");
         }
         plan.moves.push_back(std::move(move));
     }
