@@ -168,6 +168,18 @@ CPlugInSet::CPlugInSet(const CPlugInSet& other)
     ReloadIcon();
 }
 
+CPlugInSet::CPlugInSet(CPlugInSet&& other)
+    : CCmdTarget(other), m_Name(other.m_Name), m_IconPath(other.m_IconPath),
+      m_pPlugIns(other.m_pPlugIns) {
+    other.m_pPlugIns = NewPathList();
+    if (m_pPlugIns == nullptr) {
+        m_pPlugIns = NewPathList();
+    }
+    m_BaseSetStates.CopyStates(other.m_BaseSetStates);
+    m_CategoryStates.CopyStates(other.m_CategoryStates);
+    ReloadIcon();
+}
+
 CPlugInSet::~CPlugInSet() {
     if (m_pPlugIns != nullptr) {
         STRINGLIST_Destruct(m_pPlugIns);

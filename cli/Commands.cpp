@@ -42,6 +42,20 @@ namespace vhxcli {
 
 namespace {
 
+// Whether the session is taken apart before the process ends. Under the
+// address sanitizer it is, so that a leak still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define VHX_TAKE_APART_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VHX_TAKE_APART_AT_EXIT 1
+#endif
+#endif
+#ifndef VHX_TAKE_APART_AT_EXIT
+#define VHX_TAKE_APART_AT_EXIT 0
+#endif
+constexpr bool kTakeApartAtExit = VHX_TAKE_APART_AT_EXIT != 0;
+
 // How long launch waits for the started host to show in the running check
 // (Wine, starting cold, takes a second or two).
 constexpr int kLaunchWaitMs = 10000;
@@ -643,48 +657,62 @@ int Run(int argc, char** argv) {
     if (demo->parsed()) {
         return CmdDemo(dir, kind);
     }
-    std::optional<Session> s = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
-    if (!s) {
+    std::optional<Session> loaded = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
+    if (!loaded) {
         return kExitFile;
     }
-    if (status->parsed()) {
-        return CmdStatus(*s, asJson);
-    }
-    if (plugins->parsed()) {
-        return CmdPlugins(*s, asJson);
-    }
-    if (sets->parsed()) {
-        return CmdSets(*s, base, asJson);
-    }
-    if (show->parsed()) {
-        return CmdShow(*s, name, base, asJson);
-    }
-    if (sw->parsed()) {
-        return CmdSwitch(*s, name, dryRun, asJson);
-    }
-    if (launch->parsed()) {
-        return CmdLaunch(*s, name, files);
-    }
-    if (import->parsed()) {
-        return CmdImport(*s, file);
-    }
-    if (exportCmd->parsed()) {
-        return CmdExport(*s, file, name, base, noBaseSets, masterList);
-    }
-    if (save->parsed()) {
-        if (RefuseAfterLoadErrors(*s, "save")) {
-            return kExitFile;
+    const auto RunCommand = [&](Session& session) -> int {
+        Session* const s = &session;
+        if (status->parsed()) {
+            return CmdStatus(*s, asJson);
         }
-        int rc = Save(*s);
-        if (rc == kExitOk) {
-            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, kMasterFileName)) << "\n";
+        if (plugins->parsed()) {
+            return CmdPlugins(*s, asJson);
         }
-        return rc;
+        if (sets->parsed()) {
+            return CmdSets(*s, base, asJson);
+        }
+        if (show->parsed()) {
+            return CmdShow(*s, name, base, asJson);
+        }
+        if (sw->parsed()) {
+            return CmdSwitch(*s, name, dryRun, asJson);
+        }
+        if (launch->parsed()) {
+            return CmdLaunch(*s, name, files);
+        }
+        if (import->parsed()) {
+            return CmdImport(*s, file);
+        }
+        if (exportCmd->parsed()) {
+            return CmdExport(*s, file, name, base, noBaseSets, masterList);
+        }
+        if (save->parsed()) {
+            if (RefuseAfterLoadErrors(*s, "save")) {
+                return kExitFile;
+            }
+            int rc = Save(*s);
+            if (rc == kExitOk) {
+                std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, kMasterFileName))
+                          << "\n";
+            }
+            return rc;
+        }
+        if (uninstall->parsed()) {
+            return CmdUninstall(*s);
+        }
+        return kExitUsage;
+    };
+    const int rc = RunCommand(*loaded);
+    std::cout.flush();
+    std::cerr.flush();
+    if (!kTakeApartAtExit) {
+        // The process ends here: the system takes its memory back at once,
+        // while taking a document of tens of thousands of records apart
+        // piece by piece would cost as much as a tenth of its loading.
+        static_cast<void>(new Session(std::move(*loaded)));
     }
-    if (uninstall->parsed()) {
-        return CmdUninstall(*s);
-    }
-    return kExitUsage;
+    return rc;
 }
 
 } // namespace vhxcli
