@@ -142,12 +142,12 @@ CFileLineWriter::CFileLineWriter(const char* path) : m_hFile(HFILE_ERROR), m_Buf
     if (path == nullptr) {
         return;
     }
-    m_hFile = OS_Create(path);
-    if (m_hFile == HFILE_ERROR) {
+    if (!OS_BeginNewFile(path, 0, &m_NewFile)) {
         return;
     }
+    m_hFile = m_NewFile.h;
     if (!ZKL_VERIFY(HFILE_BUFFER_ConstructWrite(&m_Buffer, m_hFile))) {
-        OS_Close(m_hFile);
+        OS_AbandonNewFile(&m_NewFile);
         m_hFile = HFILE_ERROR;
     }
 }
@@ -171,14 +171,20 @@ BOOL CFileLineWriter::Close() {
     if (m_hFile == HFILE_ERROR) {
         return FALSE;
     }
-    if (!HFILE_BUFFER_Flush(&m_Buffer)) {
+    if (!HFILE_BUFFER_Flush(&m_Buffer) || !OS_Flush(m_hFile)) {
         m_bFailed = TRUE;
     }
+    // The buffer owns the handle and closes it.
     if (!ZKL_VERIFY(HFILE_BUFFER_Destruct(&m_Buffer))) {
         m_bFailed = TRUE;
     }
     m_hFile = HFILE_ERROR;
-    return !m_bFailed;
+    m_NewFile.h = OS_HFILE_ERROR;
+    if (m_bFailed) {
+        OS_AbandonNewFile(&m_NewFile);
+        return FALSE;
+    }
+    return OS_CommitNewFile(&m_NewFile);
 }
 
 BOOL CMemoryLineWriter::WriteLine(const char* text) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "lib/base/HFILEBUF.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
@@ -111,8 +112,10 @@ public:
     virtual ~CLineWriter();
 };
 
-// Lines into a file, created or emptied. When the file cannot be created,
-// writing does nothing and fails.
+// Lines into a file. The lines go into a new file beside it (FileWriter.h),
+// which replaces the file only when every line reached it and it was flushed
+// to the disk: a failed write (a full disk) leaves the file as it was. When
+// the new file cannot be created, writing does nothing and fails.
 class CFileLineWriter : public CLineWriter {
 public:
     explicit CFileLineWriter(const char* path);
@@ -124,15 +127,16 @@ public:
     BOOL WriteLine(const char* text) override;
 
     BOOL IsOpen() const { return m_hFile != HFILE_ERROR; }
-    // Flushes the buffer and closes the file. TRUE when the file was created,
-    // every line reached it and it closed; FALSE tells the caller that the
-    // file on disk is not what was written.
+    // Flushes the buffer and closes the file, then puts it in place when
+    // every line reached it. TRUE when the file now holds exactly the lines
+    // written; FALSE when it is as it was before.
     BOOL Close();
 
     HFILE m_hFile;
     HFILE_BUFFER m_Buffer;
 
 private:
+    OS_NEW_FILE m_NewFile;
     BOOL m_bFailed = FALSE;
 };
 

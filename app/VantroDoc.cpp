@@ -15,6 +15,7 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/FlatIndex.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
@@ -518,12 +519,45 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     return TRUE;
 }
 
-BOOL CVantroDoc::SaveMaster() {
+std::string CVantroDoc::GetMasterPath() const {
     PATHNAME path;
     if (!PATHNAME_Join(path, Host().AppRoot, kMasterFileName)) {
-        AfxMessageBox("Invalid filename.");
-        return TRUE;
+        return std::string();
     }
-    OnSaveDocument(path);
-    return TRUE;
+    return path;
+}
+
+DWORD CVantroDoc::GetWriteFlags() const {
+    return OS_NEWFILE_FIXED_TEMP;
+}
+
+BOOL CVantroDoc::SaveMaster() {
+    const std::string path = GetMasterPath();
+    if (path.empty()) {
+        AfxMessageBox("Invalid filename.");
+        return FALSE;
+    }
+    if (m_bLoadIncomplete) {
+        AfxMessageBox(std::string(kMasterFileName) +
+                          " was not saved: it could not be read completely, and writing it now "
+                          "would lose what was not read.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return OnSaveDocument(path.c_str());
+}
+
+BOOL CVantroDoc::DeleteMaster() {
+    const std::string path = GetMasterPath();
+    if (path.empty() || !PATHNAME_Exists(path.c_str())) {
+        return FALSE;
+    }
+    if (m_bLoadIncomplete) {
+        AfxMessageBox(std::string(kMasterFileName) +
+                          " was kept: it could not be read completely, and deleting it would "
+                          "lose what was not read.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return ZKL_VERIFY(PATHNAME_Remove(path.c_str())) != 0 ? TRUE : FALSE;
 }

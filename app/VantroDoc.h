@@ -52,14 +52,31 @@ public:
 
     static CVantroDoc* Current;
 
-    // Set when the master file could not be read completely (damaged data
-    // that the reading went on past, or an error that stopped it): writing
-    // the document back then would lose what was not read.
+    // Set when the master file could not be read completely (it could not be
+    // opened or read, damaged data that the reading went on past, or an error
+    // that stopped it): writing the document back, or deleting the file, would
+    // then lose what was not read, and SaveMaster and DeleteMaster refuse.
+    // A wrong first signature alone, and a file that ends where its last
+    // signature should be, lose nothing and do not set it.
     BOOL m_bLoadIncomplete = FALSE;
+
+    // The largest master file that is read (room for well over a million
+    // records): a bigger one is not one of ours ("Unexpected file format.").
+    static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
 
     BOOL LoadMaster();
     BOOL LoadMasterArchive(const char* folder);
+    // Writes the master file (through a temporary file beside it whose name
+    // is fixed: the caller holds the host's writer lock, CHostSession). TRUE
+    // when it is written; FALSE after a message when it could not be, or
+    // when the load was incomplete (the file is then left as it is).
     BOOL SaveMaster();
+    // Deletes the master file (the uninstall). TRUE when it was deleted;
+    // FALSE after a message when the load was incomplete (the file is kept),
+    // and FALSE when there was none or it could not be deleted.
+    BOOL DeleteMaster();
+    // The master file's path, empty when it cannot be formed.
+    std::string GetMasterPath() const;
     BOOL GetAllPlugInsAsSet(CPlugInSet& set);
     void AddMenuBaseSets();
     void AddFolderBaseSets();
@@ -73,6 +90,8 @@ public:
 
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
+    DWORD GetWriteFlags() const override;
+    unsigned long long GetMaxFileSize() const override { return kMaxMasterFileSize; }
 
     CPlugInAP* FindPlugIn(std::string_view relativePath) const;
     CHostApp& Host() const;

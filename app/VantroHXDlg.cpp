@@ -84,10 +84,9 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
 
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
-    char FullPathConfig[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathConfig, host.AppRoot, kMasterFileName);
     if (result.failed == 0) {
-        result.configRemoved = ZKL_VERIFY(PATHNAME_Remove(FullPathConfig)) != 0;
+        result.configIncomplete = doc.m_bLoadIncomplete != FALSE;
+        result.configRemoved = doc.DeleteMaster() != FALSE;
     }
 
     char FullPathDisabled[OS_MAX_PATH + 1];

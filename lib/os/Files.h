@@ -107,8 +107,10 @@ long long OS_GetFileSize(OS_HFILE h);
 BOOL OS_Flush(OS_HFILE h);
 BOOL OS_Close(OS_HFILE h);
 
-// Convenience for whole small files (master file, set files, tests).
-BOOL OS_ReadWholeFile(const char* path, std::string& out);
+// Convenience for whole small files (master file, set files, tests). With
+// maxBytes (not 0), a file bigger than that is not read: FALSE with errno
+// EFBIG, out empty.
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes = 0);
 BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);
 
 // ---- Console ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 // mapped with OS_ToNativePath; every system call goes through SysPosix.h.
 #include "lib/os/Files.h"
 
+#include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -173,17 +173,6 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
 
 namespace {
 
-std::string FolderOf(const std::string& native) {
-    std::size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return native.substr(0, slash);
-}
-
 // Keeps errno across clean-up calls.
 class SaveErrno {
 public:
@@ -194,51 +183,11 @@ private:
     int m_Err;
 };
 
-// Puts from in place at to without replacing anything: renameat2 with
-// RENAME_NOREPLACE, or link-then-unlink where that rename is not supported.
-// 0 on success; otherwise -1 with errno, and nothing has changed.
-int RenameNoReplace(const char* from, const char* to) {
-    if (ossys::RenameNoReplace(from, to) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return -1;
-    }
-    if (ossys::Link(from, to) != 0) {
-        return -1; // EEXIST, EXDEV, or no hard links here
-    }
-    if (ossys::Unlink(from) != 0) {
-        SaveErrno keep;
-        ossys::Unlink(to); // back to one name: to is the link just made
-        return -1;
-    }
-    return 0;
-}
-
-// Opens a fresh temporary file beside dest (same folder, so the same file
-// system); its native name goes into tmp.
-int CreateTempBeside(const std::string& dest, std::string& tmp) {
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::getpid()));
-    std::string folder = FolderOf(dest);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        tmp = folder + "/.vhx-move-" + suffix + ".tmp";
-        int fd = ossys::Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Copies the bytes, mode and times of src to a temporary file beside dst,
-// flushes it, puts it in place without replacing, and only then removes src.
-// Any failure removes the temporary file (and the new copy, when the source
-// cannot be removed) and leaves the source whole.
-bool MoveByCopy(const std::string& src, const std::string& dst, const struct stat& srcSt) {
+// Copies the bytes, mode and times of src to a new file beside to (Windows
+// form), flushes it, puts it in place without replacing, and only then
+// removes src. Any failure removes the new file (and the copy in place, when
+// the source cannot be removed) and leaves the source whole.
+bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt) {
     if (!ossys::CopyBegins()) {
         return false;
     }
@@ -246,9 +195,8 @@ bool MoveByCopy(const std::string& src, const std::string& dst, const struct sta
     if (in < 0) {
         return false;
     }
-    std::string tmp;
-    int out = CreateTempBeside(dst, tmp);
-    if (out < 0) {
+    OS_NEW_FILE out;
+    if (!OS_BeginNewFile(to, OS_NEWFILE_NO_REPLACE, &out)) {
         SaveErrno keep;
         ossys::Close(in);
         return false;
@@ -265,34 +213,28 @@ bool MoveByCopy(const std::string& src, const std::string& dst, const struct sta
         if (n == 0) {
             break;
         }
-        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
+        if (ossys::WriteAll(out.h, buf.data(), static_cast<std::size_t>(n)) != n) {
             ok = false;
             break;
         }
     }
     if (ok) {
-        ok = ossys::Fchmod(out, srcSt.st_mode & 07777) == 0;
+        ok = ossys::Fchmod(out.h, srcSt.st_mode & 07777) == 0;
     }
     if (ok) {
         struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
-        ok = ossys::Futimens(out, times) == 0;
-    }
-    if (ok) {
-        ok = ossys::Fsync(out) == 0;
+        ok = ossys::Futimens(out.h, times) == 0;
     }
     {
         SaveErrno keep;
         ossys::Close(in);
     }
-    if (ossys::Close(out) != 0 && ok) {
-        ok = false;
-    }
-    if (ok) {
-        ok = RenameNoReplace(tmp.c_str(), dst.c_str()) == 0;
-    }
     if (!ok) {
-        SaveErrno keep;
-        ossys::Unlink(tmp.c_str());
+        OS_AbandonNewFile(&out);
+        return false;
+    }
+    const std::string dst = out.target;
+    if (!OS_CommitNewFile(&out)) {
         return false;
     }
     // The copy is in place and on the disk; now the source may go.
@@ -327,7 +269,7 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
             return FALSE;
         }
     }
-    if (RenameNoReplace(src.c_str(), dst.c_str()) == 0) {
+    if (ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0) {
         return TRUE;
     }
     if (errno != EXDEV) {
@@ -340,7 +282,7 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
         errno = EXDEV; // a link or device is not copied across file systems
         return FALSE;
     }
-    return MoveByCopy(src, dst, st) ? TRUE : FALSE;
+    return MoveByCopy(src, to, st) ? TRUE : FALSE;
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
@@ -575,17 +517,26 @@ BOOL OS_Close(OS_HFILE h) {
     return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
 }
 
-BOOL OS_ReadWholeFile(const char* path, std::string& out) {
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes) {
     out.clear();
     OS_HFILE h = OS_Open(path, OS_OPEN_READ);
     if (h == OS_HFILE_ERROR) {
         return FALSE;
     }
+    const auto tooBig = [&] {
+        OS_Close(h);
+        out.clear();
+        errno = EFBIG;
+        return FALSE;
+    };
     // The file is read straight into a text of its size (the master file of
     // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
     // over and, for a moment, held twice). A file that grows meanwhile is
     // read on to its end; a size beyond any master file is left to grow.
     const long long size = OS_GetFileSize(h);
+    if (maxBytes != 0 && size > 0 && static_cast<unsigned long long>(size) > maxBytes) {
+        return tooBig();
+    }
     std::size_t done = 0;
     if (size > 0 && size <= (1ll << 30)) {
         out.resize(static_cast<std::size_t>(size));
@@ -606,6 +557,9 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
             break;
         }
         if (!bInPlace) {
+            if (maxBytes != 0 && done + static_cast<std::size_t>(n) > maxBytes) {
+                return tooBig(); // it grew past the bound while being read
+            }
             out.append(more, static_cast<std::size_t>(n));
         }
         done += static_cast<std::size_t>(n);

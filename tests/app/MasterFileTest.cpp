@@ -706,7 +706,7 @@ TEST_F(MasterFileTest, FailedSaveLeavesTheOldFile) {
         doctest::AddRecord(doc, "new.8bf");
         CMessageBoxCapture messages;
         OS_FaultArm(1, f.err, 1u << static_cast<int>(f.op));
-        EXPECT_TRUE(doc.SaveMaster());
+        EXPECT_FALSE(doc.SaveMaster()); // after the message
         const bool fired = OS_FaultFired();
         OS_FaultDisarm();
         EXPECT_TRUE(fired);
@@ -731,7 +731,7 @@ TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     {
         CVantroDoc doc(&host.Host());
         doctest::AddRecord(doc, "new.8bf");
-        EXPECT_TRUE(doc.SaveMaster());
+        EXPECT_FALSE(doc.SaveMaster());
     }
     std::filesystem::permissions(host.Dir().Native(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);

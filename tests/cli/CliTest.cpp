@@ -1,8 +1,13 @@
 // End-to-end tests of vantrohx: the built program run as a separate process
 // on temporary host folders.
+#include "lib/os/Lock.h"
+#include "lib/os/Paths.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/host/HostFixture.h"
+
+#include "VantroVersion.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,10 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,55 +76,76 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
     return RunCommand(command, extraEnv);
 }
 
-// Runs a program with its arguments (the first is the program's path).
-Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
-    TempDir io;
-    std::string outPath = (io.Native() / "out").string(), errPath = (io.Native() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> copy = command;
-    std::vector<char*> argv;
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
-            envStrings.emplace_back(*e);
+// A program started with its arguments (the first is the program's path);
+// standard output and error go to files so that a large output cannot block
+// it. Wait collects its result.
+class Child {
+public:
+    Child(const std::vector<std::string>& command, const std::string& extraEnv)
+        : m_Io(std::make_unique<TempDir>()) {
+        const std::string outPath = (m_Io->Native() / "out").string();
+        const std::string errPath = (m_Io->Native() / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> copy = command;
+        std::vector<char*> argv;
+        for (std::string& a : copy) {
+            argv.push_back(a.data());
         }
-    }
-    if (!extraEnv.empty()) {
-        envStrings.push_back(extraEnv);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    Result r;
-    if (posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        // A program that hangs is killed after two minutes (status 137).
-        int st = 0;
-        for (int i = 0; i < 12000 && waitpid(pid, &st, WNOHANG) == 0; ++i) {
-            usleep(10000);
-            if (i == 11999) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &st, 0);
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
+                envStrings.emplace_back(*e);
             }
         }
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        if (!extraEnv.empty()) {
+            envStrings.push_back(extraEnv);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : envStrings) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            m_Pid = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
+
+    Result Wait() {
+        Result r;
+        if (m_Pid != 0) {
+            // A program that hangs is killed after two minutes (status 137).
+            int st = 0;
+            for (int i = 0; i < 12000 && waitpid(m_Pid, &st, WNOHANG) == 0; ++i) {
+                usleep(10000);
+                if (i == 11999) {
+                    kill(m_Pid, SIGKILL);
+                    waitpid(m_Pid, &st, 0);
+                }
+            }
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            m_Pid = 0;
+        }
+        r.out = Slurp(m_Io->Native() / "out");
+        r.err = Slurp(m_Io->Native() / "err");
+        return r;
+    }
+
+private:
+    std::unique_ptr<TempDir> m_Io;
+    pid_t m_Pid = 0;
+};
+
+Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
+    return Child(command, extraEnv).Wait();
 }
 
 // Every plug-in file below both folders: path relative to the host -> bytes.
@@ -167,6 +196,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find(kVantroVersion), std::string::npos) << v.out; // the build's own
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
@@ -474,6 +504,230 @@ TEST_F(CliTest, SaveExportImportRoundTrip) {
     EXPECT_EQ(unwritable.status, 3);
 }
 
+// ---- One writer per host -------------------------------------------------------
+
+// The names in the host folder that are not plug-in files or folders.
+std::set<std::string> HostFiles(const fs::path& host) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(host)) {
+        if (!e.is_directory()) {
+            names.insert(e.path().filename().string());
+        }
+    }
+    return names;
+}
+
+std::set<std::string> SetNames(const json& sets) {
+    std::set<std::string> names;
+    for (const json& set : sets) {
+        names.insert(set["name"].get<std::string>());
+    }
+    return names;
+}
+
+TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
+    // A host kind that no other test starts a stand-in process for.
+    MakeDemo("aftereffects");
+    const std::string set = Vhx({"sets", "--json"}).Json()[0]["name"].get<std::string>();
+    const auto before = Snapshot(HostPath());
+    fs::path pet = m_Dir.Native() / "one.pet";
+    std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"One\"\r\n";
+    OS_LOCK held;
+    const std::string lockPath = OS_FromNativePath((HostPath() / "config.VantroHX.lock").c_str());
+    ASSERT_EQ(OS_TakeLock(lockPath.c_str(), 0, &held), OS_LOCK_TAKEN);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::vector<std::string>> writers = {
+        {"import", pet.string()}, {"save"}, {"switch", set}, {"launch", set}, {"uninstall"}};
+    std::vector<std::unique_ptr<Child>> running;
+    for (const auto& args : writers) {
+        std::vector<std::string> command{Program(), "--host", Host()};
+        command.insert(command.end(), args.begin(), args.end());
+        running.push_back(std::make_unique<Child>(command, "WINE=/bin/true"));
+    }
+    // Reading, and a dry run, need no turn.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}}) {
+        Result r = Vhx(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        Result r = running[i]->Wait();
+        SCOPED_TRACE(writers[i][0]);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find("Another Vantro HX is changing the plug-ins or sets of this host"),
+                  std::string::npos)
+            << r.err;
+        // Nothing to do by hand: the lock ends with its holder.
+        EXPECT_EQ(r.err.find("lock"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("delet"), std::string::npos) << r.err;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+
+    OS_ReleaseLock(&held);
+    EXPECT_EQ(Vhx({"import", pet.string()}).status, 0);
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("One"), 1u);
+}
+
+TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::set<std::string> hostFiles = HostFiles(HostPath());
+    std::set<std::string> expected = SetNames(Vhx({"sets", "--json"}).Json());
+    int imported = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> names;
+        std::vector<std::unique_ptr<Child>> running;
+        for (int i = 0; i < 4; ++i) {
+            names.push_back("Round " + std::to_string(round) + " import " + std::to_string(i));
+            fs::path pet =
+                m_Dir.Native() / ("r" + std::to_string(round) + "-" + std::to_string(i) + ".pet");
+            std::ofstream(pet, std::ios::binary)
+                << "PLUGINSET:\"" << names.back() << "\"\r\n_PLUGIN:\"Filters\\Twirl.8bf\"\r\n";
+            running.push_back(std::make_unique<Child>(
+                std::vector<std::string>{Program(), "--host", Host(), "import", pet.string()}, ""));
+        }
+        running.push_back(std::make_unique<Child>(
+            std::vector<std::string>{Program(), "--host", Host(), "save"}, ""));
+        for (int i = 0; i < 5; ++i) {
+            Result r = running[i]->Wait();
+            // A writer that waited too long gives up with 2; any other
+            // result is a fault.
+            ASSERT_TRUE(r.status == 0 || r.status == 2) << r.status << ": " << r.err;
+            if (i < 4 && r.status == 0) {
+                expected.insert(names[i]);
+                ++imported;
+            }
+        }
+        // The file reads whole: no message, every import that succeeded is in it.
+        Result sets = Vhx({"sets", "--json"});
+        ASSERT_EQ(sets.status, 0);
+        ASSERT_EQ(sets.err, "") << "the master file is torn";
+        ASSERT_EQ(SetNames(sets.Json()), expected);
+        ASSERT_EQ(HostFiles(HostPath()), hostFiles) << "a temporary file is left";
+    }
+    EXPECT_GT(imported, 80);
+}
+
+TEST_F(CliTest, SaveFollowsNothingPlantedBesideTheMasterFileAndLeavesNoTemporary) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::set<std::string> hostFiles = HostFiles(HostPath());
+    // A link under the temporary name, out of the host, and what killed
+    // saves of this and earlier versions left.
+    fs::create_symlink(m_Dir.Native() / "outside", HostPath() / "config.VantroHX.vhxtmp");
+    for (const char* stale : {"config.VantroHX.vhxtmp1", "config.VantroHX.vhxtmp999",
+                              "config.VantroHX.vhxtmp-0123456789ab"}) {
+        std::ofstream(HostPath() / stale) << "half a file";
+    }
+    Result save = Vhx({"save"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_FALSE(fs::exists(m_Dir.Native() / "outside"));
+    EXPECT_FALSE(fs::is_symlink(HostPath() / "config.VantroHX"));
+    EXPECT_EQ(HostFiles(HostPath()), hostFiles);
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.err, "");
+}
+
+TEST_F(CliTest, DemoMakesOnlyANewOrEmptyFolder) {
+    struct Case {
+        const char* what;
+        const char* file; // put into the folder first (nullptr: an empty folder)
+        int status;
+    } cases[] = {
+        {"empty folder", nullptr, 0},
+        {"a host in other letter case", "PHOTOSHP.EXE", 1},
+        {"any file", "notes.txt", 1},
+        {"a plug-ins folder", "plug-ins/x.8bf", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(HostPath());
+        fs::create_directories(HostPath());
+        if (c.file != nullptr) {
+            fs::create_directories((HostPath() / c.file).parent_path());
+            std::ofstream(HostPath() / c.file) << "the user's";
+        }
+        const auto before = Snapshot(HostPath());
+        const std::set<std::string> files = HostFiles(HostPath());
+        Result r = RunVhx({"demo", Host()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("is not empty"), std::string::npos) << r.err;
+            EXPECT_EQ(HostFiles(HostPath()), files);
+            EXPECT_EQ(Snapshot(HostPath()), before);
+            EXPECT_EQ(Slurp(HostPath() / c.file), "the user's");
+        }
+    }
+}
+
+TEST_F(CliTest, ABadHostFolderIsAMessageAndExitOne) {
+    fs::create_symlink("loop", m_Dir.Native() / "loop");
+    std::ofstream(m_Dir.Native() / "file") << "x";
+    const std::string longPath =
+        m_Dir.Native().string() + "/" + std::string(300, 'a') + "/" + std::string(5000, 'b');
+    const std::string cases[] = {
+        (m_Dir.Native() / "loop").string(), (m_Dir.Native() / "loop/below").string(), longPath,
+        (m_Dir.Native() / "file").string(), (m_Dir.Native() / "missing").string()};
+    for (const std::string& host : cases) {
+        SCOPED_TRACE(host.substr(0, 120));
+        for (const char* command : {"status", "save"}) {
+            Result r = RunVhx({"--host", host, command});
+            EXPECT_EQ(r.status, 1) << command << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("vantrohx: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST_F(CliTest, TablesShowControlCharactersEscaped) {
+    MakeDemo("photoshop");
+    PlugInOptions odd;
+    odd.kind = "8BFM";
+    odd.name = "Two\nLines\tand\x1b[2J";
+    odd.catg = "Odd";
+    std::ofstream(HostPath() / "Plug-ins/odd.8bf", std::ios::binary)
+        << HostFixture::PlugInBytes(odd);
+    fs::path pet = m_Dir.Native() / "odd.pet";
+    std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"Tab\there\x1b]0;title\x07\"\r\n";
+    ASSERT_EQ(Vhx({"import", pet.string()}).status, 0);
+
+    const int records = Vhx({"status", "--json"}).Json()["records"].get<int>();
+    Result plugins = Vhx({"plugins"});
+    ASSERT_EQ(plugins.status, 0);
+    EXPECT_EQ(std::count(plugins.out.begin(), plugins.out.end(), '\n'), records + 1);
+    EXPECT_NE(plugins.out.find("Two\\nLines\\tand\\x1b[2J"), std::string::npos) << plugins.out;
+    Result sets = Vhx({"sets"});
+    EXPECT_NE(sets.out.find("Tab\\there\\x1b]0;title\\x07"), std::string::npos) << sets.out;
+    Result show = Vhx({"show", "Menu>>Odd", "--base"});
+    for (const Result* r : {&plugins, &sets, &show}) {
+        EXPECT_EQ(r->out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r->out.find('\x07'), std::string::npos);
+    }
+    // JSON keeps the texts as they are.
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("Tab\there\x1b]0;title\x07"), 1u);
+}
+
+TEST_F(CliTest, AHugeMasterFileIsNotReadNorRewritten) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const fs::path config = HostPath() / "config.VantroHX";
+    fs::resize_file(config, 3ull << 30); // sparse: 3 GiB that take no room
+    const auto start = std::chrono::steady_clock::now();
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.err.find("Unexpected file format."), std::string::npos) << status.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Result save = Vhx({"save"});
+    EXPECT_EQ(save.status, 3);
+    EXPECT_EQ(fs::file_size(config), 3ull << 30);
+}
+
 TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     MakeDemo("photoshop");
     // Two plug-ins of one file name in different sub-folders: both come back.
@@ -491,6 +745,7 @@ TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     ASSERT_EQ(un.status, 0) << un.err;
     EXPECT_EQ(Snapshot(HostPath()), before);
     EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX.lock"));
     // The sub-folders that disabling made stay behind, empty, so the disabled
     // folder itself cannot be removed; no file is left in it.
     EXPECT_TRUE(Snapshot(HostPath()).size() == before.size());
@@ -527,10 +782,25 @@ TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
     Result status = Vhx({"status"});
     EXPECT_EQ(status.status, 0);
     EXPECT_NE(status.err.find("CVantroDoc::Serialize - Error"), std::string::npos) << status.err;
-    for (const char* command : {"save", "uninstall"}) {
-        EXPECT_EQ(Vhx({command}).status, 3) << command;
-        EXPECT_EQ(Slurp(config), bytes) << command;
-    }
+    Result save = Vhx({"save"});
+    EXPECT_EQ(save.status, 3);
+    EXPECT_NE(save.err.find("config.VantroHX was not saved: it could not be read completely"),
+              std::string::npos)
+        << save.err;
+    EXPECT_EQ(Slurp(config), bytes);
+
+    // The uninstall still brings back every plug-in it knows of, and keeps
+    // the file.
+    fs::create_directories(HostPath() / "Plug-ins (disabled)/Filters");
+    fs::rename(HostPath() / "Plug-ins/Filters/Twirl.8bf",
+               HostPath() / "Plug-ins (disabled)/Filters/Twirl.8bf");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_NE(un.err.find("config.VantroHX was kept: it could not be read completely"),
+              std::string::npos)
+        << un.err;
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins/Filters/Twirl.8bf"));
+    EXPECT_EQ(Slurp(config), bytes);
 }
 
 TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -74,7 +76,10 @@ TEST_F(ProfileTest, WriteCreatesUpdatesAndKeepsTheRest) {
     ASSERT_TRUE(OS_WriteProfileString("windows", "Second", "2"));
     ASSERT_TRUE(OS_WriteProfileString("WINDOWS", "ZIZIDOMASTER", "off"));
     EXPECT_EQ(m_Dir.ReadFile("win.ini"), "[windows]\nZIZIDOMASTER=off\nSecond=2\n[Other]\nk=v\n");
-    EXPECT_FALSE(m_Dir.Exists("win.ini.vhx-tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Native())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("win.ini.", 0), std::string::npos)
+            << "a temporary file is left: " << entry.path();
+    }
 }
 
 TEST_F(ProfileTest, WriteKeepsCrLfAndUnknownLines) {
