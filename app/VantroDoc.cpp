@@ -325,6 +325,8 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    // Every record found is refreshed: their texts go into one pool.
+    const CPooledTextScope texts;
     const auto takeUp = [&](const char* folder, const CFoundPaths& list) {
         PATHNAME full;
         for (std::size_t i = 0; i < list.size(); ++i) {
