@@ -182,11 +182,14 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    if (text[0] == '\0') {
+    return STRINGLIST_AddN(list, text, std::strlen(text));
+}
+
+BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n) {
+    if (!IsList(list) || text == nullptr || n == 0) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    std::size_t n = std::strlen(text);
     if (list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
         STRINGLIST_PRE(list);
         return 0;
@@ -196,7 +199,8 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    std::memcpy(Text(node), text, n + 1);
+    std::memcpy(Text(node), text, n);
+    Text(node)[n] = '\0';
     node->pNext = nullptr;
     if (list->pTail != nullptr)
         list->pTail->pNext = node;

@@ -401,8 +401,31 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     if ((e.name & kHighBit) == 0) {
         return false;
     }
-    const std::u16string want = OS_Utf8ToUtf16(name.Text().c_str());
     const DWORD at = e.name & ~kHighBit;
+    // The names asked for are ASCII ("PIPL", "_8BFM"): compared unit by unit
+    // with the stored name, without converting either.
+    const std::string_view text8(name.Text().c_str()); // to its first NUL, as converted
+    constexpr std::size_t kShortName = 64;
+    if (text8.size() <= kShortName && std::all_of(text8.begin(), text8.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        BYTE head[2];
+        if (!DirRead(at, head, 2) || OS_GetLE16(head) != text8.size()) {
+            return false;
+        }
+        BYTE stored[2 * kShortName];
+        if (!text8.empty() && !DirRead(at + 2, stored, 2 * text8.size())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < text8.size(); ++i) {
+            const auto unit = static_cast<char16_t>(OS_GetLE16(&stored[2 * i]));
+            if (OS_FoldAscii(unit) != OS_FoldAscii(static_cast<char16_t>(text8[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::u16string want = OS_Utf8ToUtf16(name.Text().c_str());
     BYTE len[2];
     if (!DirRead(at, len, 2) || OS_GetLE16(len) != want.size()) {
         return false;
