@@ -96,17 +96,15 @@ CHostApp::CHostApp(const char* appRoot)
     // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
     // A folder whose name differs only in letter case is taken under its
     // real name.
+    const char* usualDisabled = s_PluginsDisabled;
     if (FindEntry(m_AppRoot, s_PlugIns, true, m_PlugInsName)) {
-        if (std::strcmp(m_PlugInsName, s_PlugIns) == 0) {
-            PlugInsFolder = s_PlugIns;
-            DisabledFolder = s_PlugInsDisabled;
-        } else {
-            UseOwnFolderNames();
-        }
+        PlugInsFolder = std::strcmp(m_PlugInsName, s_PlugIns) == 0 ? s_PlugIns : m_PlugInsName;
+        usualDisabled = s_PlugInsDisabled;
     } else if (FindEntry(m_AppRoot, s_Plugins, true, m_PlugInsName) &&
                std::strcmp(m_PlugInsName, s_Plugins) != 0) {
-        UseOwnFolderNames();
+        PlugInsFolder = m_PlugInsName;
     }
+    FindDisabledFolder(usualDisabled);
 
     for (int i = 0; i < 4; i++) {
         PATHNAME exeName;
@@ -125,12 +123,18 @@ CHostApp::CHostApp(const char* appRoot)
     }
 }
 
-void CHostApp::UseOwnFolderNames() {
-    // The disabled folder pairs with the plug-ins folder's real name.
-    std::string disabled = std::string(m_PlugInsName) + " (disabled)";
-    PATHNAME_Copy(m_DisabledName, disabled.c_str());
-    PlugInsFolder = m_PlugInsName;
-    DisabledFolder = m_DisabledName;
+void CHostApp::FindDisabledFolder(const char* usualName) {
+    // The disabled folder is looked up as the plug-ins folder is: the name
+    // paired with the plug-ins folder's real name, then one that differs
+    // from it only in letter case (a folder made on Windows beside
+    // "Plug-Ins" may be "Plug-ins (disabled)"). When there is none, it gets
+    // the usual name.
+    const std::string paired = std::string(PlugInsFolder) + " (disabled)";
+    if (FindEntry(m_AppRoot, paired.c_str(), true, m_DisabledName)) {
+        DisabledFolder = std::strcmp(m_DisabledName, usualName) == 0 ? usualName : m_DisabledName;
+    } else {
+        DisabledFolder = usualName;
+    }
 }
 
 BOOL CHostApp::GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,

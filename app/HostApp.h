@@ -25,7 +25,9 @@ public:
 
     const char* AppRoot; // the folder, with its trailing separator
     // "Plug-ins" or "Plugins" (a folder that differs only in letter case,
-    // such as "PLUG-INS", under its real name), and the same + " (disabled)".
+    // such as "PLUG-INS", under its real name), and the disabled folder beside
+    // it: the one there is, found without regard to case, else "Plug-ins
+    // (disabled)" or "Plugins (disabled)".
     const char* PlugInsFolder;
     const char* DisabledFolder;
     int HostIndex;          // 0..3 a host of the table, 5 none
@@ -75,7 +77,9 @@ public:
     static CHostApp* Current;
 
 private:
-    void UseOwnFolderNames();
+    // Sets DisabledFolder: the folder that is there beside the plug-ins
+    // folder, found without regard to case, else usualName.
+    void FindDisabledFolder(const char* usualName);
 
     char m_AppRoot[OS_MAX_PATH + 1];
     // The folder names when they differ in letter case from the usual ones.

@@ -17,11 +17,13 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
+#include "lib/os/Find.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -277,6 +279,7 @@ CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
 
 BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
+    m_nNamesPassedOver = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -294,8 +297,10 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    const unsigned long long passedOverBefore = OS_FindPassedOverCount();
     const CFoundPaths enabled = ScanFolder(enabledFolder);
     const CFoundPaths disabled = ScanFolder(disabledFolder);
+    m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
@@ -561,5 +566,10 @@ BOOL CVantroDoc::DeleteMaster() {
                       MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    return ZKL_VERIFY(PATHNAME_Remove(path.c_str())) != 0 ? TRUE : FALSE;
+    // errno says why when the file could not be deleted.
+    const BOOL bRemoved = PATHNAME_Remove(path.c_str());
+    const int error = errno;
+    ZKL_VERIFY(bRemoved);
+    errno = error;
+    return bRemoved ? TRUE : FALSE;
 }

@@ -28,6 +28,9 @@ struct SWITCH_MOVE {
     std::string to;
     bool enable = false; // towards the plug-ins folder
     bool ok = false;
+    // Why the move cannot succeed, when that was known before it was tried
+    // (in a dry run: why it would fail); nullptr otherwise.
+    const char* problem = nullptr;
 };
 
 struct SWITCH_OPTIONS {
@@ -60,6 +63,11 @@ public:
     // signature should be, lose nothing and do not set it.
     BOOL m_bLoadIncomplete = FALSE;
 
+    // How many names in the two plug-in folders the last LoadMaster passed
+    // over because no Windows name can hold them (a backslash, a colon, a
+    // control character ... in a POSIX name): such files are never taken up.
+    unsigned long long m_nNamesPassedOver = 0;
+
     // The largest master file that is read (room for well over a million
     // records): a bigger one is not one of ours ("Unexpected file format.").
     static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
@@ -73,7 +81,8 @@ public:
     BOOL SaveMaster();
     // Deletes the master file (the uninstall). TRUE when it was deleted;
     // FALSE after a message when the load was incomplete (the file is kept),
-    // and FALSE when there was none or it could not be deleted.
+    // and FALSE when there was none or it could not be deleted (errno then
+    // says why).
     BOOL DeleteMaster();
     // The master file's path, empty when it cannot be formed.
     std::string GetMasterPath() const;
@@ -104,9 +113,12 @@ public:
     // any other: by the whole entry; 0, 1 and 2 ignore case.
     static void SortStringList(STRINGLIST* pList, int mode,
                                int (*pfnCompare)(const char*, const char*) = nullptr);
-    // A relative plug-in path that stays inside the folder it is joined to:
-    // not empty, no drive or colon, no leading separator, no ".." component.
-    // The switching engine moves only such paths.
+    // A relative plug-in path that stays inside the folder it is joined to
+    // and that Windows can hold: not empty, no drive, no leading separator,
+    // no "." or ".." component, every name one a Windows name can hold
+    // (OS_IsWindowsName). The switching engine moves only such paths; a
+    // record inside the folders whose name Windows cannot hold is a failed
+    // move whenever its file is not where the set wants it.
     static BOOL IsSafeRelativePath(const char* relativePath);
 
 private:

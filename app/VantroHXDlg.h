@@ -20,9 +20,12 @@ struct UNINSTALL_RESULT {
     bool hostRunning = false;      // the running check refused: nothing was done
     int enabled = 0;               // plug-ins moved back into the plug-ins folder
     int failed = 0;                // moves that failed (those files stay disabled)
+    bool configExisted = false;    // there was a config.VantroHX
     bool configRemoved = false;    // config.VantroHX deleted (kept when a move failed)
     bool configIncomplete = false; // kept because it could not be read completely
-    int filesLeft = 0;             // files still below the disabled folder
+    int configError = 0;           // why deleting it failed (an errno value), or 0
+    int filesLeft = 0;             // files still below the disabled folder (with names
+                                   // no Windows name can hold, which no walk sees)
     bool disabledRemoved = false;  // the disabled folder removed
     std::vector<SWITCH_MOVE> moves;
 };

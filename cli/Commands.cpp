@@ -21,12 +21,13 @@
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
 
-#include "VantroVersion.h"
+#include "app/Version.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -38,7 +39,8 @@
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-// A record's texts go into JSON as the strings they are.
+// A record's texts go into JSON as the strings they are (what is not UTF-8
+// in them is replaced when the JSON is written).
 void to_json(json& j, const CPooledText& text) {
     j = text.str();
 }
@@ -83,6 +85,12 @@ std::string Native(const char* winPath) {
 }
 std::string Native(const CPooledText& winPath) {
     return OS_ToNativePath(winPath.c_str());
+}
+
+// JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
+// ending the program.
+std::string Dump(const json& j) {
+    return j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 // A text as a line of table or list output shows it: control characters
@@ -140,6 +148,18 @@ std::string Shown(std::string_view text) {
         }
     }
     return out;
+}
+
+// A path or name holds something no Windows name can hold: in the Windows
+// form the program works in, it cannot be expressed.
+bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
+    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().c_str())) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << Shown(given)
+              << ": the path holds a name that Windows cannot hold (\\ : * ? \" < > | or a "
+                 "control character)\n";
+    return true;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -259,8 +279,9 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
+    j["namesWindowsCannotHold"] = s.Doc().m_nNamesPassedOver;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     auto text = [](const json& v) {
@@ -280,7 +301,11 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
               << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
-              << " in both folders, " << missing << " missing\n";
+              << " in both folders, " << missing << " missing\n"
+              << "Names Windows cannot hold: " << s.Doc().m_nNamesPassedOver
+              << (s.Doc().m_nNamesPassedOver != 0 ? " (not taken up; rename them to manage them)"
+                                                  : "")
+              << "\n";
     return kExitOk;
 }
 
@@ -296,7 +321,7 @@ int CmdPlugins(CHostSession& s, bool asJson) {
         arr.push_back(std::move(j));
     });
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
@@ -315,7 +340,7 @@ int CmdSets(CHostSession& s, bool base, bool asJson) {
         rows.push_back({set->m_Name, set->m_IconPath});
     }
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"NAME", "ICON"}, rows);
     }
@@ -354,7 +379,7 @@ int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
     std::cout << (base ? "Base set: " : "Set: ") << Shown(set->m_Name) << "\n"
@@ -385,7 +410,12 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
     options.onMove = [pMoves, asJson, dryRun](const SWITCH_MOVE& m) {
         if (!asJson) {
             std::cout << (dryRun ? "would " : "") << (m.enable ? "enable  " : "disable ")
-                      << Shown(m.relativePath) << (m.ok ? "" : "  (FAILED)") << "\n";
+                      << Shown(m.relativePath);
+            if (!m.ok) {
+                std::cout << (dryRun ? "  (cannot succeed" : "  (FAILED")
+                          << (m.problem != nullptr ? std::string(": ") + m.problem : "") << ")";
+            }
+            std::cout << "\n";
         }
         if (pMoves != nullptr) {
             pMoves->push_back(m);
@@ -414,10 +444,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         } else {
             ++disabled;
         }
-        arr.push_back({{"relativePath", m.relativePath},
-                       {"from", Native(m.from)},
-                       {"to", Native(m.to)},
-                       {"ok", m.ok}});
+        json move = {{"relativePath", m.relativePath},
+                     {"from", Native(m.from)},
+                     {"to", Native(m.to)},
+                     {"ok", m.ok}};
+        if (m.problem != nullptr) {
+            move["problem"] = m.problem;
+        }
+        arr.push_back(std::move(move));
     }
     if (asJson) {
         json j;
@@ -427,12 +461,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         j["enabled"] = enabled;
         j["disabled"] = disabled;
         j["failed"] = failed;
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
     } else {
         std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << Shown(name)
                   << "\": " << enabled << " enabled, " << disabled << " disabled";
         if (failed != 0) {
-            std::cout << ", " << failed << " failed (those files stay where they were)";
+            std::cout << ", " << failed
+                      << (dryRun ? " cannot succeed"
+                                 : " failed (those files stay where they were)");
         }
         if (moves.empty()) {
             std::cout << " (nothing to move)";
@@ -472,7 +508,11 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
-        std::string win = OS_FromNativePath(fs::absolute(f, ec).c_str());
+        const fs::path absolute = fs::absolute(f, ec);
+        if (RefuseForeignPath(f, absolute)) {
+            return kExitUsage;
+        }
+        std::string win = OS_FromNativePath(absolute.c_str());
         if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
             return kExitUsage;
@@ -510,7 +550,11 @@ int Save(CHostSession& s) {
 
 int CmdImport(CHostSession& s, const std::string& file) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     int sets = s.Doc().m_Sets.GetCount(), bases = s.Doc().m_BaseSets.GetCount();
     int n = ImportSetsFromTextFile(win.c_str(), s.Doc());
     if (n < 0) {
@@ -528,7 +572,11 @@ int CmdImport(CHostSession& s, const std::string& file) {
 int CmdExport(CHostSession& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.c_str());
     BOOL ok = FALSE;
     if (!name.empty()) {
         const CPlugInSet* set = FindSet(s.Doc(), name, base);
@@ -558,14 +606,20 @@ int CmdUninstall(CHostSession& s) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    bool bDeleteFailed = false;
     if (r.failed != 0) {
-        std::cout << "config.VantroHX kept, with your sets: run uninstall again once those "
-                     "files can be moved\n";
+        std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
+                  << " uninstall again once those files can be moved\n";
     } else if (r.configIncomplete) {
         std::cout << "config.VantroHX kept: it could not be read completely\n";
+    } else if (r.configRemoved) {
+        std::cout << "config.VantroHX deleted\n";
+    } else if (!r.configExisted) {
+        std::cout << "no config.VantroHX to delete\n";
     } else {
-        std::cout << (r.configRemoved ? "config.VantroHX deleted\n"
-                                      : "no config.VantroHX to delete\n");
+        bDeleteFailed = true;
+        std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
+                  << "\n";
     }
     // Nothing of the program stays beside the host when all went back.
     if (r.failed == 0 && !r.configIncomplete) {
@@ -578,7 +632,7 @@ int CmdUninstall(CHostSession& s) {
     } else {
         std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
     }
-    return r.failed != 0 || r.configIncomplete ? kExitFile : kExitOk;
+    return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
 }
 
 int CmdDemo(const std::string& dir, const std::string& kindName) {
@@ -625,7 +679,7 @@ int Run(int argc, char** argv) {
     ZKL_SetPrefixFromModule();
 
     CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
-    app.set_version_flag("--version", kVantroVersion);
+    app.set_version_flag("--version", VHX_VERSION_TEXT);
     app.require_subcommand(1);
     std::string hostDir;
     app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");
@@ -689,6 +743,12 @@ int Run(int argc, char** argv) {
     CHostSession& session = *pSession;
     CHostSession* s = pSession.get();
     const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
+    {
+        std::error_code ec;
+        if (RefuseForeignPath(given, fs::absolute(given, ec))) {
+            return kExitUsage;
+        }
+    }
     const std::string folder = HostFolder(given);
     if (folder.empty()) {
         std::cerr << "vantrohx: " << given << " is not a folder\n";

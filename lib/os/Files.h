@@ -53,10 +53,6 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags);
 enum OS_ENTRY_KIND : int { OS_ENTRY_NONE = 0, OS_ENTRY_FOLDER = 1, OS_ENTRY_OTHER = 2 };
 OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 
-// Renames from over to, replacing to (atomic on one file system). For the
-// save of the master file: the temporary file replaces the old one.
-BOOL OS_ReplaceFile(const char* from, const char* to);
-
 // ---- Times -----------------------------------------------------------------
 
 // The last-write time of a file as a packed MS-DOS date (high word) and time
@@ -107,11 +103,10 @@ long long OS_GetFileSize(OS_HFILE h);
 BOOL OS_Flush(OS_HFILE h);
 BOOL OS_Close(OS_HFILE h);
 
-// Convenience for whole small files (master file, set files, tests). With
-// maxBytes (not 0), a file bigger than that is not read: FALSE with errno
-// EFBIG, out empty.
+// A whole small file (master file, set files, tests). With maxBytes (not 0),
+// a file bigger than that is not read: FALSE with errno EFBIG, out empty.
+// Whole files are written through FileWriter.h (OS_WriteFileReplacing).
 BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes = 0);
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);
 
 // ---- Console ---------------------------------------------------------------
 

@@ -296,13 +296,6 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-BOOL OS_ReplaceFile(const char* from, const char* to) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    return ossys::Rename(Native(from).c_str(), Native(to).c_str()) == 0 ? TRUE : FALSE;
-}
-
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
@@ -567,21 +560,6 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long max
     out.resize(done);
     OS_Close(h);
     return TRUE;
-}
-
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
-    OS_HFILE h = OS_Create(path);
-    if (h == OS_HFILE_ERROR) {
-        return FALSE;
-    }
-    bool ok =
-        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-    int err = errno;
-    if (!OS_Close(h) && ok) {
-        return FALSE;
-    }
-    errno = err;
-    return ok ? TRUE : FALSE;
 }
 
 BOOL OS_StandardErrorIsTerminal() {

@@ -102,7 +102,9 @@ public:
             while (n < b.end - b.valueAt && m_p[b.valueAt + n] != 0) {
                 ++n;
             }
-            return std::string(reinterpret_cast<const char*>(m_p + b.valueAt), n);
+            // The 8-bit texts of 16-bit files are Windows-1252.
+            return OS_TextFromWindows1252(
+                std::string_view(reinterpret_cast<const char*>(m_p + b.valueAt), n));
         }
         std::size_t units = 0;
         while (b.valueAt + 2 * units + 2 <= b.end && OS_GetLE16(m_p + b.valueAt + 2 * units) != 0) {

@@ -12,10 +12,13 @@
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 
+#include "lib/os/Text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -123,4 +126,23 @@ std::string OS_FromNativePath(const char* nativePath) {
         return drive + s;
     }
     return s;
+}
+
+bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    if (nativePath == nullptr) {
+        return false;
+    }
+    std::string_view rest(nativePath);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (!OS_IsWindowsName(name)) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
 }

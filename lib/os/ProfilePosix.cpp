@@ -29,9 +29,15 @@ std::string g_TestPath;
 constexpr std::size_t kMaxProfile = 1u << 20;
 
 std::string DefaultPath() {
+    // A Wine prefix keeps the profile of its Windows programs where Windows
+    // keeps it, in the Windows folder of drive C:.
     const char* prefix = std::getenv("WINEPREFIX");
     if (prefix != nullptr && *prefix != '\0') {
-        return std::string(prefix) + "/win.ini";
+        std::string path(prefix);
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return path + "/drive_c/windows/win.ini";
     }
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;

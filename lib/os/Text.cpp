@@ -211,3 +211,151 @@ std::u16string OS_Utf8ToUtf16(const char* text) {
     }
     return out;
 }
+
+// ---- Windows-1252 ------------------------------------------------------------
+
+namespace {
+
+// The characters of 80..9F; the unassigned bytes keep their own number.
+const unsigned short kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The character at text[i]: its length in bytes and its number, or 0 when
+// the bytes there are no UTF-8 character.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned long& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t len;
+    unsigned long min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        min = 0x80;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        min = 0x800;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        min = 0x10000;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < len) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (!IsContinuation(byte(i + k))) {
+            return 0;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return len;
+}
+
+} // namespace
+
+std::string OS_TextFromWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else if (b < 0xA0) {
+            OS_AppendUtf8(out, kHigh1252[b - 0x80]);
+        } else {
+            OS_AppendUtf8(out, b);
+        }
+    }
+    return out;
+}
+
+bool OS_TextToWindows1252(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        bool found = false;
+        for (std::size_t k = 0; k < 32 && !found; ++k) {
+            if (kHigh1252[k] == cp) {
+                out += static_cast<char>(0x80 + k);
+                found = true;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OS_IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool OS_TextToSingleByte(std::string_view text, std::string& out) {
+    return OS_TextToWindows1252(text, out) && (!OS_HasNonAscii(out) || !OS_IsUtf8(out));
+}
+
+std::string OS_TextFromSingleByte(std::string_view bytes) {
+    if (!OS_HasNonAscii(bytes) || OS_IsUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return OS_TextFromWindows1252(bytes);
+}
+
+std::string OS_TextReplaceInvalid(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+bool OS_IsWindowsName(std::string_view name) {
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return OS_IsUtf8(name);
+}

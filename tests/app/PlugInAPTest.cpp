@@ -427,6 +427,10 @@ std::vector<PiPLCase> PiPLCases() {
                                                   6),
                                       6),
                      "Other Plug-Ins", "ab", ""});
+    cases.push_back({"name and catg are Windows-1252",
+                     Header(2) + Prop("name", std::string("\x06Intel\xAE", 7), 7) +
+                         Prop("catg", std::string("\x04\x80 \x85x", 5), 5),
+                     "Other Plug-Ins", "Intel\xC2\xAE", "\xE2\x82\xAC \xE2\x80\xA6x"});
     cases.push_back({"big-endian codes are not understood",
                      Header(1) + std::string("8BIMkind", 8) + std::string(4, '\0') +
                          std::string("\x04\x00\x00\x00", 4) + "8BFM",
@@ -437,10 +441,7 @@ std::vector<PiPLCase> PiPLCases() {
 TEST(PlugInAPResources, PiPLWalk) {
     for (const PiPLCase& c : PiPLCases()) {
         SCOPED_TRACE(c.what);
-        const std::string file = fixture::PEBuilder(32)
-                                     .Add("PIPL", 16000, c.pipl)
-                                     .Add("_8BFM", 1, std::string())
-                                     .Build();
+        const std::string file = fixture::PEBuilder(32).Add("PIPL", 16000, c.pipl).Build();
         std::unique_ptr<OS_PEFile> pe = OS_PEFile::FromBuffer(file.data(), file.size());
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "t.prm");
@@ -484,13 +485,25 @@ TEST(PlugInAPResources, DamagedTextResources) {
     const std::vector<Case> cases = {
         {"_8BFM without a terminator ends at the resource's end", "_8BFM", 7,
          std::string("\0\0abc", 5), "abc (r.8bf)"},
-        {"_8BFM of one byte leaves the description", "_8BFM", 7, std::string("\0", 1), "r.8bf"},
-        {"TEXT of two bytes leaves the description", "TEXT", 1000, std::string("\0\0", 2), "r.8bf"},
+        // An empty text is a text: the description is built all the same.
+        {"_8BFM with an empty text", "_8BFM", 7, std::string("\0\0\0", 3), " (r.8bf)"},
+        {"_8BFM of one byte has an empty text", "_8BFM", 7, std::string("\0", 1), " (r.8bf)"},
+        {"TEXT of two bytes has an empty text", "TEXT", 1000, std::string("\0\0", 2), " (r.8bf)"},
         {"TEXT with another number is not read", "TEXT", 1001, fixture::TextResource("x"), "r.8bf"},
-        {"CLSS shorter than its header", "CLSS", 1000, std::string(9, '\0'), "r.8bf"},
+        {"CLSS with an empty text appends the blank", "CLSS", 1000, std::string(11, '\0'),
+         "r.8bf "},
+        {"CLSS shorter than its header has an empty text", "CLSS", 1000, std::string(9, '\0'),
+         "r.8bf "},
         {"CLSS without a terminator", "CLSS", 1000, std::string(10, '\0') + "cls", "r.8bf cls"},
         {"TYPE cut short", "TYPE", 1000, std::string("\0\0MF", 4), "r.8bf"},
-        {"an empty resource", "TEXT", 1000, std::string(), "r.8bf"},
+        {"an empty resource", "TEXT", 1000, std::string(), " (r.8bf)"},
+        // The texts of resources are Windows-1252.
+        {"TEXT in Windows-1252", "TEXT", 1000, std::string("\0\0Caf\xE9 \x80", 8),
+         "Caf\xC3\xA9 \xE2\x82\xAC (r.8bf)"},
+        {"_8BFM in Windows-1252", "_8BFM", 7, std::string("\0\0Intel\xAE", 8),
+         "Intel\xC2\xAE (r.8bf)"},
+        {"CLSS in Windows-1252", "CLSS", 1000, std::string(10, '\0') + "\x93q\x94",
+         "r.8bf \xE2\x80\x9Cq\xE2\x80\x9D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,11 +6,13 @@
 #include "app/VantroHXDlg.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Sys.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +127,33 @@ TEST_F(UninstallTest, AFailedMoveKeepsTheMasterFile) {
     EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_TRUE(Disabled("x.8bf"));
     EXPECT_TRUE(Enabled("y.8bf"));
+}
+
+// What the caller needs to say what happened: whether there was a master
+// file, and why deleting it failed; names no walk sees still keep the
+// disabled folder counted as not empty.
+TEST_F(UninstallTest, TheResultSaysWhatHappenedToTheMasterFile) {
+    m_Host.AddPlugIn("x.8bf", false);
+    {
+        auto doc = Load();
+        UNINSTALL_RESULT r = RunUninstall(*doc);
+        EXPECT_FALSE(r.configExisted);
+        EXPECT_FALSE(r.configRemoved);
+    }
+    m_Host.AddPlugIn("y.8bf", false);
+    m_Host.Dir().WriteFile("Plug-ins (disabled)/notes: old.txt", "no Windows name");
+    auto doc = Load();
+    ASSERT_TRUE(doc->SaveMaster());
+    OS_FaultArm(1, EROFS, 1u << static_cast<int>(OsOp::Unlink));
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    OS_FaultDisarm();
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.configExisted);
+    EXPECT_FALSE(r.configRemoved);
+    EXPECT_EQ(r.configError, EROFS);
+    EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
+    EXPECT_EQ(r.filesLeft, 1);
+    EXPECT_FALSE(r.disabledRemoved);
 }
 
 TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {

@@ -1,5 +1,9 @@
 // End-to-end tests of vantrohx: the built program run as a separate process
 // on temporary host folders.
+#include "app/HostApp.h"
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/fw/MessageBox.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Paths.h"
 #include "tests/support/ProcessTable.h"
@@ -7,7 +11,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
-#include "VantroVersion.h"
+#include "app/Version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -196,7 +200,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
-    EXPECT_NE(v.out.find(kVantroVersion), std::string::npos) << v.out; // the build's own
+    EXPECT_NE(v.out.find(VHX_VERSION_TEXT), std::string::npos) << v.out; // the build's own
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
@@ -438,7 +442,7 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     FakeProcessTable table;
     fs::path log = m_Dir.Native() / "wine.log";
     fs::path wine = WriteFakeWine(m_Dir.Native(), log, true);
-    fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
+    fs::path doc = m_Dir.Native() / "my 'odd' $x; `y` picture.psd";
     std::ofstream(doc) << "x";
     Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -448,8 +452,57 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     }
     std::string args = Slurp(log);
     EXPECT_NE(args.find("Photoshp.exe\n"), std::string::npos) << args;
-    EXPECT_NE(args.find("my \"odd\" picture.psd\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("my 'odd' $x; `y` picture.psd\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
+}
+
+// A path the Windows form cannot express is refused with a message, before
+// anything is switched or started: as --host, and as a file for the host.
+TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
+    MakeDemo("photoshop");
+    fs::path wine = m_Dir.Native() / "fake wine";
+    {
+        std::ofstream script(wine);
+        script << "#!/bin/sh\ntouch '" << (m_Dir.Native() / "started").string() << "'\n";
+    }
+    fs::permissions(wine, fs::perms::owner_all);
+    const auto before = Snapshot(HostPath());
+    for (const char* name : {"a\\b.psd", "say \"x\".psd", "Blur: Soft.psd", "tab\there.psd"}) {
+        SCOPED_TRACE(name);
+        const fs::path doc = m_Dir.Native() / name;
+        std::ofstream(doc) << "x";
+        Result r =
+            RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(Snapshot(HostPath()), before);
+        EXPECT_FALSE(fs::exists(m_Dir.Native() / "started"));
+    }
+
+    // Set files: x\y.pet is not x/y.pet.
+    fs::create_directories(m_Dir.Native() / "x");
+    for (const char* command : {"export", "import"}) {
+        SCOPED_TRACE(command);
+        Result r = Vhx({command, (m_Dir.Native() / "x\\y.pet").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(m_Dir.Native() / "x" / "y.pet"));
+    }
+
+    // The host folder itself: W/x\y is not W/x/y.
+    fs::create_directories(m_Dir.Native() / "W" / "x" / "y");
+    fs::create_directories(m_Dir.Native() / "W" / "x\\y");
+    for (const fs::path& host : {m_Dir.Native() / "W" / "x\\y", m_Dir.Native() / "W" / "a:b"}) {
+        SCOPED_TRACE(host.string());
+        fs::create_directories(host);
+        Result r = RunVhx({"--host", host.string(), "status"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
 }
 
 // A host that Wine cannot start: its process ends without the host ever
@@ -769,6 +822,130 @@ TEST_F(CliTest, UninstallWithoutMasterFileAndWithEmptySubFolders) {
     EXPECT_NE(un.out.find("no config.VantroHX to delete"), std::string::npos) << un.out;
     // Only empty folders are left: nothing is counted, the removal fails.
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/empty/deeper"));
+}
+
+// Without a master file there are no sets to keep: the message says only
+// what to do.
+TEST_F(CliTest, UninstallSaysWhatHappened) {
+    MakeDemo("premiere42");
+    ASSERT_EQ(VhxSwitch("Lean"), 0);
+    // Where a disabled plug-in would come back stands a folder of its name.
+    std::string blocked;
+    for (const auto& e : fs::directory_iterator(HostPath() / "Plug-ins (disabled)")) {
+        if (e.is_regular_file()) {
+            blocked = e.path().filename().string();
+            break;
+        }
+    }
+    ASSERT_FALSE(blocked.empty());
+    fs::create_directories(HostPath() / "Plug-ins" / blocked);
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_EQ(un.out.find("kept, with your sets"), std::string::npos) << un.out;
+    EXPECT_NE(un.out.find("Run uninstall again once those files can be moved"), std::string::npos)
+        << un.out;
+
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_NE(un.out.find("config.VantroHX kept, with your sets"), std::string::npos) << un.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+}
+
+// Names a Windows name cannot hold are not taken up and are counted; a
+// record of one (from a master file written before) that needs a move is a
+// failed move, and a dry run says it cannot succeed.
+TEST_F(CliTest, NamesWindowsCannotHold) {
+    MakeDemo("photoshop");
+    const fs::path plugIns = HostPath() / "Plug-ins";
+    fs::copy_file(plugIns / "Filters/Twirl.8bf", plugIns / "Blur: Soft.8bf");
+    fs::create_directories(plugIns / "..\\..\\outside");
+    fs::copy_file(plugIns / "Filters/Twirl.8bf", plugIns / "..\\..\\outside" / "far.8bf");
+
+    Result status = Vhx({"status", "--json"});
+    ASSERT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.Json()["namesWindowsCannotHold"], 2);
+    EXPECT_NE(Vhx({"status"}).out.find("Names Windows cannot hold: 2"), std::string::npos);
+    const std::string plugins = Vhx({"plugins", "--json"}).out;
+    EXPECT_EQ(plugins.find("Soft"), std::string::npos) << plugins;
+    EXPECT_EQ(plugins.find("far.8bf"), std::string::npos) << plugins;
+
+    // A record of that name in the master file, its file disabled.
+    {
+        CHostApp host(OS_FromNativePath((HostPath().string() + "/").c_str()).c_str());
+        CVantroDoc doc(&host);
+        ASSERT_TRUE(doc.LoadMaster());
+        doc.AddFirstStartDefaults();
+        auto* pRecord = new CPlugInAP(
+            (host.AppRoot + std::string("Plug-ins\\Blur: Soft.8bf")).c_str(), "Blur: Soft.8bf");
+        pRecord->m_Category = "Photoshop Filters";
+        doc.m_MasterList.SetAt("Blur: Soft.8bf", pRecord);
+        CMessageBoxCapture messages;
+        ASSERT_TRUE(doc.SaveMaster());
+        ASSERT_TRUE(messages.Texts().empty());
+    }
+    fs::create_directories(HostPath() / "Plug-ins (disabled)");
+    fs::rename(plugIns / "Blur: Soft.8bf", HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf");
+    Result dry = Vhx({"switch", "Full", "--dry-run"});
+    EXPECT_EQ(dry.status, 3);
+    EXPECT_NE(dry.out.find("would enable  Blur: Soft.8bf  (cannot succeed: the name is one Windows "
+                           "cannot hold)"),
+              std::string::npos)
+        << dry.out;
+    Result sw = Vhx({"switch", "Full", "--json"});
+    EXPECT_EQ(sw.status, 3);
+    json moves = sw.Json()["moves"];
+    ASSERT_EQ(moves.size(), 1u) << sw.out;
+    EXPECT_EQ(moves[0]["relativePath"], "Blur: Soft.8bf");
+    EXPECT_EQ(moves[0]["ok"], false);
+    EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
+}
+
+// Texts of real plug-ins and of Windows users' set files (Windows-1252) are
+// shown as text; nothing that prints a text can end the program.
+TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
+    const fs::path corpus = SourceDir() / ".." / "shared" / "corpus" / "plugins";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no plug-in corpus at " << corpus;
+    }
+    MakeDemo("photoshop");
+    fs::copy_file(corpus / "IntelTextureWorks/IntelTextureWorks-Win32.8bi",
+                  HostPath() / "Plug-ins/IntelTextureWorks-Win32.8bi");
+    fs::path pet = m_Dir.Native() / "windows.pet";
+    std::ofstream(pet, std::ios::binary)
+        << "PLUGINSET:\"Caf\xE9\"\r\n_CATEGORY:+\"Photoshop Format\"\r\n";
+    ASSERT_EQ(Vhx({"import", pet.string()}).status, 0);
+
+    Result plugins = Vhx({"plugins", "--json"});
+    ASSERT_EQ(plugins.status, 0) << plugins.err;
+    bool found = false;
+    for (const json& rec : plugins.Json()) {
+        if (rec["relativePath"] == "IntelTextureWorks-Win32.8bi") {
+            found = true;
+            EXPECT_EQ(rec["piplName"], "Intel\xC2\xAE Texture Works");
+        }
+    }
+    EXPECT_TRUE(found) << plugins.out;
+    EXPECT_NE(Vhx({"plugins"}).out.find("Intel\xC2\xAE Texture Works"), std::string::npos);
+
+    Result bases = Vhx({"sets", "--base", "--json"});
+    ASSERT_EQ(bases.status, 0) << bases.err;
+    std::string menu;
+    for (const json& set : bases.Json()) {
+        if (set["name"].get<std::string>().find("Intel") != std::string::npos) {
+            menu = set["name"];
+        }
+    }
+    EXPECT_EQ(menu, "Menu>>..Intel\xC2\xAE T");
+    Result show = Vhx({"show", menu, "--base", "--json"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.Json()["enabled"].size(), 1u);
+
+    Result sw = Vhx({"switch", "Caf\xC3\xA9", "--json"});
+    ASSERT_EQ(sw.status, 0) << sw.err;
+    EXPECT_EQ(sw.Json()["set"], "Caf\xC3\xA9");
+    EXPECT_EQ(Vhx({"show", "Caf\xC3\xA9"}).status, 0);
 }
 
 TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {

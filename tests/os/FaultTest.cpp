@@ -1,3 +1,4 @@
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/os/Sys.h"
@@ -96,8 +97,8 @@ TEST(Fault, EveryKindOfOperationCanFail) {
              std::string s;
              return OS_ReadWholeFile(f.c_str(), s);
          }},
-        {OsOp::Write, [&] { return OS_WriteWholeFile(dir.Win("w").c_str(), "w"); }},
-        {OsOp::Rename, [&] { return OS_ReplaceFile(dir.Win("g").c_str(), f.c_str()); }},
+        {OsOp::Write, [&] { return OS_WriteFileReplacing(dir.Win("w").c_str(), "w"); }},
+        {OsOp::Rename, [&] { return OS_WriteFileReplacing(f.c_str(), "z"); }},
         {OsOp::Unlink, [&] { return OS_DeleteFile(f.c_str()); }},
         {OsOp::Mkdir, [&] { return OS_CreateFolder(dir.Win("m").c_str()); }},
         {OsOp::Stat, [&] { return OS_FolderExists(dir.Win().c_str()); }},

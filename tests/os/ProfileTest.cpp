@@ -119,7 +119,11 @@ TEST(ProfilePath, FollowsTheEnvironment) {
     OS_SetProfilePathForTests("");
     {
         ScopedEnv prefix("WINEPREFIX", "/pfx");
-        EXPECT_EQ(OS_GetProfilePath(), "/pfx/win.ini");
+        EXPECT_EQ(OS_GetProfilePath(), "/pfx/drive_c/windows/win.ini");
+    }
+    {
+        ScopedEnv prefix("WINEPREFIX", "/pfx/");
+        EXPECT_EQ(OS_GetProfilePath(), "/pfx/drive_c/windows/win.ini");
     }
     ScopedEnv prefix("WINEPREFIX", nullptr);
     {
@@ -132,6 +136,21 @@ TEST(ProfilePath, FollowsTheEnvironment) {
     OS_SetProfilePathForTests("/elsewhere/p.ini");
     EXPECT_EQ(OS_GetProfilePath(), "/elsewhere/p.ini");
     OS_SetProfilePathForTests("");
+}
+
+// The switch a Windows program of the prefix sees is the one read and written.
+TEST(ProfilePath, WinePrefixProfileIsTheWindowsOne) {
+    TempDir dir;
+    dir.WriteFile("drive_c/windows/win.ini", "[windows]\r\nZizidoMaster=OwlPerch\r\n");
+    ScopedEnv prefix("WINEPREFIX", dir.Native().c_str());
+    OS_SetProfilePathForTests("");
+    char value[32] = {};
+    OS_GetProfileString("windows", "ZizidoMaster", "", value, sizeof value);
+    EXPECT_STREQ(value, "OwlPerch");
+    ASSERT_TRUE(OS_WriteProfileString("windows", "k", "v"));
+    EXPECT_EQ(dir.ReadFile("drive_c/windows/win.ini"),
+              "[windows]\r\nZizidoMaster=OwlPerch\r\nk=v\r\n");
+    EXPECT_FALSE(dir.Exists("win.ini"));
 }
 
 TEST(ProfilePath, WriteMakesTheProgramFolder) {
