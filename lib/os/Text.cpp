@@ -3,6 +3,7 @@
 
 #include "lib/os/LittleEndian.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -351,11 +352,24 @@ std::string OS_TextReplaceInvalid(std::string_view text) {
 }
 
 bool OS_IsWindowsName(std::string_view name) {
+    // The walk asks this of every name it meets: one table look-up a byte.
+    static constexpr auto kForbidden = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0; b < 0x20; ++b) {
+            t[static_cast<std::size_t>(b)] = true;
+        }
+        for (const char c : std::string_view("\\/:*?\"<>|")) {
+            t[static_cast<unsigned char>(c)] = true;
+        }
+        return t;
+    }();
+    bool bAscii = true;
     for (const char c : name) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+        if (kForbidden[b]) {
             return false;
         }
+        bAscii = bAscii && b < 0x80;
     }
-    return OS_IsUtf8(name);
+    return bAscii || OS_IsUtf8(name);
 }
