@@ -137,14 +137,17 @@ void OS_AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::string OS_Utf16LeToUtf8(const unsigned char* le16, std::size_t units) {
-    std::string out;
-    out.reserve(units);
     // Most texts (resource keys, version numbers) are ASCII: one byte a unit
     // until the first one that is not.
+    std::string out(units, '\0');
     std::size_t i = 0;
     for (; i < units && le16[2 * i + 1] == 0 && le16[2 * i] < 0x80; ++i) {
-        out.push_back(static_cast<char>(le16[2 * i]));
+        out[i] = static_cast<char>(le16[2 * i]);
     }
+    if (i == units) {
+        return out;
+    }
+    out.resize(i);
     for (; i < units; ++i) {
         char32_t c = OS_GetLE16(le16 + 2 * i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
