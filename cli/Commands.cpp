@@ -52,6 +52,20 @@ namespace vhxcli {
 
 namespace {
 
+// Whether the session is taken apart before the process ends. Under the
+// address sanitizer it is, so that a leak still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define VHX_TAKE_APART_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VHX_TAKE_APART_AT_EXIT 1
+#endif
+#endif
+#ifndef VHX_TAKE_APART_AT_EXIT
+#define VHX_TAKE_APART_AT_EXIT 0
+#endif
+constexpr bool kTakeApartAtExit = VHX_TAKE_APART_AT_EXIT != 0;
+
 // How long launch waits for the started host to show in the running check
 // (Wine, starting cold, takes a second or two).
 constexpr int kLaunchWaitMs = 10000;
@@ -973,8 +987,9 @@ int Run(int argc, char** argv) {
     const bool writer = (sw->parsed() && !dryRun) || launch->parsed() || import->parsed() ||
                         save->parsed() || uninstall->parsed() || tidy->parsed() ||
                         (recover->parsed() && (finish || undo || discard));
-    CHostSession session;
-    CHostSession* s = &session;
+    auto pSession = std::make_unique<CHostSession>();
+    CHostSession& session = *pSession;
+    CHostSession* s = pSession.get();
     const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
     {
         std::error_code ec;
@@ -997,64 +1012,75 @@ int Run(int argc, char** argv) {
     case HOST_OPEN::LockFailed:
         return kExitFile;
     }
-    // The journal of an interrupted switch was examined as the host loaded
-    // (under the lock, for a writer).
-    const RECOVERY_EXAMINATION& interrupted = session.Recovery();
-    if (recover->parsed()) {
-        return CmdRecover(*s, finish, undo, discard);
-    }
-    // Until an interrupted switch is resolved, nothing moves files or writes
-    // the master file; the other commands say so and go on.
-    const struct {
-        CLI::App* command;
-        bool writes;
-    } writers[] = {{sw, !dryRun}, {launch, true},    {import, true},
-                   {save, true},  {uninstall, true}, {tidy, true}};
-    for (const auto& w : writers) {
-        if (w.command->parsed() && w.writes &&
-            RefuseWhileInterrupted(interrupted, w.command->get_name().c_str())) {
-            return kExitFile;
+    const int rc = [&]() -> int {
+        // The journal of an interrupted switch was examined as the host loaded
+        // (under the lock, for a writer).
+        const RECOVERY_EXAMINATION& interrupted = session.Recovery();
+        if (recover->parsed()) {
+            return CmdRecover(*s, finish, undo, discard);
         }
-    }
-    WarnInterrupted(interrupted);
-    if (tidy->parsed()) {
-        return CmdTidy(*s);
-    }
-    if (status->parsed()) {
-        return CmdStatus(*s, asJson);
-    }
-    if (plugins->parsed()) {
-        return CmdPlugins(*s, asJson);
-    }
-    if (sets->parsed()) {
-        return CmdSets(*s, base, asJson);
-    }
-    if (show->parsed()) {
-        return CmdShow(*s, name, base, asJson);
-    }
-    if (sw->parsed()) {
-        return CmdSwitch(*s, name, dryRun, asJson);
-    }
-    if (launch->parsed()) {
-        return CmdLaunch(*s, name, files);
-    }
-    if (import->parsed()) {
-        return CmdImport(*s, file);
-    }
-    if (exportCmd->parsed()) {
-        return CmdExport(*s, file, name, base, noBaseSets, masterList);
-    }
-    if (save->parsed()) {
-        int rc = Save(*s);
-        if (rc == kExitOk) {
-            std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
+        // Until an interrupted switch is resolved, nothing moves files or writes
+        // the master file; the other commands say so and go on.
+        const struct {
+            CLI::App* command;
+            bool writes;
+        } writers[] = {{sw, !dryRun}, {launch, true},    {import, true},
+                       {save, true},  {uninstall, true}, {tidy, true}};
+        for (const auto& w : writers) {
+            if (w.command->parsed() && w.writes &&
+                RefuseWhileInterrupted(interrupted, w.command->get_name().c_str())) {
+                return kExitFile;
+            }
         }
-        return rc;
+        WarnInterrupted(interrupted);
+        if (tidy->parsed()) {
+            return CmdTidy(*s);
+        }
+        if (status->parsed()) {
+            return CmdStatus(*s, asJson);
+        }
+        if (plugins->parsed()) {
+            return CmdPlugins(*s, asJson);
+        }
+        if (sets->parsed()) {
+            return CmdSets(*s, base, asJson);
+        }
+        if (show->parsed()) {
+            return CmdShow(*s, name, base, asJson);
+        }
+        if (sw->parsed()) {
+            return CmdSwitch(*s, name, dryRun, asJson);
+        }
+        if (launch->parsed()) {
+            return CmdLaunch(*s, name, files);
+        }
+        if (import->parsed()) {
+            return CmdImport(*s, file);
+        }
+        if (exportCmd->parsed()) {
+            return CmdExport(*s, file, name, base, noBaseSets, masterList);
+        }
+        if (save->parsed()) {
+            int rc = Save(*s);
+            if (rc == kExitOk) {
+                std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
+            }
+            return rc;
+        }
+        if (uninstall->parsed()) {
+            return CmdUninstall(*s);
+        }
+        return kExitUsage;
+    }();
+    std::cout.flush();
+    std::cerr.flush();
+    if (!kTakeApartAtExit) {
+        // The process ends now, and the system takes its memory back (and
+        // its lock) at once, while taking a document of tens of thousands
+        // of records apart piece by piece costs a tenth of its loading.
+        static_cast<void>(pSession.release());
     }
-    if (uninstall->parsed()) {
-        return CmdUninstall(*s);
-    }
-    return kExitUsage;
+    return rc;
 }
 
 } // namespace vhxcli
