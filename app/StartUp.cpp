@@ -132,11 +132,17 @@ void CStartUp::RunCoreStep(STARTUP_STEP step, const std::string& folder, STARTUP
         }
         break;
     case STARTUP_STEP::Recover:
+        m_Model.TakeRecovery();
+        m_Model.OfferRecovery();
         break;
     case STARTUP_STEP::FillList:
         m_Model.AfterLoad();
         break;
     case STARTUP_STEP::Uninstall: {
+        if (m_Model.IsInterrupted()) {
+            AfxMessageBox(STARTUP_UNINSTALL_WAITS_TEXT, MB_OK | MB_ICONEXCLAMATION);
+            break; // the uninstall waits until the interrupted switch is settled
+        }
         CHostWriteScope lock(session, m_Model.GetWriterWait());
         if (!lock.IsHeld()) {
             break; // another writer has the host: nothing moves, nothing goes

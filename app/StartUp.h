@@ -65,6 +65,12 @@ struct STARTUP_RESULT {
     std::vector<STARTUP_STEP> steps; // the steps run, in order
 };
 
+// The message shown when the uninstall waits for an interrupted switch the
+// user left as it is.
+constexpr const char* STARTUP_UNINSTALL_WAITS_TEXT =
+    "Vantro HX was not uninstalled: a switch that was interrupted must be finished or undone "
+    "first. Nothing was moved or deleted.";
+
 // The message shown after an uninstall that could not move every plug-in
 // back (the master file is then kept).
 std::string STARTUP_UninstallFailedText(const UNINSTALL_RESULT& result);

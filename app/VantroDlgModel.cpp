@@ -5,6 +5,7 @@
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
+#include "app/VantroHXDlg.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Paths.h"
 
@@ -13,6 +14,49 @@ std::string DLG_MasterChangedText(const std::string& displayPath) {
            " was changed by another program after Vantro HX read it.\n\n"
            "Replace it with the sets shown here? No keeps the file as the other program "
            "wrote it.";
+}
+
+namespace {
+
+// The examination's sentence as the start of a message.
+std::string Sentence(const std::string& text) {
+    std::string sentence = text;
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    }
+    return sentence + ".";
+}
+
+void Count(std::string& text, std::size_t n, const char* what) {
+    if (n != 0) {
+        text += "\n" + std::to_string(n) + (n == 1 ? " plug-in " : " plug-ins ") + what;
+    }
+}
+
+} // namespace
+
+std::string DLG_RecoveryQuestion(const RECOVERY_EXAMINATION& exam) {
+    return Sentence(exam.Summary()) +
+           "\n\nFinish it now? Yes makes the moves that are still to be made, No puts every "
+           "plug-in back where it was before, Cancel leaves the files as they are for now "
+           "(Vantro HX then switches no set until it is settled).";
+}
+
+std::string DLG_DiscardQuestion(const RECOVERY_EXAMINATION& exam) {
+    return Sentence(exam.Summary()) +
+           "\n\nRemove it? The plug-ins stay where they are now; No keeps it (Vantro HX then "
+           "switches no set).";
+}
+
+std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result) {
+    std::string text;
+    Count(text, result.differ.size(), "lie in both folders with different contents: both are kept");
+    Count(text, result.missing.size(), "are in neither folder");
+    Count(text, result.failed.size(), "could not be moved and stay where they are");
+    if (!result.done) {
+        text += "\nThe journal " + std::string(kJournalFileName) + " could not be removed.";
+    }
+    return text.empty() ? text : "Some plug-ins need a look:" + text;
 }
 
 IMPLEMENT_DYNAMIC(CVantroDlgModel, CCmdTarget)
@@ -182,7 +226,68 @@ void CVantroDlgModel::OnUpdateAlways(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
 }
 
+void CVantroDlgModel::TakeRecovery() {
+    m_Recovery = m_Session.Recovery();
+}
+
+BOOL CVantroDlgModel::OfferRecovery() {
+    if (!m_Recovery.present) {
+        return TRUE;
+    }
+    const BOOL bReadable = m_Recovery.readable ? TRUE : FALSE;
+    const int answer =
+        bReadable
+            ? AfxMessageBox(DLG_RecoveryQuestion(m_Recovery), MB_YESNOCANCEL | MB_ICONQUESTION)
+            : AfxMessageBox(DLG_DiscardQuestion(m_Recovery), MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES && !(bReadable && answer == IDNO)) {
+        return FALSE;
+    }
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE;
+    }
+    CHostApp& host = Doc().Host();
+    // Under the lock the disk may have moved on: examine it again.
+    const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host);
+    if (!exam.present) {
+        m_Recovery = exam;
+        return TRUE;
+    }
+    if (!bReadable || !exam.readable) {
+        if (!exam.readable) {
+            RECOVERY_Discard(host);
+        }
+    } else {
+        if (!host.CanSwitchSets()) {
+            return FALSE;
+        }
+        if (m_pView != nullptr) {
+            m_pView->BeginWaitCursor();
+        }
+        const RECOVERY_RESULT result =
+            answer == IDYES ? RECOVERY_Finish(host, exam) : RECOVERY_Undo(host, exam);
+        if (answer == IDYES && exam.plan.uninstall) {
+            // A finished uninstall ends as the uninstall does.
+            UNINSTALL_RESULT end;
+            end.failed = static_cast<int>(result.failed.size() + result.differ.size());
+            EndUninstall(Doc(), end);
+        }
+        if (m_pView != nullptr) {
+            m_pView->EndWaitCursor();
+        }
+        const std::string text = DLG_RecoveryResultText(result);
+        if (!text.empty()) {
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_Recovery = RECOVERY_Examine(host);
+    return m_Recovery.present ? FALSE : TRUE;
+}
+
 BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
+    if (!OfferRecovery()) {
+        return FALSE; // an interrupted switch is to be settled first
+    }
     CHostWriteScope lock(m_Session, m_dwWriterWait);
     if (!lock.IsHeld()) {
         return FALSE;

@@ -23,6 +23,7 @@
 
 #include "app/MasterStamp.h"
 #include "app/SetListModel.h"
+#include "app/SwitchRecovery.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
@@ -38,6 +39,14 @@ constexpr const char* DLG_SAVE_CHANGES_TEXT = "Save the changes to your sets?";
 // The question asked before a save replaces a master file that another
 // program wrote after this one read it.
 std::string DLG_MasterChangedText(const std::string& displayPath);
+
+// The questions about a switch (or uninstall) a crash interrupted: finish
+// it or undo it (its journal could be read), or remove a journal that
+// cannot be used; and what is said afterwards when some files need a look
+// (empty when none do).
+std::string DLG_RecoveryQuestion(const RECOVERY_EXAMINATION& exam);
+std::string DLG_DiscardQuestion(const RECOVERY_EXAMINATION& exam);
+std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result);
 
 class IVantroDlgView {
 public:
@@ -100,6 +109,18 @@ public:
     // Whether the window may end now (asking when there are changes).
     BOOL QueryEnd();
 
+    // A switch a crash interrupted (the journal the session's load found):
+    // the user is asked to finish it (Yes), undo it (No) or leave it for
+    // now (Cancel); a journal that cannot be used is offered for removal
+    // (nothing moves). Under the host's lock, after the running check. TRUE
+    // when no interrupted switch is left. Asked at start-up, and again
+    // before a switch while one is left (the switch waits until it is
+    // settled); the master file may be saved meanwhile.
+    BOOL OfferRecovery();
+    BOOL IsInterrupted() const { return m_Recovery.present ? TRUE : FALSE; }
+    // The examination the start-up found, taken from the session.
+    void TakeRecovery();
+
     // Commands.
     void OnSave();
     void OnBaseSets();
@@ -131,4 +152,5 @@ private:
     DWORD m_dwWriterWait;
     BOOL m_bModified = FALSE;
     MASTER_STAMP m_Stamp;
+    RECOVERY_EXAMINATION m_Recovery;
 };

@@ -7,6 +7,7 @@
 #include "app/HostApp.h"
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
@@ -225,6 +226,17 @@ void DemoHost(const demohost::DemoKind& kind) {
         CMemoryLineWriter writer;
         CPETWriter(writer).WriteAll(doc.m_BaseSets, doc.m_Sets);
         Seed("pet", std::string("demo-") + kind.name, writer.Text());
+        // The journal of a switch that disables every other plug-in.
+        JOURNAL_PLAN plan;
+        plan.setName = kind.name;
+        plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
+        plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+        bool enable = false;
+        for (const auto& entry : doc.m_MasterList) {
+            plan.moves.push_back({entry.key.str(), enable});
+            enable = !enable;
+        }
+        Seed("journal", std::string("demo-") + kind.name, JOURNAL_Format(plan));
         CVantroDoc::Current = pSavedDoc;
         CHostApp::Current = pSavedHost;
     }
@@ -292,6 +304,25 @@ int main(int argc, char** argv) {
         pBranch->Add(new CTreeNode("b", pBranch));
         pBranch->Add(new CTreeNodes("", pBranch));
         Seed("treenodes", "nested", store(root));
+    }
+    // Journals of every form: a switch with names that need escapes, an
+    // uninstall, no moves.
+    {
+        JOURNAL_PLAN plan;
+        plan.setName = "Lean \"100%\"\n\t";
+        plan.enabledFolder = "Z:\\host\\Plug-ins";
+        plan.disabledFolder = "Z:\\host\\Plug-ins (disabled)";
+        plan.moves = {{"a.8bf", false},
+                      {"Filters\\b 100%.8bi", true},
+                      {"\xc3\x9c"
+                       "ber.8bf",
+                       false}};
+        Seed("journal", "escapes", JOURNAL_Format(plan));
+        plan.uninstall = true;
+        plan.setName.clear();
+        Seed("journal", "uninstall", JOURNAL_Format(plan));
+        plan.moves.clear();
+        Seed("journal", "empty", JOURNAL_Format(plan));
     }
     for (const auto& [target, contents] : g_Written) {
         std::printf("%s: %zu seeds\n", target.c_str(), contents.size());

@@ -4,6 +4,7 @@
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDlgModel.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
@@ -207,6 +208,133 @@ TEST_F(StartUpTest, UninstallWhileTheHostRunsMovesAndDeletesNothing) {
     EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/x.8bf")));
     EXPECT_EQ(m_pWindow->steps.back(), "end");
+}
+
+} // namespace
+
+namespace {
+
+// A switch to "Lean" that a crash cut off: a.8bf already moved to the
+// disabled folder, b.8bf not yet.
+class InterruptedStartTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        StartUpTest::SetUp();
+        Arrange();
+    }
+    void Arrange() {
+        fs::remove_all(m_Host.Native("Plug-ins"));
+        fs::remove_all(m_Host.Native("Plug-ins (disabled)"));
+        fs::remove(m_Host.Native(kJournalFileName));
+        fs::create_directories(m_Host.Native("Plug-ins"));
+        m_Host.AddPlugIn("a.8bf", false);
+        m_Host.AddPlugIn("b.8bf", true);
+        JOURNAL_PLAN plan;
+        plan.setName = "Lean";
+        plan.enabledFolder = m_Host.PlugInsPath();
+        plan.disabledFolder = m_Host.DisabledPath();
+        plan.moves = {{"a.8bf", false}, {"b.8bf", false}};
+        ASSERT_TRUE(JOURNAL_Write(m_Host.Dir().Win(kJournalFileName).c_str(), plan));
+    }
+    // "E" or "D" for each of a.8bf and b.8bf.
+    std::string Where() {
+        std::string where;
+        for (const char* rel : {"a.8bf", "b.8bf"}) {
+            where += Enabled(rel) ? 'E' : 'D';
+        }
+        return where;
+    }
+    bool Journal() { return m_Host.Dir().Exists(kJournalFileName); }
+};
+
+TEST_F(InterruptedStartTest, FinishUndoOrLeaveIt) {
+    struct Case {
+        int answer;
+        const char* where;
+        bool journal;
+    } cases[] = {
+        {IDYES, "DD", false},   // finished: both in the disabled folder
+        {IDNO, "EE", false},    // undone: both where they were before
+        {IDCANCEL, "DE", true}, // left as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Arrange();
+        m_Messages.Clear();
+        m_Messages.SetAnswer(c.answer);
+        const STARTUP_RESULT result = Start("");
+        ASSERT_TRUE(result.bOpened);
+        ASSERT_GE(m_Messages.Texts().size(), 1u);
+        const std::string question = m_Messages.Texts()[0];
+        EXPECT_EQ(question.rfind("A switch to \"Lean\" was interrupted: 1 of 2 moves made.", 0), 0u)
+            << question;
+        EXPECT_EQ(m_Messages.Messages()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(m_Messages.Texts().size(), 1u);
+        EXPECT_EQ(Where(), c.where);
+        EXPECT_EQ(Journal(), c.journal);
+        EXPECT_EQ(m_pModel->IsInterrupted(), c.journal ? TRUE : FALSE);
+        EXPECT_FALSE(m_Session.IsLocked());
+        // The list is there either way.
+        EXPECT_GT(m_pModel->List().GetCount(), 0);
+    }
+}
+
+TEST_F(InterruptedStartTest, ASwitchWhileOneIsLeftAsksAgainAndMovesNothing) {
+    m_Messages.SetAnswer(IDCANCEL);
+    Start("");
+    m_Messages.Clear();
+    m_pModel->List().OnSelChange(0);
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    ASSERT_EQ(m_Messages.Texts().size(), 1u); // the question again, no refusal of the engine's
+    EXPECT_EQ(m_Messages.Texts()[0], DLG_RecoveryQuestion(m_Session.Recovery()));
+    EXPECT_EQ(Where(), "DE");
+    // The sets can still be saved meanwhile.
+    EXPECT_TRUE(m_pModel->Save());
+    // Asked once more, the user finishes it; the switch then runs.
+    m_Messages.Clear();
+    m_Messages.SetAnswer(IDYES);
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    EXPECT_FALSE(Journal());
+    EXPECT_FALSE(m_pModel->IsInterrupted());
+}
+
+TEST_F(InterruptedStartTest, AJournalThatCannotBeUsedIsOfferedForRemoval) {
+    m_Host.Dir().WriteFile(kJournalFileName, "not a journal");
+    for (const int answer : {IDNO, IDYES}) {
+        m_Messages.Clear();
+        m_Messages.SetAnswer(answer);
+        Start("");
+        ASSERT_EQ(m_Messages.Texts().size(), 1u);
+        EXPECT_NE(m_Messages.Texts()[0].find("cannot be used"), std::string::npos);
+        EXPECT_EQ(m_Messages.Messages()[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(Journal(), answer == IDNO);
+        EXPECT_EQ(Where(), "DE"); // nothing moves either way
+    }
+}
+
+TEST_F(InterruptedStartTest, TheUninstallWaitsWhileOneIsLeft) {
+    {
+        CVantroDoc doc(&m_Host.Host());
+        doc.LoadMaster();
+        ASSERT_TRUE(doc.SaveMaster());
+    }
+    m_Messages.SetAnswer(IDCANCEL);
+    const STARTUP_RESULT result = Start("/UNINSTALL");
+    ASSERT_EQ(m_Messages.Texts().size(), 2u);
+    EXPECT_EQ(m_Messages.Texts()[1], STARTUP_UNINSTALL_WAITS_TEXT);
+    EXPECT_EQ(Where(), "DE");
+    EXPECT_TRUE(m_Host.Dir().Exists("config.VantroHX"));
+    EXPECT_EQ(m_pWindow->steps.back(), "end");
+    EXPECT_EQ(result.uninstall.enabled, 0);
+}
+
+TEST_F(InterruptedStartTest, FinishedThenUninstalled) {
+    m_Messages.SetAnswer(IDYES);
+    const STARTUP_RESULT result = Start("/UNINSTALL");
+    EXPECT_EQ(Where(), "EE");
+    EXPECT_FALSE(Journal());
+    EXPECT_EQ(result.uninstall.failed, 0);
+    EXPECT_FALSE(fs::exists(m_Host.Native("Plug-ins (disabled)")));
 }
 
 } // namespace
