@@ -595,3 +595,9 @@ BOOL OS_StandardErrorIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) ? TRUE : FALSE;
 }
+
+BOOL OS_FlushFolder(const char* path) {
+    // The platform writes a folder's entries through its own journal; a
+    // move made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+    return Bad(path) ? FALSE : TRUE;
+}
