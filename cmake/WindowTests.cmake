@@ -17,7 +17,7 @@ foreach(src IN LISTS win_test_srcs)
     get_filename_component(stem ${src} NAME_WE)
     set(name tests_win_${stem})
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE vantro_wintestsupport vantro_testsupport
+    target_link_libraries(${name} PRIVATE vantro_wintestsupport vantro_hostsupport vantro_testsupport
                           GTest::gtest GTest::gtest_main)
     vhx_add_window_resources(${name})
     add_test(NAME ${name}
