@@ -360,6 +360,33 @@ TEST_F(SetEditorTest, BaseSetEditorHasNoBaseSetBranchAndCancelKeepsItsContents) 
     EXPECT_EQ(base.m_BaseSetStates.GetCount(), 0); // emptied when the editor opened
 }
 
+TEST_F(SetEditorTest, IconButtonStoresPathsRelativeToTheHostFolder) {
+    host.Dir().WriteFile("Icons/mine.ico", "icon");
+    TempDir elsewhere;
+    elsewhere.WriteFile("far.ico", "icon");
+    struct CASE {
+        std::string chosen;
+        std::string stored;
+    };
+    for (const CASE& c : {CASE{host.Dir().Win("Icons\\mine.ico"), "Icons\\mine.ico"},
+                          CASE{elsewhere.Win("far.ico"), elsewhere.Win("far.ico")}}) {
+        std::string initial;
+        RunProperties(*doc.m_Sets.GetAt(0), FALSE, [&](CPlugInSetPropertiesDlg& dlg) {
+            CFileDialog::SetScript([&](CFileDialog& d) {
+                initial = d.GetPathName();
+                d.ScriptSetFileName(c.chosen);
+                d.ScriptPressOK();
+            });
+            Press(dlg, IDC_ICON_BROWSE);
+            CFileDialog::SetScript(nullptr);
+            EXPECT_EQ(dlg.GetDlgItem(IDC_SET_ICON)->GetWindowText(), c.stored);
+        });
+        // A resource number is no file to start from.
+        EXPECT_EQ(initial, "");
+    }
+    EXPECT_EQ(doc.m_Sets.GetAt(0)->m_IconPath, "#17"); // cancelled: unchanged
+}
+
 TEST_F(SetEditorTest, PropertiesWithoutADialogActiveShowsNothing) {
     bool shown = false;
     CDialog::SetModalScript([&](CDialog&) { shown = true; });
@@ -375,6 +402,9 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
     for (int i = 0; i < 3; ++i) {
         windows.push_back(PLUGINSET_ListContents(*doc.m_Sets.GetAt(0)));
         ASSERT_NE(windows.back(), nullptr);
+        if (i == 0) {
+            EXPECT_TRUE(WinTestSaveWindow(windows[0], "set_contents"));
+        }
     }
     HWND h = windows[0];
     wchar_t title[128] = {};
@@ -429,7 +459,6 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
     EXPECT_EQ(formula.top, 768 / 3 + 110);
     EXPECT_EQ(formula.right, 1024 - 60);
     EXPECT_EQ(formula.bottom, 768 - 20 - 80);
-    EXPECT_TRUE(WinTestSaveWindow(windows[0], "set_contents"));
     for (HWND w : windows) {
         ::DestroyWindow(w);
     }
