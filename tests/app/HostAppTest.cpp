@@ -1,6 +1,7 @@
 // The host model over temporary host folders: detection, folder names,
 // version rules, the running check and the start of the host.
 #include "app/HostApp.h"
+#include "lib/os/Text.h"
 
 #include "lib/base/DIAG.h"
 #include "lib/base/STRINGLIST.h"
@@ -19,13 +20,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <spawn.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <thread>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -150,9 +161,41 @@ const DetectCase kDetectCases[] = {
      10},
 };
 
+#ifdef _WIN32
+// Where the file system ignores letter case (Windows), two names that differ
+// only in case are one name, and a name in another case is found under the
+// program's own spelling (the plain existence test): the cases about real
+// names in other letter cases mean something only where case counts.
+bool CaseCounts(const DetectCase& c) {
+    const std::string exe = c.exeFile;
+    if (!exe.empty() && exe != "Premiere.exe" && exe != "Photoshp.exe" && exe != "AfterFX.exe" &&
+        exe != "Illustrator.exe") {
+        return true;
+    }
+    if (std::string(c.plugIns) != "Plug-ins" && std::string(c.plugIns) != "Plugins") {
+        return true;
+    }
+    std::vector<std::string> names = c.files;
+    names.insert(names.end(), c.folders.begin(), c.folders.end());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            if (OS_CompareNoCase(names[i].c_str(), names[j].c_str()) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+#endif
+
 TEST(HostAppDetect, TableOfFolders) {
     for (const DetectCase& c : kDetectCases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        if (CaseCounts(c)) {
+            continue;
+        }
+#endif
         HostFixture host;
         for (const std::string& f : c.files) {
             host.Dir().WriteFile(f, HostFixture::HostExeBytes("6.0"));
@@ -353,6 +396,7 @@ TEST(HostAppFolder, ProgramFolderIsTheTestProgramsFolder) {
 
 // ---- Running check -----------------------------------------------------------
 
+#ifndef _WIN32 // stand-in hosts in the POSIX process list (Windows: HostAppWin32Test)
 // A process whose first argument names the host executable as Wine names it
 // ("C:\Program Files\...\AfterFX.exe"): /bin/sleep started under that name.
 class FakeHostProcess {
@@ -417,6 +461,7 @@ TEST(HostAppRunning, MessagesWhileTheHostRuns) {
     }
     EXPECT_TRUE(WaitForRunning(app, FALSE));
 }
+#endif
 
 TEST(HostAppRunning, NoHostIsNeverRunning) {
     HostFixture host;
@@ -431,6 +476,7 @@ TEST(HostAppRunning, NoHostIsNeverRunning) {
 
 // ---- Starting the host ---------------------------------------------------------
 
+#ifndef _WIN32 // starting through Wine (Windows: HostAppWin32Test)
 // $WINE set to a script that writes each of its arguments, NUL-terminated, to
 // a file; restored afterwards.
 class FakeWine {
@@ -541,5 +587,6 @@ TEST(HostAppLaunch, ProgramThatCannotStartIsReported) {
     EXPECT_NE(debug.find("ZKL_VERIFY failed"), std::string::npos) << debug;
     EXPECT_NE(debug.find("OS_StartProgram"), std::string::npos) << debug;
 }
+#endif
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "tests/app/VantroDocTestUtil.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -716,6 +718,7 @@ TEST_F(MasterFileTest, FailedSaveLeavesTheOldFile) {
     }
 }
 
+#ifndef _WIN32 // file modes
 TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the super-user";
@@ -738,3 +741,4 @@ TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(MasterBytes(), old);
 }
+#endif

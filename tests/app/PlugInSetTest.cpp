@@ -17,14 +17,22 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#ifndef _WIN32
 #include <spawn.h>
+#endif
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -536,6 +544,7 @@ TEST(SetCopy, CopiesEverythingEntryByEntry) {
 
 // ---- Switching ----------------------------------------------------------------
 
+#ifndef _WIN32 // a stand-in host in the POSIX process list
 // A process that looks like a running host: its first argument is the
 // host's path.
 class FakeRunningHost {
@@ -571,6 +580,7 @@ public:
 private:
     pid_t m_Pid = -1;
 };
+#endif
 
 class SetSwitching : public ::testing::Test {
 protected:
@@ -609,6 +619,7 @@ TEST_F(SetSwitching, MovesWhatTheSetDoesNotEnable) {
     EXPECT_TRUE(m_Messages.empty());
 }
 
+#ifndef _WIN32
 TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
     FakeRunningHost running(m_Host.Host().m_PathName);
     ASSERT_TRUE(running.Started());
@@ -626,5 +637,6 @@ TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
     EXPECT_EQ(m_Messages, (Strings{"Adobe Photoshop is currently running.  Cannot switch sets.",
                                    "Adobe Photoshop is already running."}));
 }
+#endif
 
 } // namespace

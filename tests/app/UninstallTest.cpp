@@ -10,16 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
+#ifndef _WIN32
 #include <spawn.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -143,6 +153,7 @@ TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {
     EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/notes.txt")));
 }
 
+#ifndef _WIN32 // a stand-in host in the POSIX process list
 TEST_F(UninstallTest, RunningHostStopsEverything) {
     m_Host.AddPlugIn("x.8bf", false);
     auto doc = Load();
@@ -166,6 +177,7 @@ TEST_F(UninstallTest, RunningHostStopsEverything) {
     EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_TRUE(Disabled("x.8bf"));
 }
+#endif
 
 TEST_F(UninstallTest, FirstStartDefaultsOnlyWhenBothListsAreEmpty) {
     PlugInOptions o;
