@@ -11,7 +11,6 @@
 
 struct STRINGLIST;
 class CHostApp;
-class CNoCaseIndex;
 
 // The icon number of the sets the program makes by itself; no icon has it,
 // so such sets show the host's icon.
@@ -57,15 +56,25 @@ public:
     // Decides the icon for an icon text ("#17", a file path, or empty):
     // "#n" the program's icon n (low 16 bits) when it has one; a path
     // (relative ones below AppRoot) an owned file icon when the file exists;
-    // otherwise the host's icon, or the program's icon 1.
+    // otherwise the host's icon, or the program's icon 1. A path of the
+    // network form (two separators first: \\server\share\x.ico, //server/x,
+    // \\?\UNC\...) is never opened and gives the host's icon; the icon text
+    // itself is left as it is.
     SET_ICON LoadSetIcon(const char* iconText) const;
     // m_hIcon = LoadSetIcon(m_IconPath).
     void ReloadIcon();
 
     // Membership, against CVantroDoc::Current (empty results without one).
     // Fills the list (created when null) with the relative paths of every
-    // plug-in the set enables. FALSE only when no list could be made.
+    // plug-in the set enables. FALSE only when no list could be made. It
+    // resolves the set in one pass over the master list (CResolution, in
+    // PlugInSet.cpp) and does not call the four steps below.
     BOOL GetEnabledPlugIns(STRINGLIST*& pList) const;
+
+    // The steps of the membership rule, one list operation each, as the rule
+    // is stated: the reference that the tests compare GetEnabledPlugIns
+    // against (same texts, same order, same letter case). The program itself
+    // resolves through GetEnabledPlugIns only.
     // A new list: the plug-ins of an included category, and those of a
     // category not mentioned that the explicit list holds (ignoring case);
     // without duplicates.
@@ -94,9 +103,4 @@ public:
     // switch then start the host with the files (whatever the switch did).
     BOOL SwitchToSet();
     BOOL SwitchAndLaunch(STRINGLIST* pFiles);
-
-private:
-    // AddOwnPlugIns into a list already without duplicates, whose entries
-    // seen indexes (ignoring case).
-    void AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) const;
 };

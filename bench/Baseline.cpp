@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace bench {
@@ -137,6 +138,30 @@ std::size_t BaselineResolve(const std::vector<std::string>& explicitList,
         found += set.count(Fold(k));
     }
     return found;
+}
+
+std::size_t BaselineTreeRows(const std::vector<std::string>& explicitList,
+                             const std::vector<TreeRecord>& records) {
+    struct Row {
+        const std::string* label;
+        bool checked;
+    };
+    std::unordered_set<std::string> set;
+    set.reserve(explicitList.size());
+    for (const std::string& s : explicitList) {
+        set.insert(Fold(s));
+    }
+    std::unordered_map<std::string, std::vector<Row>> branches;
+    for (const TreeRecord& r : records) {
+        branches[r.category].push_back({&r.description, set.count(Fold(r.relative)) != 0});
+    }
+    std::vector<Row> rows;
+    rows.reserve(records.size() + branches.size());
+    for (const auto& [category, children] : branches) {
+        rows.push_back({&category, false});
+        rows.insert(rows.end(), children.begin(), children.end());
+    }
+    return rows.size();
 }
 
 std::size_t BaselineSwitch(const std::string& root, const std::vector<SwitchStep>& steps) {

@@ -31,6 +31,20 @@ std::size_t BaselineFirstStart(const HostTree& tree);
 std::size_t BaselineResolve(const std::vector<std::string>& explicitList,
                             const std::vector<std::string>& keys);
 
+// One record as the set editor shows it: its category and its label.
+struct TreeRecord {
+    std::string category;
+    std::string description;
+    std::string relative;
+};
+
+// The set editor's tree with every branch open: per record, one row (its
+// label, whether the explicit list holds it) under its category, found in
+// a hash map; the explicit list in one hash set (letters folded). Returns
+// the number of rows.
+std::size_t BaselineTreeRows(const std::vector<std::string>& explicitList,
+                             const std::vector<TreeRecord>& records);
+
 // One move of the switch: the record's relative path (native form) and
 // whether the set enables it.
 struct SwitchStep {

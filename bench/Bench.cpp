@@ -15,6 +15,7 @@
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/PlugInTree.h"
 #include "app/VantroDoc.h"
 #include "bench/Baseline.h"
 #include "bench/BenchTree.h"
@@ -306,20 +307,43 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     result.rows.push_back(Run("resolve", 3 * reps,
                               {nullptr,
                                [&] {
-                                   STRINGLIST* list = nullptr;
-                                   regular.GetEnabledPlugIns(list);
-                                   enabledCount = STRINGLIST_GetCount(list);
-                                   STRINGLIST_Destruct(list);
+                                   STRINGLIST_HOLDER list;
+                                   regular.GetEnabledPlugIns(list.Out());
+                                   enabledCount = STRINGLIST_GetCount(list.Get());
                                },
                                [&] { bench::BaselineResolve(half, keys); }}));
     if (enabledCount <= 0 || enabledCount >= static_cast<int>(n)) {
         return Fail("the resolved set enables none or all of the plug-ins");
     }
+
+    // The set editor's tree for that set, with every branch opened in turn
+    // (rows exist only for open branches: opening all of them makes a row
+    // per plug-in).
+    std::vector<bench::TreeRecord> treeRecords;
+    for (const CPlugInAP* rec : Records(*doc)) {
+        treeRecords.push_back(
+            {rec->m_Category.str(), rec->m_Description.str(), rec->m_RelativePath.str()});
+    }
+    int treeRows = 0;
+    result.rows.push_back(Run("set editor, all open", 3 * reps,
+                              {nullptr,
+                               [&] {
+                                   CPlugInTreeModel tree;
+                                   tree.SetSet(doc.get(), &regular, FALSE);
+                                   for (int i = 0; i < tree.GetCount(); i = tree.EndOfBranch(i)) {
+                                       static_cast<CTreeContainerItem*>(tree.GetItem(i))->Toggle();
+                                   }
+                                   treeRows = tree.GetCount();
+                               },
+                               [&] { bench::BaselineTreeRows(half, treeRecords); }}));
+    if (treeRows < static_cast<int>(n)) {
+        return Fail("the set editor's tree does not show every plug-in");
+    }
     doc->m_BaseSets.RemoveAll();
 
     // Switch: all enabled to half enabled, and back, on the real tree.
-    STRINGLIST* halfList = MakeList(half);
-    STRINGLIST* allList = MakeList(keys);
+    const STRINGLIST_HOLDER halfList(MakeList(half));
+    const STRINGLIST_HOLDER allList(MakeList(keys));
     const std::unordered_set<std::string> halfSet(half.begin(), half.end());
     std::vector<bench::SwitchStep> toHalf;
     std::vector<bench::SwitchStep> toAll;
@@ -335,11 +359,11 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     std::vector<double> oursHalf, oursAll, baseHalf, baseAll;
     for (int i = -1; i < reps; ++i) {
         auto t0 = Clock::now();
-        doc->SwitchPlugIns(halfList);
+        doc->SwitchPlugIns(halfList.Get());
         auto t1 = Clock::now();
         movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
         auto t2 = Clock::now();
-        doc->SwitchPlugIns(allList);
+        doc->SwitchPlugIns(allList.Get());
         auto t3 = Clock::now();
         movedRight = movedRight && CountFiles(disabledFolder) == 0;
         auto t4 = Clock::now();
@@ -354,8 +378,6 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
             baseAll.push_back(Seconds(t5, t6));
         }
     }
-    STRINGLIST_Destruct(halfList);
-    STRINGLIST_Destruct(allList);
     if (!movedRight || baselineMoved != 2 * (n - half.size())) {
         return Fail("a switch did not move the files it should have");
     }
@@ -408,7 +430,8 @@ const std::map<std::string, double> kRatioTargets = {
     {"start-up, nothing new", 1.5}, {"first start", 2.0}, {"switch, all to half", 1.25},
     {"switch, half to all", 1.25},  {"save", 3.0},        {"load", 3.0},
 };
-const char* const kLinear[] = {"resolve", "switch, all to half", "switch, half to all"};
+const char* const kLinear[] = {"resolve", "set editor, all open", "switch, all to half",
+                               "switch, half to all"};
 
 void PrintSize(const SizeResult& r) {
     const std::string head = "N = " + std::to_string(r.n);

@@ -12,6 +12,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Paths.h"
+#include "lib/zkl/TREE.h"
 #include "tools/demohost/DemoHost.h"
 #include "tools/fixture/PEBuilder.h"
 
@@ -264,6 +265,23 @@ int main(int argc, char** argv) {
         Seed("master", "empty", ar.TakeData());
         CPlugInSet set;
         Seed("setbytes", "empty", set.StoreToBytes());
+    }
+    // Tree nodes: a leaf, and containers of leaves and containers.
+    {
+        auto store = [](const CObject& object) {
+            CArchive ar(CArchive::store);
+            ar.WriteObject(&object);
+            return ar.TakeData();
+        };
+        CTreeNode leaf("leaf", nullptr);
+        Seed("treenodes", "leaf", store(leaf));
+        CTreeNodes root("Root", nullptr);
+        root.Add(new CTreeNode("a", &root));
+        auto* pBranch = new CTreeNodes("Branch", &root);
+        root.Add(pBranch);
+        pBranch->Add(new CTreeNode("b", pBranch));
+        pBranch->Add(new CTreeNodes("", pBranch));
+        Seed("treenodes", "nested", store(root));
     }
     for (const auto& [target, contents] : g_Written) {
         std::printf("%s: %zu seeds\n", target.c_str(), contents.size());

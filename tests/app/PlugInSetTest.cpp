@@ -9,30 +9,17 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Debug.h"
 #include "tests/app/SetTestUtil.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <memory>
-#ifndef _WIN32
-#include <spawn.h>
-#endif
 #include <string>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 #include <utility>
 #include <vector>
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace {
 
@@ -311,6 +298,15 @@ TEST(SetIcon, ChoiceByIconText) {
         {elsewhere.Win("missing.ico"), Resource(15), false},
         {"\\no\\such\\file.ico", Resource(15), false},
         {std::string(300, 'a'), Resource(15), false}, // too long for a path
+        // Network paths are never opened, whatever they name.
+        {"\\\\server\\share\\x.ico", Resource(15), false},
+        {"//server/share/x.ico", Resource(15), false},
+        {"\\\\?\\UNC\\server\\share\\x.ico", Resource(15), false},
+        {"/\\server\\share\\x.ico", Resource(15), false},
+        {"\\/server/share/x.ico", Resource(15), false},
+        // A file that is there, named in the network form (on POSIX a
+        // doubled leading separator names the same local file).
+        {"\\" + elsewhere.Win("abs.ico").substr(2), Resource(15), false},
     };
     CPlugInSet set;
     for (const Case& c : cases) {
@@ -325,6 +321,21 @@ TEST(SetIcon, ChoiceByIconText) {
         EXPECT_EQ(icon.owned, c.expected.owned);
         EXPECT_EQ(report.find("lstrtoul") != std::string::npos, c.report) << report;
     }
+}
+
+TEST(SetIcon, NetworkIconTextIsKeptAndStoredAsItIs) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    const std::string text = "\\\\server\\share\\x.ico";
+    CPlugInSet set("Remote", 17);
+    set.m_IconPath = text;
+    set.ReloadIcon();
+    EXPECT_EQ(set.m_hIcon, Resource(15));
+    EXPECT_EQ(set.m_IconPath, text);
+    CPlugInSet loaded;
+    loaded.LoadFromBytes(set.StoreToBytes());
+    EXPECT_EQ(loaded.m_IconPath, text);
+    EXPECT_EQ(loaded.m_hIcon, Resource(15));
 }
 
 TEST(SetIcon, HostIconAndTheProgramsOwnAsFallbacks) {
@@ -520,44 +531,6 @@ TEST(SetCopy, CopiesEverythingEntryByEntry) {
 
 // ---- Switching ----------------------------------------------------------------
 
-#ifndef _WIN32 // a stand-in host in the POSIX process list
-// A process that looks like a running host: its first argument is the
-// host's path.
-class FakeRunningHost {
-public:
-    explicit FakeRunningHost(const std::string& exePath) {
-        std::string arg0 = exePath;
-        char sleepArg[] = "30";
-        char* argv[] = {arg0.data(), sleepArg, nullptr};
-        if (posix_spawn(&m_Pid, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) {
-            m_Pid = -1;
-            return;
-        }
-        // posix_spawn may return before the child has its new command line.
-        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(cmdline, std::ios::binary);
-            std::string first;
-            std::getline(in, first, '\0');
-            if (first == exePath) {
-                break;
-            }
-            usleep(2000);
-        }
-    }
-    ~FakeRunningHost() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_Pid > 0; }
-
-private:
-    pid_t m_Pid = -1;
-};
-#endif
-
 class SetSwitching : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -595,10 +568,9 @@ TEST_F(SetSwitching, MovesWhatTheSetDoesNotEnable) {
     EXPECT_TRUE(m_Messages.empty());
 }
 
-#ifndef _WIN32
 TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
-    FakeRunningHost running(m_Host.Host().m_PathName);
-    ASSERT_TRUE(running.Started());
+    FakeProcessTable table;
+    table.Add({{m_Host.Host().m_PathName}});
     ASSERT_TRUE(m_Host.Host().IsHostRunning());
     EXPECT_FALSE(m_Set.SwitchToSet());
     EXPECT_TRUE(Enabled("keep.8bf"));
@@ -613,6 +585,5 @@ TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
     EXPECT_EQ(m_Messages, (Strings{"Adobe Photoshop is currently running.  Cannot switch sets.",
                                    "Adobe Photoshop is already running."}));
 }
-#endif
 
 } // namespace
