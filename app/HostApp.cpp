@@ -13,7 +13,9 @@
 #include "lib/os/Window.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CHostApp, CObject)
@@ -95,17 +97,15 @@ CHostApp::CHostApp(const char* appRoot)
     // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
     // A folder whose name differs only in letter case is taken under its
     // real name.
+    const char* usualDisabled = s_PluginsDisabled;
     if (FindEntry(m_AppRoot, s_PlugIns, true, m_PlugInsName)) {
-        if (std::strcmp(m_PlugInsName, s_PlugIns) == 0) {
-            PlugInsFolder = s_PlugIns;
-            DisabledFolder = s_PlugInsDisabled;
-        } else {
-            UseOwnFolderNames();
-        }
+        PlugInsFolder = std::strcmp(m_PlugInsName, s_PlugIns) == 0 ? s_PlugIns : m_PlugInsName;
+        usualDisabled = s_PlugInsDisabled;
     } else if (FindEntry(m_AppRoot, s_Plugins, true, m_PlugInsName) &&
                std::strcmp(m_PlugInsName, s_Plugins) != 0) {
-        UseOwnFolderNames();
+        PlugInsFolder = m_PlugInsName;
     }
+    FindDisabledFolder(usualDisabled);
 
     for (int i = 0; i < 4; i++) {
         PATHNAME exeName;
@@ -124,12 +124,18 @@ CHostApp::CHostApp(const char* appRoot)
     }
 }
 
-void CHostApp::UseOwnFolderNames() {
-    // The disabled folder pairs with the plug-ins folder's real name.
-    std::string disabled = std::string(m_PlugInsName) + " (disabled)";
-    PATHNAME_Copy(m_DisabledName, disabled.c_str());
-    PlugInsFolder = m_PlugInsName;
-    DisabledFolder = m_DisabledName;
+void CHostApp::FindDisabledFolder(const char* usualName) {
+    // The disabled folder is looked up as the plug-ins folder is: the name
+    // paired with the plug-ins folder's real name, then one that differs
+    // from it only in letter case (a folder made on Windows beside
+    // "Plug-Ins" may be "Plug-ins (disabled)"). When there is none, it gets
+    // the usual name.
+    const std::string paired = std::string(PlugInsFolder) + " (disabled)";
+    if (FindEntry(m_AppRoot, paired.c_str(), true, m_DisabledName)) {
+        DisabledFolder = std::strcmp(m_DisabledName, usualName) == 0 ? usualName : m_DisabledName;
+    } else {
+        DisabledFolder = usualName;
+    }
 }
 
 BOOL CHostApp::GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
@@ -212,9 +218,7 @@ BOOL CHostApp::IsHostRunning() const {
     if (OS_FindTopWindow(windowClass, FALSE)) {
         return TRUE;
     }
-    PATHNAME exeName;
-    PATHNAME_GetFileName(m_PathName.c_str(), exeName);
-    return OS_IsProgramRunning(exeName) ? TRUE : FALSE;
+    return OS_IsProgramRunning(m_PathName.c_str()) ? TRUE : FALSE;
 }
 
 void CHostApp::BringHostToTop() const {
@@ -234,7 +238,7 @@ BOOL CHostApp::CanSwitchSets() const {
     return FALSE;
 }
 
-BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
+BOOL CHostApp::LaunchHost(STRINGLIST* pFiles, OS_STARTED_PROGRAM* pStarted) const {
     if (IsHostRunning()) {
         const std::string text = GetDisplayName() + " is already running.";
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
@@ -265,8 +269,24 @@ BOOL CHostApp::LaunchHost(STRINGLIST* pFiles) const {
         }
     }
     BOOL started = FALSE;
-    ZKL_VERIFY((started = OS_StartProgram(m_PathName.c_str(), args)) != FALSE);
+    ZKL_VERIFY((started = OS_StartProgram(m_PathName.c_str(), args, pStarted)) != FALSE);
     return started;
+}
+
+BOOL CHostApp::WaitForHostStart(const OS_STARTED_PROGRAM& started, int timeoutMs) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // The end is read before the check, so that a host that is seen in
+        // the same round as its starter's end still counts.
+        const BOOL ended = OS_HasProgramEnded(started);
+        if (IsHostRunning()) {
+            return TRUE;
+        }
+        if (ended || std::chrono::steady_clock::now() >= until) {
+            return FALSE;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
 }
 
 const char* CHostApp::GetProgramFolder() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/fw/Object.h"
+#include "lib/os/Process.h"
 #include "lib/os/Types.h"
 
 #include <string>
@@ -24,7 +25,9 @@ public:
 
     const char* AppRoot; // the folder, with its trailing separator
     // "Plug-ins" or "Plugins" (a folder that differs only in letter case,
-    // such as "PLUG-INS", under its real name), and the same + " (disabled)".
+    // such as "PLUG-INS", under its real name), and the disabled folder beside
+    // it: the one there is, found without regard to case, else "Plug-ins
+    // (disabled)" or "Plugins (disabled)".
     const char* PlugInsFolder;
     const char* DisabledFolder;
     int HostIndex;          // 0..3 a host of the table, 5 none
@@ -50,8 +53,8 @@ public:
     int GetHostIconID() const;
 
     // Whether the host executable is running now (no message): a top-level
-    // window of the host's class (Windows), or a live process of the host
-    // executable (its image name on Windows; on POSIX its first argument).
+    // window of the host's class (Windows), or a live process that is the
+    // host, or that Wine is starting as the host (OS_IsProgramRunning).
     BOOL IsHostRunning() const;
     // Brings the host's main window to the top of the others, when it has one.
     void BringHostToTop() const;
@@ -62,7 +65,12 @@ public:
     // (pFiles null or empty). Each file is one argument of its own (never a
     // command line split by a shell); a .exe host goes through wine or
     // $WINE. When the host runs already, tells the user and returns FALSE.
-    BOOL LaunchHost(STRINGLIST* pFiles) const;
+    // pStarted (when not null) receives the started process, for
+    // WaitForHostStart.
+    BOOL LaunchHost(STRINGLIST* pFiles, OS_STARTED_PROGRAM* pStarted = nullptr) const;
+    // After LaunchHost: waits until the running check sees the host (TRUE),
+    // or the started process has ended or timeoutMs have passed (FALSE).
+    BOOL WaitForHostStart(const OS_STARTED_PROGRAM& started, int timeoutMs) const;
 
     // The program's own folder with its trailing separator.
     static const char* GetProgramFolder();
@@ -71,7 +79,9 @@ public:
     static CHostApp* Current;
 
 private:
-    void UseOwnFolderNames();
+    // Sets DisabledFolder: the folder that is there beside the plug-ins
+    // folder, found without regard to case, else usualName.
+    void FindDisabledFolder(const char* usualName);
 
     char m_AppRoot[OS_MAX_PATH + 1];
     // The folder names when they differ in letter case from the usual ones.

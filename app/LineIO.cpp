@@ -9,12 +9,20 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Files.h"
 #include "lib/os/Resources.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <memory>
 #include <string_view>
 
 // ---- Line input ------------------------------------------------------------
+
+namespace {
+
+// The byte-order mark that starts a UTF-8 set text.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+} // namespace
 
 CLineReader::~CLineReader() = default;
 
@@ -28,9 +36,27 @@ template <class NEXT> BOOL CLineReader::ReadLine(std::string& line, NEXT next) {
         }
         if (c == '\r' || c == '\n') {
             if (line.empty()) {
+                m_bAtStart = false;
                 continue; // a blank line, or the second half of CR LF
             }
             ZKL_VERIFY(nDropped == 0); // a line longer than LINEIO_MAX_LINE was cut
+            // A byte-order mark at the very start says the text is UTF-8;
+            // without one it is Windows-1252 (as Windows users' files are),
+            // but a line that is UTF-8 already (as this program wrote them
+            // before) stays as it is.
+            if (m_bAtStart) {
+                m_bAtStart = false;
+                if (line.compare(0, 3, kUtf8Mark) == 0) {
+                    m_bUtf8 = true;
+                    line.erase(0, 3);
+                    if (line.empty()) {
+                        continue;
+                    }
+                }
+            }
+            if (OS_HasNonAscii(line)) {
+                line = m_bUtf8 ? OS_TextReplaceInvalid(line) : OS_TextFromSingleByte(line);
+            }
             return TRUE;
         }
         if (line.size() < LINEIO_MAX_LINE) {
@@ -82,6 +108,7 @@ CMemoryLineReader::CMemoryLineReader(std::string bytes) : m_Bytes(std::move(byte
 
 BOOL CMemoryLineReader::GetFirstLine(std::string& line) {
     m_Pos = 0;
+    StartAgain();
     return GetNextLine(line);
 }
 
@@ -107,6 +134,7 @@ CResourceLineReader::CResourceLineReader(const char* name, const char* type)
 
 BOOL CResourceLineReader::GetFirstLine(std::string& line) {
     m_Pos = 0;
+    StartAgain();
     return GetNextLine(line);
 }
 
@@ -142,12 +170,12 @@ CFileLineWriter::CFileLineWriter(const char* path) : m_hFile(HFILE_ERROR), m_Buf
     if (path == nullptr) {
         return;
     }
-    m_hFile = OS_Create(path);
-    if (m_hFile == HFILE_ERROR) {
+    if (!OS_BeginNewFile(path, 0, &m_NewFile)) {
         return;
     }
+    m_hFile = m_NewFile.h;
     if (!ZKL_VERIFY(HFILE_BUFFER_ConstructWrite(&m_Buffer, m_hFile))) {
-        OS_Close(m_hFile);
+        OS_AbandonNewFile(&m_NewFile);
         m_hFile = HFILE_ERROR;
     }
 }
@@ -160,10 +188,7 @@ BOOL CFileLineWriter::WriteLine(const char* text) {
     if (m_hFile == HFILE_ERROR) {
         return FALSE;
     }
-    if (!HFILE_BUFFER_WriteLine(&m_Buffer, text != nullptr ? text : "")) {
-        m_bFailed = TRUE;
-        return FALSE;
-    }
+    m_Lines.emplace_back(text != nullptr ? text : "");
     return TRUE;
 }
 
@@ -171,14 +196,38 @@ BOOL CFileLineWriter::Close() {
     if (m_hFile == HFILE_ERROR) {
         return FALSE;
     }
-    if (!HFILE_BUFFER_Flush(&m_Buffer)) {
+    // Windows-1252 when every line fits in it (and reads back as written),
+    // so that the file reads the same on a Windows user's machine; otherwise
+    // UTF-8 behind a byte-order mark, which the reader takes as UTF-8.
+    std::vector<std::string> cp1252(m_Lines.size());
+    bool bFits = true;
+    for (std::size_t i = 0; bFits && i < m_Lines.size(); ++i) {
+        bFits = OS_TextToSingleByte(m_Lines[i], cp1252[i]);
+    }
+    const std::vector<std::string>& lines = bFits ? cp1252 : m_Lines;
+    if (!bFits && !HFILE_BUFFER_Write(&m_Buffer, kUtf8Mark, 3)) {
         m_bFailed = TRUE;
     }
+    for (std::size_t i = 0; !m_bFailed && i < lines.size(); ++i) {
+        if (!HFILE_BUFFER_WriteLine(&m_Buffer, lines[i].c_str())) {
+            m_bFailed = TRUE;
+        }
+    }
+    m_Lines.clear();
+    if (!HFILE_BUFFER_Flush(&m_Buffer) || !OS_Flush(m_hFile)) {
+        m_bFailed = TRUE;
+    }
+    // The buffer owns the handle and closes it.
     if (!ZKL_VERIFY(HFILE_BUFFER_Destruct(&m_Buffer))) {
         m_bFailed = TRUE;
     }
     m_hFile = HFILE_ERROR;
-    return !m_bFailed;
+    m_NewFile.h = OS_HFILE_ERROR;
+    if (m_bFailed) {
+        OS_AbandonNewFile(&m_NewFile);
+        return FALSE;
+    }
+    return OS_CommitNewFile(&m_NewFile);
 }
 
 BOOL CMemoryLineWriter::WriteLine(const char* text) {
@@ -221,6 +270,16 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The first max characters of text (whole UTF-8 characters).
+std::string_view FirstCharacters(std::string_view text, std::size_t max) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < max && end < text.size(); ++n) {
+        const std::size_t len = OS_CharLen(text.data() + end);
+        end += len != 0 ? len : 1; // a NUL byte is one character here
+    }
+    return text.substr(0, std::min(end, text.size()));
+}
+
 // One line taken apart: the keyword before the first ':' (cut to 255) and
 // the text after it. A line is seen up to its first NUL byte, as a text.
 struct PET_LINE {
@@ -251,7 +310,7 @@ struct PET_LINE {
         }
         std::string_view value = text.substr(open + 1);
         value = value.substr(0, value.find('"'));
-        return std::string(value.substr(0, max));
+        return std::string(FirstCharacters(value, max));
     }
     // The first quoted value after the ':' (empty without a ':').
     std::string Value(std::size_t max = PET_MAX_VALUE) const {
@@ -261,6 +320,17 @@ struct PET_LINE {
 
 bool IsHeader(const PET_LINE& line) {
     return line.Is(kPlugInSet) || line.Is(kBasePlugInSet);
+}
+
+// A header with blanks before its keyword: a damaged record, whose lines
+// belong to no set.
+bool IsDamagedHeader(const PET_LINE& line) {
+    const std::size_t start = line.keyword.find_first_not_of(" \t");
+    if (start == 0 || start == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view keyword = line.keyword.substr(start);
+    return EqualNoCase(keyword, kPlugInSet) || EqualNoCase(keyword, kBasePlugInSet);
 }
 
 void ReadState(const PET_LINE& line, CMapStringToState& map) {
@@ -298,10 +368,15 @@ void CPETReader::Read(CLineReader& source) {
         pSet->m_Name = header.Value();
 
         BOOL bMore = FALSE;
+        bool bDamaged = false;
         while (source.GetNextLine(text)) {
             const PET_LINE line(text);
             if (IsHeader(line)) {
                 bMore = TRUE;
+                break;
+            }
+            if (IsDamagedHeader(line)) {
+                bDamaged = true;
                 break;
             }
             if (line.Is(kIcon)) {
@@ -323,6 +398,11 @@ void CPETReader::Read(CLineReader& source) {
         }
         OnPlugInSet(bBaseSet, pSet.get());
         pSet.reset();
+        // The lines of a damaged record, up to the next valid header, are
+        // not added to the set before it.
+        while (bDamaged && !bMore && source.GetNextLine(text)) {
+            bMore = IsHeader(PET_LINE(text)) ? TRUE : FALSE;
+        }
         if (!bMore) {
             return;
         }

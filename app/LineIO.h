@@ -4,11 +4,13 @@
 // A set text is a sequence of records. "PLUGINSET:" or "BASEPLUGINSET:"
 // followed by a quoted name starts a record; "_ICON", "_BASESET",
 // "_CATEGORY" and "_PLUGIN" lines fill it; every other line (underscore
-// separators, blank lines, comments) is ignored. Texts are 8-bit bytes taken
-// unchanged.
+// separators, blank lines, comments) is ignored. Set text files are
+// Windows-1252, or UTF-8 behind a byte-order mark; inside the program the
+// lines are UTF-8.
 #pragma once
 
 #include "lib/base/HFILEBUF.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
@@ -41,8 +43,20 @@ public:
 
 protected:
     // The line algorithm over a byte source: next() gives 0..255, or -1 at
-    // the end of the input.
-    template <class NEXT> static BOOL ReadLine(std::string& line, NEXT next);
+    // the end of the input. Lines are handed out in UTF-8: a source that
+    // starts with the UTF-8 byte-order mark is UTF-8; any other is
+    // Windows-1252 and is converted (a line that is UTF-8 already, as this
+    // program wrote them before, is kept).
+    template <class NEXT> BOOL ReadLine(std::string& line, NEXT next);
+    // The next line read is the first of the source again.
+    void StartAgain() {
+        m_bAtStart = true;
+        m_bUtf8 = false;
+    }
+
+private:
+    bool m_bAtStart = true; // nothing read yet
+    bool m_bUtf8 = false;   // the source began with the byte-order mark
 };
 
 // The lines of a file. A file that cannot be opened has no lines.
@@ -111,8 +125,12 @@ public:
     virtual ~CLineWriter();
 };
 
-// Lines into a file, created or emptied. When the file cannot be created,
-// writing does nothing and fails.
+// Lines into a file. The lines are kept until Close, which writes them in
+// Windows-1252 when every character fits, otherwise in UTF-8 behind a
+// byte-order mark, into a new file beside it (FileWriter.h), which replaces
+// the file only when every line reached it and it was flushed to the disk: a
+// failed write (a full disk) leaves the file as it was. When the new file
+// cannot be created, writing does nothing and fails.
 class CFileLineWriter : public CLineWriter {
 public:
     explicit CFileLineWriter(const char* path);
@@ -124,16 +142,18 @@ public:
     BOOL WriteLine(const char* text) override;
 
     BOOL IsOpen() const { return m_hFile != HFILE_ERROR; }
-    // Flushes the buffer and closes the file. TRUE when the file was created,
-    // every line reached it and it closed; FALSE tells the caller that the
-    // file on disk is not what was written.
+    // Flushes the buffer and closes the file, then puts it in place when
+    // every line reached it. TRUE when the file now holds exactly the lines
+    // written; FALSE when it is as it was before.
     BOOL Close();
 
     HFILE m_hFile;
     HFILE_BUFFER m_Buffer;
 
 private:
+    OS_NEW_FILE m_NewFile;
     BOOL m_bFailed = FALSE;
+    std::vector<std::string> m_Lines; // written by Close
 };
 
 // Lines into memory (for the clipboard, the command line and tests).
@@ -148,7 +168,9 @@ private:
 
 // ---- The set text format ---------------------------------------------------
 
-// Keywords and quoted values longer than this are cut.
+// Keywords and quoted values longer than this many characters are cut
+// (whole UTF-8 characters: a name of 255 characters from a Windows-1252 file
+// stays whole).
 constexpr std::size_t PET_MAX_VALUE = 255;
 
 // Reads records and hands each finished set to OnPlugInSet, in file order.

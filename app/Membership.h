@@ -11,28 +11,17 @@
 // every other byte compares as it is (OS_CompareNoCase).
 #pragma once
 
+#include "lib/fw/FlatIndex.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct STRINGLIST;
-
-// The text with its ASCII letters in lower case: the key under which two
-// texts equal without regard to case meet.
-std::string MEMBERSHIP_FoldCase(std::string_view text);
-
-// Hash and equality of texts without regard to (ASCII) letter case, as
-// MEMBERSHIP_FoldCase folds them, computed without making a folded copy.
-struct MEMBERSHIP_NoCaseHash {
-    std::size_t operator()(std::string_view text) const;
-};
-struct MEMBERSHIP_NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-};
 
 // A case-insensitive set of texts: "does the list contain this text, ignoring
 // case" in constant time on average, as STRINGLIST_Contains answers it.
@@ -42,12 +31,11 @@ struct MEMBERSHIP_NoCaseEqual {
 // is used. Resolving a set indexes tens of thousands of paths that live in
 // lists anyway; a copy of each was most of the cost.
 //
-// The table is flat: an array of slots (open addressing, linear probing, at
-// most half full) of 8 bytes, the text's folded hash and the number of its
-// entry, and an array of the entries in the order they were added (the
-// text's place and length, and a number of the caller's). Adding a text
-// allocates nothing once the table has room; a probe compares hashes and
-// reads an entry, and then its text, only when they match.
+// It is the maps' flat index (CFlatIndex) with case-insensitive keys, over
+// entries (the text's view and a number of the caller's) kept in chunks
+// that never move. Adding a text allocates nothing once the table has room;
+// a probe compares hashes and reads an entry, and then its text, only when
+// they match.
 class CNoCaseIndex {
 public:
     // What Find gives for a text that is not in the index.
@@ -60,8 +48,8 @@ public:
     // TRUE when the text was not in the index yet (ignoring case).
     bool Add(std::string_view text);
     bool Contains(std::string_view text) const;
-    std::size_t GetCount() const { return m_Entries.size(); }
-    bool IsEmpty() const { return m_Entries.empty(); }
+    std::size_t GetCount() const { return m_Index.size(); }
+    bool IsEmpty() const { return m_Index.empty(); }
     // Room for n texts in all, so that adding that many does not grow the table.
     void Reserve(std::size_t n);
 
@@ -80,26 +68,26 @@ public:
     std::vector<std::uint32_t> FindEach(const std::vector<std::string_view>& texts) const;
 
 private:
-    struct Slot {
-        std::uint32_t nHash;  // the high half of the folded hash: it also places the slot
-        std::uint32_t nEntry; // NotFound for a free slot
-    };
     struct Entry {
-        const char* pText;
-        std::size_t nLength;
+        std::string_view text;
         std::uint32_t nValue;
     };
-    // The slot that holds the text (of that hash), or the free one where it would go.
-    std::size_t Probe(std::string_view text, std::uint32_t hash) const;
-    std::uint32_t InsertHashed(std::string_view text, std::uint32_t hash, std::uint32_t value);
-    std::uint32_t FindHashed(std::string_view text, std::uint32_t hash) const;
+    struct KeyOf {
+        std::string_view operator()(const Entry* entry) const { return entry->text; }
+    };
+    using Index = CFlatIndex<Entry, KeyOf, FW_NoCaseKey>;
+
+    std::uint32_t InsertHashed(std::string_view text, std::size_t hash, std::uint32_t value);
     // fn(i, hash of texts[i]) in order, with the slot of texts[i + kAhead]
     // asked for meanwhile.
     template <class FN> void ForEachAhead(const std::vector<std::string_view>& texts, FN fn) const;
-    void Grow(std::size_t nSlots);
+    // Room for n entries in all in the chunks (entries are never removed).
+    void ReserveEntries(std::size_t n);
 
-    std::vector<Slot> m_Slots; // a power of two in size, or empty
-    std::vector<Entry> m_Entries;
+    Index m_Index;
+    std::vector<std::unique_ptr<Entry[]>> m_Chunks; // never moved: the index points at them
+    std::size_t m_nLastSize = 0;                    // entries of the last chunk
+    std::size_t m_nLastUsed = 0;                    // of them in use
 };
 
 // STRINGLIST_RemoveDuplicates: keeps the first of the strings that are equal

@@ -7,6 +7,7 @@
 #include "lib/fw/Archive.h"
 #include "lib/fw/FlatIndex.h"
 #include "lib/os/Files.h"
+#include "lib/os/LittleEndian.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -139,13 +140,12 @@ void CountCategoryText(std::string_view name) {
 }
 
 DWORD ReadLE32(const std::string& bytes, std::size_t offset) {
-    const auto* p = reinterpret_cast<const BYTE*>(bytes.data()) + offset;
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+    return OS_GetLE32(reinterpret_cast<const BYTE*>(bytes.data()) + offset);
 }
 
 // A length byte and that many characters, cut at the end of the property's
-// data (and at a NUL, which ends every text of the program).
+// data (and at a NUL, which ends every text of the program). The texts of
+// plug-in resources are Windows-1252; the program's are UTF-8.
 std::string PascalText(const std::string& data, std::size_t offset, std::size_t length) {
     if (length == 0) {
         return std::string();
@@ -159,10 +159,11 @@ std::string PascalText(const std::string& data, std::size_t offset, std::size_t 
     if (nul != std::string::npos) {
         text.resize(nul);
     }
-    return text;
+    return OS_TextFromWindows1252(text);
 }
 
-// The NUL-terminated text at offset, at most to the end of the data.
+// The NUL-terminated text at offset, at most to the end of the data,
+// converted from Windows-1252.
 std::string TextAt(const std::string& data, std::size_t offset) {
     if (offset >= data.size()) {
         return std::string();
@@ -171,7 +172,7 @@ std::string TextAt(const std::string& data, std::size_t offset) {
     if (end == std::string::npos) {
         end = data.size();
     }
-    return data.substr(offset, end - offset);
+    return OS_TextFromWindows1252(std::string_view(data).substr(offset, end - offset));
 }
 
 // The bytes of a resource that was found. A resource that cannot be read
@@ -298,24 +299,16 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         }
     }
 
-    // A text resource with an empty text leaves the description as it was.
+    // An empty text (or one too short to reach its offset) builds the
+    // description all the same: " (relative path)", or one blank appended.
     if (module.FirstResourceOfType("_8BFM", &res) && ResourceBytes(module, res, bytes)) {
-        const std::string text = TextAt(bytes, 2);
-        if (!text.empty()) {
-            m_Description = text + " (" + m_RelativePath + ")";
-        }
+        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("TEXT", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        const std::string text = TextAt(bytes, 2);
-        if (!text.empty()) {
-            m_Description = text + " (" + m_RelativePath + ")";
-        }
+        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("CLSS", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        const std::string text = TextAt(bytes, 10);
-        if (!text.empty()) {
-            m_Description += " " + text;
-        }
+        m_Description += " " + TextAt(bytes, 10);
     }
     return TRUE;
 }

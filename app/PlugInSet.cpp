@@ -224,33 +224,13 @@ void CPlugInSet::AddOwnPlugIns(STRINGLIST* pList) const {
     if (pList == nullptr) {
         return;
     }
-    STRINGLIST* pOwn = GetOwnPlugIns();
-    if (pOwn == nullptr) {
+    const STRINGLIST_HOLDER own(GetOwnPlugIns());
+    if (own.Get() == nullptr) {
         return;
     }
-    RemoveExcludedCategories(pOwn);
-    STRINGLIST_Append(pList, pOwn);
+    RemoveExcludedCategories(own.Get());
+    STRINGLIST_Append(pList, own.Get());
     MEMBERSHIP_RemoveDuplicates(pList);
-    STRINGLIST_Destruct(pOwn);
-}
-
-void CPlugInSet::AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) const {
-    STRINGLIST* pOwn = GetOwnPlugIns();
-    if (pOwn == nullptr) {
-        return;
-    }
-    RemoveExcludedCategories(pOwn);
-    // The list has no duplicates yet, so appending and removing duplicates
-    // is appending what it does not hold yet.
-    // seen views the texts of pList (it keeps no copies), so what it is
-    // given is the copy that pList holds, never pOwn's, which goes below.
-    for (const STRINGLIST_NODE* node = pOwn->pHead; node != nullptr; node = node->pNext) {
-        const char* text = STRINGLIST_NodeText(node);
-        if (!seen.Contains(text) && STRINGLIST_Add(pList, text) && pList->pTail != nullptr) {
-            seen.Add(STRINGLIST_NodeText(pList->pTail));
-        }
-    }
-    STRINGLIST_Destruct(pOwn);
 }
 
 void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) const {
@@ -261,8 +241,6 @@ void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) 
     if (pDoc == nullptr) {
         return;
     }
-    CNoCaseIndex plusSeen;
-    CNoCaseIndex minusSeen;
     POSITION pos = m_BaseSetStates.GetStartPosition();
     while (pos != nullptr) {
         std::string name;
@@ -274,9 +252,9 @@ void CPlugInSet::CollectBaseSetPlugIns(STRINGLIST*& pPlus, STRINGLIST*& pMinus) 
             continue;
         }
         if (state == '+') {
-            pBaseSet->AddOwnPlugInsIndexed(pPlus, plusSeen);
+            pBaseSet->AddOwnPlugIns(pPlus);
         } else if (state == '-') {
-            pBaseSet->AddOwnPlugInsIndexed(pMinus, minusSeen);
+            pBaseSet->AddOwnPlugIns(pMinus);
         }
     }
 }
@@ -569,17 +547,16 @@ BOOL CPlugInSet::GetEnabledPlugIns(STRINGLIST*& pList) const {
     if (pDoc == nullptr) {
         return TRUE;
     }
-    STRINGLIST* pResult = NewPathList();
-    if (pResult == nullptr) {
+    const STRINGLIST_HOLDER result(NewPathList());
+    if (result.Get() == nullptr) {
         return TRUE;
     }
-    CResolution(*pDoc, pResult).Resolve(*this);
+    CResolution(*pDoc, result.Get()).Resolve(*this);
     // The caller's list takes the result's strings as they are when it is
     // of the same kind (the usual case); otherwise they are copied.
-    if (!STRINGLIST_Swap(pList, pResult)) {
-        STRINGLIST_Assign(pList, pResult);
+    if (!STRINGLIST_Swap(pList, result.Get())) {
+        STRINGLIST_Assign(pList, result.Get());
     }
-    STRINGLIST_Destruct(pResult);
     return TRUE;
 }
 
@@ -646,12 +623,11 @@ BOOL CPlugInSet::SwitchToSet() {
     if (pDoc == nullptr) {
         return TRUE;
     }
-    STRINGLIST* pEnabled = nullptr;
-    if (!GetEnabledPlugIns(pEnabled)) {
+    STRINGLIST_HOLDER enabled;
+    if (!GetEnabledPlugIns(enabled.Out())) {
         return FALSE;
     }
-    pDoc->SwitchPlugIns(pEnabled);
-    STRINGLIST_Destruct(pEnabled);
+    pDoc->SwitchPlugIns(enabled.Get());
     return TRUE;
 }
 

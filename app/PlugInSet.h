@@ -11,7 +11,6 @@
 
 struct STRINGLIST;
 class CHostApp;
-class CNoCaseIndex;
 
 // The icon number of the sets the program makes by itself; no icon has it,
 // so such sets show the host's icon.
@@ -67,8 +66,15 @@ public:
 
     // Membership, against CVantroDoc::Current (empty results without one).
     // Fills the list (created when null) with the relative paths of every
-    // plug-in the set enables. FALSE only when no list could be made.
+    // plug-in the set enables. FALSE only when no list could be made. It
+    // resolves the set in one pass over the master list (CResolution, in
+    // PlugInSet.cpp) and does not call the four steps below.
     BOOL GetEnabledPlugIns(STRINGLIST*& pList) const;
+
+    // The steps of the membership rule, one list operation each, as the rule
+    // is stated: the reference that the tests compare GetEnabledPlugIns
+    // against (same texts, same order, same letter case). The program itself
+    // resolves through GetEnabledPlugIns only.
     // A new list: the plug-ins of an included category, and those of a
     // category not mentioned that the explicit list holds (ignoring case);
     // without duplicates.
@@ -97,9 +103,4 @@ public:
     // switch then start the host with the files (whatever the switch did).
     BOOL SwitchToSet();
     BOOL SwitchAndLaunch(STRINGLIST* pFiles);
-
-private:
-    // AddOwnPlugIns into a list already without duplicates, whose entries
-    // seen indexes (ignoring case).
-    void AddOwnPlugInsIndexed(STRINGLIST* pList, CNoCaseIndex& seen) const;
 };

@@ -8,6 +8,16 @@
 
 // ---- CMapStringToState ------------------------------------------------------
 
+namespace {
+
+// A state is one character of its own: one outside ASCII (from a damaged
+// file) is more than one byte in the program's texts, and stands as '?'.
+char StateChar(char c) {
+    return (static_cast<unsigned char>(c) & 0x80) != 0 ? '?' : c;
+}
+
+} // namespace
+
 char CMapStringToState::GetState(std::string_view name) const {
     if (IsEmpty()) {
         return ' '; // most sets have no states: no need to hash the name
@@ -16,7 +26,7 @@ char CMapStringToState::GetState(std::string_view name) const {
     if (pair == nullptr || pair->value.empty()) {
         return ' ';
     }
-    return pair->value[0];
+    return StateChar(pair->value[0]);
 }
 
 void CMapStringToState::SetState(const std::string& name, char state) {
@@ -24,13 +34,13 @@ void CMapStringToState::SetState(const std::string& name, char state) {
         RemoveKey(name);
         return;
     }
-    SetAt(name, std::string(1, state));
+    SetAt(name, std::string(1, StateChar(state)));
 }
 
 void CMapStringToState::GetNextState(POSITION& pos, std::string& name, char& state) const {
     std::string value;
     GetNextAssoc(pos, name, value);
-    state = value.empty() ? ' ' : value[0];
+    state = value.empty() ? ' ' : StateChar(value[0]);
 }
 
 void CMapStringToState::CopyStates(const CMapStringToState& other) {

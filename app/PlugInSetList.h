@@ -16,7 +16,9 @@ struct STRINGLIST;
 class CMapStringToState : public CMapStringToString {
 public:
     char GetState(std::string_view name) const;
-    // ' ' removes the entry; any other character is stored as a one-character value.
+    // ' ' removes the entry; any other character is stored as a one-character
+    // value (a byte outside ASCII, which is no character of its own in UTF-8,
+    // as '?', and a stored value that begins with one reads as '?').
     void SetState(const std::string& name, char state);
     // Steps through the entries; the state is ' ' for an empty value.
     void GetNextState(POSITION& pos, std::string& name, char& state) const;

@@ -14,21 +14,22 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/FileWriter.h"
+#include "lib/os/Files.h"
+#include "lib/os/Find.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-constexpr const char* kMasterFileName = "config.VantroHX";
 
 // The base-set names cut their menu category to this many characters.
 constexpr std::size_t kMenuSetNameChars = 16;
@@ -53,8 +54,8 @@ bool HasPlugInExtension(const char* path) {
     if (n < 4 || path[n - 4] != '.') {
         return false;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    const char ext[3] = {lower(path[n - 3]), lower(path[n - 2]), lower(path[n - 1])};
+    const char ext[3] = {OS_FoldAscii(path[n - 3]), OS_FoldAscii(path[n - 2]),
+                         OS_FoldAscii(path[n - 1])};
     for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
         if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;
@@ -236,6 +237,7 @@ CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
 
 BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
+    m_nNamesPassedOver = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -253,8 +255,10 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    const unsigned long long passedOverBefore = OS_FindPassedOverCount();
     const CFoundPaths enabled = ScanFolder(enabledFolder);
     const CFoundPaths disabled = ScanFolder(disabledFolder);
+    m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
@@ -469,8 +473,7 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     }
     // An empty file is not read and is no error. (A file whose size cannot
     // be learnt is opened, so that the user hears why it cannot be read.)
-    std::error_code error;
-    if (std::filesystem::file_size(OS_ToNativePath(path), error) == 0 && !error) {
+    if (OS_GetFileSizeAt(path) == 0) {
         return TRUE;
     }
     if (!OnOpenDocument(path)) {
@@ -479,12 +482,50 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     return TRUE;
 }
 
-BOOL CVantroDoc::SaveMaster() {
+std::string CVantroDoc::GetMasterPath() const {
     PATHNAME path;
     if (!PATHNAME_Join(path, Host().AppRoot, kMasterFileName)) {
-        AfxMessageBox("Invalid filename.");
-        return TRUE;
+        return std::string();
     }
-    OnSaveDocument(path);
-    return TRUE;
+    return path;
+}
+
+DWORD CVantroDoc::GetWriteFlags() const {
+    return OS_NEWFILE_FIXED_TEMP;
+}
+
+BOOL CVantroDoc::SaveMaster() {
+    const std::string path = GetMasterPath();
+    if (path.empty()) {
+        AfxMessageBox("Invalid filename.");
+        return FALSE;
+    }
+    if (m_bLoadIncomplete) {
+        AfxMessageBox(std::string(kMasterFileName) +
+                          " was not saved: it could not be read completely, and writing it now "
+                          "would lose what was not read.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return OnSaveDocument(path.c_str());
+}
+
+BOOL CVantroDoc::DeleteMaster() {
+    const std::string path = GetMasterPath();
+    if (path.empty() || !PATHNAME_Exists(path.c_str())) {
+        return FALSE;
+    }
+    if (m_bLoadIncomplete) {
+        AfxMessageBox(std::string(kMasterFileName) +
+                          " was kept: it could not be read completely, and deleting it would "
+                          "lose what was not read.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // errno says why when the file could not be deleted.
+    const BOOL bRemoved = PATHNAME_Remove(path.c_str());
+    const int error = errno;
+    ZKL_VERIFY(bRemoved);
+    errno = error;
+    return bRemoved ? TRUE : FALSE;
 }

@@ -18,6 +18,9 @@ class CPlugInAP;
 class CPlugInSet;
 struct STRINGLIST;
 
+// The master file's name, in the host's folder.
+inline constexpr const char* kMasterFileName = "config.VantroHX";
+
 // One move the switching engine made (or, in a dry run, would make).
 struct SWITCH_MOVE {
     std::string relativePath;
@@ -25,6 +28,9 @@ struct SWITCH_MOVE {
     std::string to;
     bool enable = false; // towards the plug-ins folder
     bool ok = false;
+    // Why the move cannot succeed, when that was known before it was tried
+    // (in a dry run: why it would fail); nullptr otherwise.
+    const char* problem = nullptr;
 };
 
 struct SWITCH_OPTIONS {
@@ -49,14 +55,37 @@ public:
 
     static CVantroDoc* Current;
 
-    // Set when the master file could not be read completely (damaged data
-    // that the reading went on past, or an error that stopped it): writing
-    // the document back then would lose what was not read.
+    // Set when the master file could not be read completely (it could not be
+    // opened or read, damaged data that the reading went on past, or an error
+    // that stopped it): writing the document back, or deleting the file, would
+    // then lose what was not read, and SaveMaster and DeleteMaster refuse.
+    // A wrong first signature alone, and a file that ends where its last
+    // signature should be, lose nothing and do not set it.
     BOOL m_bLoadIncomplete = FALSE;
+
+    // How many names in the two plug-in folders the last LoadMaster passed
+    // over because no Windows name can hold them (a backslash, a colon, a
+    // control character ... in a POSIX name): such files are never taken up.
+    unsigned long long m_nNamesPassedOver = 0;
+
+    // The largest master file that is read (room for well over a million
+    // records): a bigger one is not one of ours ("Unexpected file format.").
+    static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
 
     BOOL LoadMaster();
     BOOL LoadMasterArchive(const char* folder);
+    // Writes the master file (through a temporary file beside it whose name
+    // is fixed: the caller holds the host's writer lock, CHostSession). TRUE
+    // when it is written; FALSE after a message when it could not be, or
+    // when the load was incomplete (the file is then left as it is).
     BOOL SaveMaster();
+    // Deletes the master file (the uninstall). TRUE when it was deleted;
+    // FALSE after a message when the load was incomplete (the file is kept),
+    // and FALSE when there was none or it could not be deleted (errno then
+    // says why).
+    BOOL DeleteMaster();
+    // The master file's path, empty when it cannot be formed.
+    std::string GetMasterPath() const;
     BOOL GetAllPlugInsAsSet(CPlugInSet& set);
     void AddMenuBaseSets();
     void AddFolderBaseSets();
@@ -70,6 +99,8 @@ public:
 
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
+    DWORD GetWriteFlags() const override;
+    unsigned long long GetMaxFileSize() const override { return kMaxMasterFileSize; }
 
     CPlugInAP* FindPlugIn(std::string_view relativePath) const;
     CHostApp& Host() const;
@@ -82,9 +113,12 @@ public:
     // any other: by the whole entry; 0, 1 and 2 ignore case.
     static void SortStringList(STRINGLIST* pList, int mode,
                                int (*pfnCompare)(const char*, const char*) = nullptr);
-    // A relative plug-in path that stays inside the folder it is joined to:
-    // not empty, no drive or colon, no leading separator, no ".." component.
-    // The switching engine moves only such paths.
+    // A relative plug-in path that stays inside the folder it is joined to
+    // and that Windows can hold: not empty, no drive, no leading separator,
+    // no "." or ".." component, every name one a Windows name can hold
+    // (OS_IsWindowsName). The switching engine moves only such paths; a
+    // record inside the folders whose name Windows cannot hold is a failed
+    // move whenever its file is not where the set wants it.
     static BOOL IsSafeRelativePath(const char* relativePath);
 
 private:

@@ -8,14 +8,15 @@
 
 namespace {
 
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
-
 // 'vnhx' with its first character in the most significant byte; stored
 // little-endian it reads "xhnv".
 constexpr DWORD kSignature = (DWORD{'v'} << 24) | (DWORD{'n'} << 16) | (DWORD{'h'} << 8) | 'x';
 
-void SerializeSignature(CArchive& ar) {
+// A signature that differs is reported and reading goes on. One between the
+// parts also counts as damage (the part before it did not end where it
+// should); the first one guards nothing that was read, so a file whose first
+// bytes alone are wrong still loads complete.
+void SerializeSignature(CArchive& ar, bool bBetweenParts = true) {
     if (ar.IsStoring()) {
         ar << kSignature;
         return;
@@ -23,7 +24,7 @@ void SerializeSignature(CArchive& ar) {
     DWORD signature = 0;
     ar >> signature;
     const bool bSignature = signature == kSignature;
-    if (!VERIFY_TEXT(bSignature, "signature=='vnhx'")) {
+    if (!ZKL_VERIFY_TEXT(bSignature, "signature=='vnhx'") && bBetweenParts) {
         ar.NoteDamage();
     }
 }
@@ -31,14 +32,17 @@ void SerializeSignature(CArchive& ar) {
 } // namespace
 
 void CVantroDoc::Serialize(CArchive& ar) {
+    // Set when everything but the last signature was read undamaged.
+    bool bAllPartsRead = false;
+    const int nDamageBefore = ar.GetDamageCount();
     const auto serialize = [&] {
-        SerializeSignature(ar);
+        SerializeSignature(ar, false);
         SERIALIZE_OB_MAP_HOOKS hooks;
         // A value that refers back to a record read before (one record under
         // two keys) never comes from the writer: it is not taken as a record.
         hooks.onBackReference = [&ar](std::string_view key, const CArchiveRef&) {
             const bool bNewRecord = false;
-            VERIFY_TEXT(bNewRecord, ("back reference for " + std::string(key)).c_str());
+            ZKL_VERIFY_TEXT(bNewRecord, ("back reference for " + std::string(key)).c_str());
             ar.NoteDamage();
         };
         SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);
@@ -46,6 +50,7 @@ void CVantroDoc::Serialize(CArchive& ar) {
         m_BaseSets.Serialize(ar);
         SerializeSignature(ar);
         m_Sets.Serialize(ar);
+        bAllPartsRead = ar.GetDamageCount() == nDamageBefore;
         SerializeSignature(ar);
     };
     if (ar.IsStoring()) {
@@ -55,10 +60,12 @@ void CVantroDoc::Serialize(CArchive& ar) {
         return;
     }
     // Reading stops at the first damage; the records read completely before
-    // it stay in the document.
-    const int nDamageBefore = ar.GetDamageCount();
+    // it stay in the document. A file that ends where its last signature
+    // should be has lost nothing: every record and set was read.
     if (!AfxCatchArchiveErrors(serialize)) {
-        m_bLoadIncomplete = TRUE;
+        if (!bAllPartsRead) {
+            m_bLoadIncomplete = TRUE;
+        }
         AfxMessageBox("CVantroDoc::Serialize - Error", MB_OK);
     }
     if (ar.GetDamageCount() != nDamageBefore) {

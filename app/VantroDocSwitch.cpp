@@ -6,16 +6,15 @@
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Files.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
-
-// A verification report with a condition text of its own.
-#define VERIFY_TEXT(ok, text) ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
 
 // How often the progress callback hears of the walk.
 constexpr std::size_t kProgressStep = 64;
@@ -23,6 +22,13 @@ constexpr std::size_t kProgressStep = 64;
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
+
+// Why a move cannot succeed, when that is known before it is tried.
+constexpr const char* kProblemTooLong = "the path is too long";
+constexpr const char* kProblemForeignName = "the name is one Windows cannot hold";
+constexpr const char* kProblemOutside = "a folder on the way is a link or a file, not a folder";
+constexpr const char* kProblemFolderMissing = "the destination folder does not exist";
+constexpr const char* kProblemFolderCannotBeMade = "the destination folder cannot be made";
 
 // Tells, once per folder, whether a file's folder is the plug-in folder or a
 // real folder below it, with no symbolic link on the way: a sub-folder that
@@ -117,28 +123,73 @@ private:
 
 } // namespace
 
-BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
+namespace {
+
+enum class PATH_KIND {
+    safe,
+    leadsOut,   // another spelling than the scan's, which could name a file outside
+    foreignName // inside the folders, but a name no Windows name can hold
+};
+
+PATH_KIND KindOfRelativePath(const char* relativePath) {
     if (relativePath == nullptr || relativePath[0] == '\0' ||
-        std::strchr(relativePath, ':') != nullptr || std::strchr(relativePath, '/') != nullptr) {
-        return FALSE;
+        std::strchr(relativePath, '/') != nullptr ||
+        (relativePath[0] != '\0' && relativePath[1] == ':')) {
+        return PATH_KIND::leadsOut;
     }
     // The one form the scan writes: components separated by single
     // backslashes, none empty, "." or "..". Any other spelling could name a
     // file outside the folders, or a file that another record names too.
+    bool bForeign = false;
     const char* component = relativePath;
     for (const char* p = relativePath;; ++p) {
         if (*p == '\0' || IsSeparator(*p)) {
             const std::ptrdiff_t n = p - component;
             if (n == 0 || (n == 1 && component[0] == '.') ||
                 (n == 2 && component[0] == '.' && component[1] == '.')) {
-                return FALSE;
+                return PATH_KIND::leadsOut;
             }
+            bForeign = bForeign ||
+                       !OS_IsWindowsName(std::string_view(component, static_cast<std::size_t>(n)));
             if (*p == '\0') {
-                return TRUE;
+                return bForeign ? PATH_KIND::foreignName : PATH_KIND::safe;
             }
             component = p + 1;
         }
     }
+}
+
+// In a dry run: why the folder that is to hold dest cannot be there when the
+// move is made (nullptr when it can). On the enabled side no folder is made;
+// on the disabled side the missing ones are made, which fails where the
+// nearest entry that exists on the way is not a folder.
+const char* DestinationFolderProblem(const char* dest, bool bMayMakeFolders) {
+    PATHNAME folder;
+    if (!PATHNAME_GetParentFolder(dest, folder)) {
+        return kProblemTooLong;
+    }
+    OS_ENTRY_KIND kind = OS_GetEntryKind(folder);
+    if (kind == OS_ENTRY_FOLDER) {
+        return nullptr;
+    }
+    if (!bMayMakeFolders) {
+        return kind == OS_ENTRY_NONE ? kProblemFolderMissing : kProblemFolderCannotBeMade;
+    }
+    while (kind == OS_ENTRY_NONE) {
+        PATHNAME parent;
+        if (!PATHNAME_GetParentFolder(folder, parent) || std::strcmp(parent, folder) == 0) {
+            return kProblemFolderCannotBeMade;
+        }
+        PATHNAME_Copy(folder, parent);
+        kind = OS_GetEntryKind(folder);
+    }
+    return kind == OS_ENTRY_FOLDER ? nullptr : kProblemFolderCannotBeMade;
+}
+
+} // namespace
+
+BOOL CVantroDoc::IsSafeRelativePath(const char* relativePath) {
+    return KindOfRelativePath(relativePath) == PATH_KIND::safe ? TRUE : FALSE;
 }
 
 void CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled) {
@@ -180,10 +231,11 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         // The record's path as the file operations take it (up to a NUL).
         const char* relative = pPlugIn->m_RelativePath.c_str();
         // A damaged or edited master file may hold a path that leads out of
-        // the folders: such a record is never moved.
-        if (!IsSafeRelativePath(relative)) {
-            VERIFY_TEXT(FALSE,
-                        ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
+        // the folders: such a record is never moved, nor looked at.
+        const PATH_KIND pathKind = KindOfRelativePath(relative);
+        if (pathKind == PATH_KIND::leadsOut) {
+            ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + std::string(relative)).c_str());
             continue;
         }
 
@@ -197,6 +249,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             failed.relativePath = relative;
             failed.enable = enabled.Contains(relative);
             failed.ok = ZKL_VERIFY(FALSE) != 0;
+            failed.problem = kProblemTooLong;
             if (options.onMove) {
                 options.onMove(failed);
             }
@@ -214,18 +267,29 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         SWITCH_MOVE move;
         move.relativePath = relative;
         move.enable = bEnable;
-        if (move.enable) {
+        if (pathKind == PATH_KIND::foreignName) {
+            // A record of a name no Windows name can hold (taken up before
+            // such names were passed over) is never moved: the file stays
+            // where the set does not want it, and the caller hears of it.
+            move.from = bEnable ? DisabledPlugIn : EnabledPlugIn;
+            move.to = bEnable ? EnabledPlugIn : DisabledPlugIn;
+            move.ok = ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + move.relativePath).c_str());
+            move.problem = kProblemForeignName;
+        } else if (move.enable) {
             move.from = DisabledPlugIn;
             move.to = EnabledPlugIn;
             if (!contained.Inside(DisabledPlugIn, disabledFolder) ||
                 !contained.Inside(EnabledPlugIn, enabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(DisabledPlugIn,EnabledPlugIn)");
+                move.problem = kProblemOutside;
             } else if (options.dryRun) {
-                move.ok = true;
+                move.problem = DestinationFolderProblem(EnabledPlugIn, false);
+                move.ok = move.problem == nullptr;
             } else {
                 // No folder is made on this side: when the sub-folder has gone,
                 // the move fails and the file stays disabled.
-                move.ok = VERIFY_TEXT(
+                move.ok = ZKL_VERIFY_TEXT(
                     OS_MoveFileEx(DisabledPlugIn, EnabledPlugIn, OS_MOVE_SOURCE_IS_FILE),
                     "MoveFile(DisabledPlugIn,EnabledPlugIn)");
             }
@@ -234,23 +298,25 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
             move.to = DisabledPlugIn;
             if (!contained.Inside(EnabledPlugIn, enabledFolder) ||
                 !contained.Inside(DisabledPlugIn, disabledFolder)) {
-                move.ok = VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                move.ok = ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                move.problem = kProblemOutside;
             } else if (options.dryRun) {
-                move.ok = true;
+                move.problem = DestinationFolderProblem(DisabledPlugIn, true);
+                move.ok = move.problem == nullptr;
             } else {
                 // Every missing folder on the way is made first (none is
                 // missing when the walk has seen the folder already).
                 if (!contained.FolderIsThere(DisabledPlugIn, disabledFolder)) {
-                    VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
-                                "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
+                    ZKL_VERIFY_TEXT(PATHNAME_CreateAllFoldersForFile(DisabledPlugIn),
+                                    "PATHNAME_CreateAllFoldersForFile(DisabledPlugIn)");
                     contained.SetRootThere(OS_FolderExists(disabledFolder) != 0);
                 }
                 // The folders just made are looked at before the move.
                 move.ok = contained.Inside(DisabledPlugIn, disabledFolder)
-                              ? VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
-                                                          OS_MOVE_SOURCE_IS_FILE),
-                                            "MoveFile(EnabledPlugIn,DisabledPlugIn)")
-                              : VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
+                              ? ZKL_VERIFY_TEXT(OS_MoveFileEx(EnabledPlugIn, DisabledPlugIn,
+                                                              OS_MOVE_SOURCE_IS_FILE),
+                                                "MoveFile(EnabledPlugIn,DisabledPlugIn)")
+                              : ZKL_VERIFY_TEXT(FALSE, "IsInFolder(EnabledPlugIn,DisabledPlugIn)");
             }
         }
         if (options.onMove) {

@@ -5,8 +5,10 @@
 #include "lib/base/PATHFIND.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/os/Find.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cerrno>
 #include <cstring>
 
 BOOL IsUninstallCommandLine(const char* commandLine) {
@@ -84,15 +86,21 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
 
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
-    char FullPathConfig[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathConfig, host.AppRoot, "config.VantroHX");
+    result.configExisted = PATHNAME_Exists(doc.GetMasterPath().c_str()) != FALSE;
     if (result.failed == 0) {
-        result.configRemoved = ZKL_VERIFY(PATHNAME_Remove(FullPathConfig)) != 0;
+        result.configIncomplete = doc.m_bLoadIncomplete != FALSE;
+        errno = 0;
+        result.configRemoved = doc.DeleteMaster() != FALSE;
+        if (result.configExisted && !result.configRemoved && !result.configIncomplete) {
+            result.configError = errno != 0 ? errno : EIO;
+        }
     }
 
     char FullPathDisabled[OS_MAX_PATH + 1];
     PATHNAME_Join(FullPathDisabled, host.AppRoot, host.DisabledFolder);
+    const unsigned long long passedOver = OS_FindPassedOverCount();
     result.filesLeft = CountFilesInFolder(FullPathDisabled);
+    result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);
     if (result.filesLeft == 0) {
         PATHNAME_AddTrailingSeparator(FullPathDisabled);
         result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;

@@ -17,17 +17,22 @@ BOOL IsUninstallCommandLine(const char* commandLine);
 int CountFilesInFolder(const char* folder);
 
 struct UNINSTALL_RESULT {
-    bool hostRunning = false;     // the running check refused: nothing was done
-    int enabled = 0;              // plug-ins moved back into the plug-ins folder
-    int failed = 0;               // moves that failed (those files stay disabled)
-    bool configRemoved = false;   // config.VantroHX deleted (kept when a move failed)
-    int filesLeft = 0;            // files still below the disabled folder
-    bool disabledRemoved = false; // the disabled folder removed
+    bool hostRunning = false;      // the running check refused: nothing was done
+    int enabled = 0;               // plug-ins moved back into the plug-ins folder
+    int failed = 0;                // moves that failed (those files stay disabled)
+    bool configExisted = false;    // there was a config.VantroHX
+    bool configRemoved = false;    // config.VantroHX deleted (kept when a move failed)
+    bool configIncomplete = false; // kept because it could not be read completely
+    int configError = 0;           // why deleting it failed (an errno value), or 0
+    int filesLeft = 0;             // files still below the disabled folder (with names
+                                   // no Windows name can hold, which no walk sees)
+    bool disabledRemoved = false;  // the disabled folder removed
     std::vector<SWITCH_MOVE> moves;
 };
 
 // The uninstall sequence: every plug-in the master list knows back into the
 // plug-ins folder, the master file deleted (kept when a plug-in could not be
-// moved back), the disabled folder removed when no file is left in it. When
-// the host is running, nothing at all is done.
+// moved back, and when it could not be read completely: the document refuses
+// then), the disabled folder removed when no file is left in it. When the
+// host is running, nothing at all is done.
 UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options = {});

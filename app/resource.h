@@ -42,6 +42,18 @@
 // icon. Such sets show the host's icon instead. Never add an icon 128.
 #define IDI_NONE 128
 
+#ifndef RC_INVOKED
+// Every icon number, for code that must know whether a number names one of
+// the program's icons without loading it (a set's icon is decided by the
+// core on every platform): static const int icons[] = {VHX_ICON_NUMBERS};
+#define VHX_ICON_NUMBERS                                                                           \
+    IDI_VANTROHX, IDI_HOST_AFTEREFFECTS, IDI_HOST_ILLUSTRATOR, IDI_HOST_PHOTOSHOP,                 \
+        IDI_SET_PHOTOSHOP_FILTERS, IDI_HOST_PREMIERE4, IDI_HOST_PREMIERE5, IDI_SET_QUICKTIME,      \
+        IDI_SET_VIDEO_FOR_WINDOWS, IDI_TREE_CHECKED, IDI_TREE_ALL_OF_CATEGORY, IDI_TREE_EXPANDED,  \
+        IDI_TREE_COLLAPSED, IDI_TREE_UNCHECKED, IDI_TREE_NONE_OF_CATEGORY, IDI_BASESET_ENABLED,    \
+        IDI_BASESET_DISABLED, IDI_BASESET_UNUSED
+#endif
+
 // ---- Bitmaps (RT_BITMAP) ----------------------------------------------------
 
 // 32 x 32: a checkerboard of RGB(192,192,192) and RGB(0,255,0), green in the

@@ -307,10 +307,9 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     result.rows.push_back(Run("resolve", 3 * reps,
                               {nullptr,
                                [&] {
-                                   STRINGLIST* list = nullptr;
-                                   regular.GetEnabledPlugIns(list);
-                                   enabledCount = STRINGLIST_GetCount(list);
-                                   STRINGLIST_Destruct(list);
+                                   STRINGLIST_HOLDER list;
+                                   regular.GetEnabledPlugIns(list.Out());
+                                   enabledCount = STRINGLIST_GetCount(list.Get());
                                },
                                [&] { bench::BaselineResolve(half, keys); }}));
     if (enabledCount <= 0 || enabledCount >= static_cast<int>(n)) {
@@ -343,8 +342,8 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     doc->m_BaseSets.RemoveAll();
 
     // Switch: all enabled to half enabled, and back, on the real tree.
-    STRINGLIST* halfList = MakeList(half);
-    STRINGLIST* allList = MakeList(keys);
+    const STRINGLIST_HOLDER halfList(MakeList(half));
+    const STRINGLIST_HOLDER allList(MakeList(keys));
     const std::unordered_set<std::string> halfSet(half.begin(), half.end());
     std::vector<bench::SwitchStep> toHalf;
     std::vector<bench::SwitchStep> toAll;
@@ -360,11 +359,11 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     std::vector<double> oursHalf, oursAll, baseHalf, baseAll;
     for (int i = -1; i < reps; ++i) {
         auto t0 = Clock::now();
-        doc->SwitchPlugIns(halfList);
+        doc->SwitchPlugIns(halfList.Get());
         auto t1 = Clock::now();
         movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
         auto t2 = Clock::now();
-        doc->SwitchPlugIns(allList);
+        doc->SwitchPlugIns(allList.Get());
         auto t3 = Clock::now();
         movedRight = movedRight && CountFiles(disabledFolder) == 0;
         auto t4 = Clock::now();
@@ -379,8 +378,6 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
             baseAll.push_back(Seconds(t5, t6));
         }
     }
-    STRINGLIST_Destruct(halfList);
-    STRINGLIST_Destruct(allList);
     if (!movedRight || baselineMoved != 2 * (n - half.size())) {
         return Fail("a switch did not move the files it should have");
     }

@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 
 #include "app/HostApp.h"
+#include "app/HostSession.h"
 #include "app/LineIO.h"
 #include "app/Membership.h"
 #include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
+#include "app/PlugInLocation.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
@@ -15,26 +17,30 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 #include "tools/demohost/DemoHost.h"
+
+#include "app/Version.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-// A record's texts go into JSON as the strings they are.
+// A record's texts go into JSON as the strings they are (what is not UTF-8
+// in them is replaced when the JSON is written).
 void to_json(json& j, const CPooledText& text) {
     j = text.str();
 }
@@ -43,15 +49,14 @@ namespace vhxcli {
 
 namespace {
 
+// How long launch waits for the started host to show in the running check
+// (Wine, starting cold, takes a second or two).
+constexpr int kLaunchWaitMs = 10000;
+
 // ---- Messages ----------------------------------------------------------------
 
-// Every user message of the program goes to standard error; the command
-// line remembers that one was shown, so that a failed load or save ends
-// with the file status.
-int g_nMessages = 0;
-
+// Every user message of the program goes to standard error.
 int PrintMessage(const std::string& text, UINT) {
-    ++g_nMessages;
     std::cerr << "vantrohx: " << text << "\n";
     return IDOK;
 }
@@ -68,14 +73,79 @@ std::string Native(const CPooledText& winPath) {
     return OS_ToNativePath(winPath.c_str());
 }
 
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+// JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
+// ending the program.
+std::string Dump(const json& j) {
+    return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// A text as a line of table or list output shows it: control characters
+// (C0, DEL and C1) and bytes that are no UTF-8 are escaped (\n, \t, \r,
+// \xNN, \uNNNN), so that a name can neither forge rows nor reach the terminal
+// as an escape sequence. Everything else is kept.
+std::string Shown(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto hex = [&out](const char* form, unsigned value) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, form, value);
+        out += buf;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c < 0x20 || c == 0x7F) {
+                hex("\\x%02x", c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed UTF-8 sequence starting here, or 0.
+        const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                              : c >= 0xE0 && c <= 0xEF ? 3
+                              : c >= 0xF0 && c <= 0xF4 ? 4
+                                                       : 0;
+        unsigned code = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        bool ok = n != 0 && i + n <= text.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            ok = (cont & 0xC0) == 0x80;
+            code = (code << 6) | (cont & 0x3F);
+        }
+        ok = ok && !(n == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) &&
+             !(n == 4 && (code < 0x10000 || code > 0x10FFFF));
+        if (!ok) {
+            hex("\\x%02x", c);
+            ++i;
+        } else if (code >= 0x80 && code <= 0x9F) {
+            hex("\\u%04x", code);
+            i += n;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
         }
     }
     return out;
+}
+
+// A path or name holds something no Windows name can hold: in the Windows
+// form the program works in, it cannot be expressed.
+bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
+    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().c_str())) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << Shown(given)
+              << ": the path holds a name that Windows cannot hold (\\ : * ? \" < > | or a "
+                 "control character)\n";
+    return true;
 }
 
 std::string JoinPath(const char* a, const char* b) {
@@ -83,53 +153,20 @@ std::string JoinPath(const char* a, const char* b) {
     return PATHNAME_Join(out, a, b) ? std::string(out) : std::string();
 }
 
-// ---- The loaded host and document ------------------------------------------------
+// ---- Records ------------------------------------------------------------------------
 
-struct Session {
-    std::unique_ptr<CHostApp> host;
-    std::unique_ptr<CVantroDoc> doc;
-    bool loadErrors = false; // a message was shown while loading the master file
-};
-
-// Builds the host model for the folder and loads the document exactly as the
-// window does: the master file and the folders, then the first-start defaults.
-std::optional<Session> Load(const std::string& hostDir) {
-    std::error_code ec;
-    fs::path dir = fs::absolute(hostDir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        std::cerr << "vantrohx: " << hostDir << " is not a folder\n";
-        return std::nullopt;
+const char* LocationName(PLUGIN_LOCATION where) {
+    switch (where) {
+    case PLUGIN_LOCATION::Enabled:
+        return "enabled";
+    case PLUGIN_LOCATION::Disabled:
+        return "disabled";
+    case PLUGIN_LOCATION::Both:
+        return "both";
+    case PLUGIN_LOCATION::Missing:
+        break;
     }
-    std::string win = OS_FromNativePath(dir.lexically_normal().string().c_str());
-    if (win.size() >= OS_MAX_PATH - 1) {
-        std::cerr << "vantrohx: the host folder's path is too long\n";
-        return std::nullopt;
-    }
-    Session s;
-    s.host = std::make_unique<CHostApp>(win.c_str());
-    CHostApp::Current = s.host.get();
-    s.doc = std::make_unique<CVantroDoc>(s.host.get());
-    int before = g_nMessages;
-    CVantroDoc& m_Document = *s.doc;
-    ZKL_VERIFY(m_Document.LoadMaster());
-    s.loadErrors = g_nMessages != before || m_Document.m_bLoadIncomplete;
-    if (m_Document.m_bLoadIncomplete && g_nMessages == before) {
-        std::cerr << "vantrohx: config.VantroHX is damaged: some of what it holds could not be "
-                     "read\n";
-    }
-    s.doc->AddFirstStartDefaults();
-    return s;
-}
-
-// Where a record's file is now.
-const char* Location(const CHostApp& host, const CPlugInAP& rec) {
-    std::string enabled =
-        JoinPath(JoinPath(host.AppRoot, host.PlugInsFolder).c_str(), rec.m_RelativePath.c_str());
-    std::string disabled =
-        JoinPath(JoinPath(host.AppRoot, host.DisabledFolder).c_str(), rec.m_RelativePath.c_str());
-    bool e = !enabled.empty() && PATHNAME_FileExists(enabled.c_str());
-    bool d = !disabled.empty() && PATHNAME_FileExists(disabled.c_str());
-    return e && d ? "both" : e ? "enabled" : d ? "disabled" : "missing";
+    return "missing";
 }
 
 template <class F> void ForEachRecord(const CVantroDoc& doc, F f) {
@@ -143,7 +180,7 @@ template <class F> void ForEachRecord(const CVantroDoc& doc, F f) {
 json RecordJson(const CHostApp& host, const CPlugInAP& rec, bool withPiPL) {
     json j;
     j["relativePath"] = rec.m_RelativePath;
-    j["location"] = Location(host, rec);
+    j["location"] = LocationName(GetPlugInLocation(host, rec));
     j["category"] = rec.m_Category;
     j["description"] = rec.m_Description;
     j["version"] = rec.m_Version;
@@ -159,7 +196,7 @@ void PrintTable(const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows) {
     auto printRow = [](const std::vector<std::string>& row) {
         for (std::size_t i = 0; i < row.size(); ++i) {
-            std::cout << (i ? "\t" : "") << row[i];
+            std::cout << (i ? "\t" : "") << Shown(row[i]);
         }
         std::cout << "\n";
     };
@@ -179,10 +216,10 @@ const CPlugInSet* FindSet(const CVantroDoc& doc, const std::string& name, bool b
     if (const CPlugInSet* set = list.FindSetByName(name)) {
         return set;
     }
-    std::cerr << "vantrohx: there is no " << (base ? "base set" : "set") << " named \"" << name
-              << "\". The " << (base ? "base sets" : "sets") << " are:\n";
+    std::cerr << "vantrohx: there is no " << (base ? "base set" : "set") << " named \""
+              << Shown(name) << "\". The " << (base ? "base sets" : "sets") << " are:\n";
     for (int i = 0; i < list.GetCount(); ++i) {
-        std::cerr << "  " << list.GetAt(i)->m_Name << "\n";
+        std::cerr << "  " << Shown(list.GetAt(i)->m_Name) << "\n";
     }
     return nullptr;
 }
@@ -201,15 +238,15 @@ json StatesJson(const CMapStringToState& map) {
 
 // ---- Commands ------------------------------------------------------------------------
 
-int CmdStatus(Session& s, bool asJson) {
-    const CHostApp& host = *s.host;
+int CmdStatus(CHostSession& s, bool asJson) {
+    const CHostApp& host = s.Host();
     int enabled = 0, disabled = 0, both = 0, missing = 0;
-    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
-        std::string where = Location(host, rec);
-        enabled += where == "enabled";
-        disabled += where == "disabled";
-        both += where == "both";
-        missing += where == "missing";
+    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
+        const PLUGIN_LOCATION where = GetPlugInLocation(host, rec);
+        enabled += where == PLUGIN_LOCATION::Enabled;
+        disabled += where == PLUGIN_LOCATION::Disabled;
+        both += where == PLUGIN_LOCATION::Both;
+        missing += where == PLUGIN_LOCATION::Missing;
     });
     const char* builtIn = host.GetBuiltInSetsName();
     json j;
@@ -221,18 +258,21 @@ int CmdStatus(Session& s, bool asJson) {
     j["pluginsFolder"] = Native(JoinPath(host.AppRoot, host.PlugInsFolder));
     j["disabledFolder"] = Native(JoinPath(host.AppRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
-    j["records"] = s.doc->m_MasterList.GetCount();
-    j["sets"] = s.doc->m_Sets.GetCount();
-    j["baseSets"] = s.doc->m_BaseSets.GetCount();
+    j["records"] = s.Doc().m_MasterList.GetCount();
+    j["sets"] = s.Doc().m_Sets.GetCount();
+    j["baseSets"] = s.Doc().m_BaseSets.GetCount();
     j["enabled"] = enabled;
     j["disabled"] = disabled;
     j["both"] = both;
     j["missing"] = missing;
+    j["namesWindowsCannotHold"] = s.Doc().m_nNamesPassedOver;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
-    auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    auto text = [](const json& v) {
+        return Shown(v.is_string() ? v.get<std::string>() : v.dump());
+    };
     std::string version = text(j["version"]);
     char number[32];
     std::snprintf(number, sizeof number, "%u.%u", static_cast<unsigned>(host.m_Version >> 16),
@@ -248,15 +288,19 @@ int CmdStatus(Session& s, bool asJson) {
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
               << "Plug-ins:        " << enabled << " enabled, " << disabled << " disabled, " << both
-              << " in both folders, " << missing << " missing\n";
+              << " in both folders, " << missing << " missing\n"
+              << "Names Windows cannot hold: " << s.Doc().m_nNamesPassedOver
+              << (s.Doc().m_nNamesPassedOver != 0 ? " (not taken up; rename them to manage them)"
+                                                  : "")
+              << "\n";
     return kExitOk;
 }
 
-int CmdPlugins(Session& s, bool asJson) {
+int CmdPlugins(CHostSession& s, bool asJson) {
     json arr = json::array();
     std::vector<std::vector<std::string>> rows;
-    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
-        json j = RecordJson(*s.host, rec, true);
+    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
+        json j = RecordJson(s.Host(), rec, true);
         rows.push_back({rec.m_RelativePath.str(), j["location"].get<std::string>(),
                         rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
                         rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
@@ -264,7 +308,7 @@ int CmdPlugins(Session& s, bool asJson) {
         arr.push_back(std::move(j));
     });
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
@@ -273,8 +317,8 @@ int CmdPlugins(Session& s, bool asJson) {
     return kExitOk;
 }
 
-int CmdSets(Session& s, bool base, bool asJson) {
-    const CPlugInSetList& list = ListFor(*s.doc, base);
+int CmdSets(CHostSession& s, bool base, bool asJson) {
+    const CPlugInSetList& list = ListFor(s.Doc(), base);
     json arr = json::array();
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -283,35 +327,32 @@ int CmdSets(Session& s, bool base, bool asJson) {
         rows.push_back({set->m_Name, set->m_IconPath});
     }
     if (asJson) {
-        std::cout << arr.dump(2) << "\n";
+        std::cout << Dump(arr) << "\n";
     } else {
         PrintTable({"NAME", "ICON"}, rows);
     }
     return kExitOk;
 }
 
-int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
-    const CPlugInSet* set = FindSet(*s.doc, name, base);
+int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
+    const CPlugInSet* set = FindSet(s.Doc(), name, base);
     if (set == nullptr) {
         return kExitUsage;
     }
-    STRINGLIST* enabledList = nullptr;
-    set->GetEnabledPlugIns(enabledList);
+    STRINGLIST_HOLDER enabledList;
+    set->GetEnabledPlugIns(enabledList.Out());
     std::unordered_set<std::string> enabled;
-    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList)) {
-        enabled.insert(ToLower(rel));
-    }
-    if (enabledList != nullptr) {
-        STRINGLIST_Destruct(enabledList);
+    for (const std::string& rel : MEMBERSHIP_ToVector(enabledList.Get())) {
+        enabled.insert(OS_FoldAsciiText(rel));
     }
 
     json rows = json::array();
     std::vector<std::vector<std::string>> table;
-    ForEachRecord(*s.doc, [&](const CPlugInAP& rec) {
-        if (enabled.count(ToLower(rec.m_RelativePath)) == 0) {
+    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
+        if (enabled.count(OS_FoldAsciiText(rec.m_RelativePath)) == 0) {
             return;
         }
-        json j = RecordJson(*s.host, rec, false);
+        json j = RecordJson(s.Host(), rec, false);
         j.erase("location");
         table.push_back({rec.m_RelativePath.str(), rec.m_Category.str(), rec.m_Description.str(),
                          rec.m_Version.str(), j["fullPath"].get<std::string>()});
@@ -325,23 +366,23 @@ int CmdShow(Session& s, const std::string& name, bool base, bool asJson) {
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;
     if (asJson) {
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
         return kExitOk;
     }
-    std::cout << (base ? "Base set: " : "Set: ") << set->m_Name << "\n"
-              << "Icon: " << set->m_IconPath << "\n";
+    std::cout << (base ? "Base set: " : "Set: ") << Shown(set->m_Name) << "\n"
+              << "Icon: " << Shown(set->m_IconPath) << "\n";
     std::cout << "Plug-ins listed: " << j["plugins"].size() << "\n";
     for (const auto& p : j["plugins"]) {
-        std::cout << "  " << p.get<std::string>() << "\n";
+        std::cout << "  " << Shown(p.get<std::string>()) << "\n";
     }
     std::cout << "Category states:\n";
     for (const auto& [k, v] : j["categoryStates"].items()) {
-        std::cout << "  " << v.get<std::string>() << " " << k << "\n";
+        std::cout << "  " << Shown(v.get<std::string>()) << " " << Shown(k) << "\n";
     }
     if (!base) {
         std::cout << "Base set states:\n";
         for (const auto& [k, v] : j["baseSetStates"].items()) {
-            std::cout << "  " << v.get<std::string>() << " " << k << "\n";
+            std::cout << "  " << Shown(v.get<std::string>()) << " " << Shown(k) << "\n";
         }
     }
     std::cout << "Enabled plug-ins: " << table.size() << "\n";
@@ -356,13 +397,18 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
     options.onMove = [pMoves, asJson, dryRun](const SWITCH_MOVE& m) {
         if (!asJson) {
             std::cout << (dryRun ? "would " : "") << (m.enable ? "enable  " : "disable ")
-                      << m.relativePath << (m.ok ? "" : "  (FAILED)") << "\n";
+                      << Shown(m.relativePath);
+            if (!m.ok) {
+                std::cout << (dryRun ? "  (cannot succeed" : "  (FAILED")
+                          << (m.problem != nullptr ? std::string(": ") + m.problem : "") << ")";
+            }
+            std::cout << "\n";
         }
         if (pMoves != nullptr) {
             pMoves->push_back(m);
         }
     };
-    if (isatty(STDERR_FILENO)) {
+    if (OS_StandardErrorIsTerminal()) {
         options.onProgress = [](std::size_t done, std::size_t all) {
             if (all >= 200) {
                 std::cerr << "\rswitching: " << done << " of " << all << (done == all ? "\n" : "")
@@ -385,10 +431,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         } else {
             ++disabled;
         }
-        arr.push_back({{"relativePath", m.relativePath},
-                       {"from", Native(m.from)},
-                       {"to", Native(m.to)},
-                       {"ok", m.ok}});
+        json move = {{"relativePath", m.relativePath},
+                     {"from", Native(m.from)},
+                     {"to", Native(m.to)},
+                     {"ok", m.ok}};
+        if (m.problem != nullptr) {
+            move["problem"] = m.problem;
+        }
+        arr.push_back(std::move(move));
     }
     if (asJson) {
         json j;
@@ -398,12 +448,14 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
         j["enabled"] = enabled;
         j["disabled"] = disabled;
         j["failed"] = failed;
-        std::cout << j.dump(2) << "\n";
+        std::cout << Dump(j) << "\n";
     } else {
-        std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << name << "\": " << enabled
-                  << " enabled, " << disabled << " disabled";
+        std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << Shown(name)
+                  << "\": " << enabled << " enabled, " << disabled << " disabled";
         if (failed != 0) {
-            std::cout << ", " << failed << " failed (those files stay where they were)";
+            std::cout << ", " << failed
+                      << (dryRun ? " cannot succeed"
+                                 : " failed (those files stay where they were)");
         }
         if (moves.empty()) {
             std::cout << " (nothing to move)";
@@ -413,120 +465,114 @@ int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOV
     return failed != 0 ? kExitFile : kExitOk;
 }
 
-int CmdSwitch(Session& s, const std::string& name, bool dryRun, bool asJson) {
-    const CPlugInSet* set = FindSet(*s.doc, name, false);
+int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson) {
+    const CPlugInSet* set = FindSet(s.Doc(), name, false);
     if (set == nullptr) {
         return kExitUsage;
     }
-    if (!s.host->CanSwitchSets()) {
+    if (!s.Host().CanSwitchSets()) {
         return kExitRunning;
     }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(dryRun, &moves, asJson));
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.Doc().SwitchPlugIns(enabled.Get(), SwitchOptions(dryRun, &moves, asJson));
     return Summarize(set->m_Name, dryRun, moves, asJson);
 }
 
-int CmdLaunch(Session& s, const std::string& name, const std::vector<std::string>& files) {
-    CPlugInSet* set = s.doc->m_Sets.FindSetByName(name);
+int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::string>& files) {
+    CPlugInSet* set = s.Doc().m_Sets.FindSetByName(name);
     if (set == nullptr) {
-        FindSet(*s.doc, name, false);
+        FindSet(s.Doc(), name, false);
         return kExitUsage;
     }
-    if (s.host->IsHostRunning()) {
+    if (s.Host().IsHostRunning()) {
         std::string display;
-        s.host->GetHostWindowClass(display);
+        s.Host().GetHostWindowClass(display);
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
         return kExitRunning;
     }
-    STRINGLIST* list = PATHLIST_Construct();
+    STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
-        std::string win = OS_FromNativePath(fs::absolute(f, ec).string().c_str());
-        if (!STRINGLIST_Add(list, win.c_str())) {
+        const fs::path absolute = fs::absolute(f, ec);
+        if (RefuseForeignPath(f, absolute)) {
+            return kExitUsage;
+        }
+        std::string win = OS_FromNativePath(absolute.string().c_str());
+        if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
-            STRINGLIST_Destruct(list);
             return kExitUsage;
         }
     }
-    if (!s.host->CanSwitchSets()) {
-        STRINGLIST_Destruct(list);
-        return kExitRunning;
-    }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    // The running check above read the process table; the switch follows it
+    // without reading it again.
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.doc->SwitchPlugIns(enabled, SwitchOptions(false, &moves, false));
-    if (enabled != nullptr) {
-        STRINGLIST_Destruct(enabled);
-    }
+    s.Doc().SwitchPlugIns(enabled.Get(), SwitchOptions(false, &moves, false));
     int rc = Summarize(set->m_Name, false, moves, false);
-    BOOL started = s.host->LaunchHost(list);
-    STRINGLIST_Destruct(list);
+    OS_STARTED_PROGRAM child;
+    BOOL started = s.Host().LaunchHost(list.Get(), &child);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
         return kExitFile;
     }
-    std::cout << "Started " << s.host->GetDisplayName() << "\n";
+    // "Started" only once the host is seen running: a host that Wine cannot
+    // start ends its process instead.
+    if (!s.Host().WaitForHostStart(child, kLaunchWaitMs)) {
+        std::cerr << "vantrohx: the plug-ins were switched, but " << s.Host().GetDisplayName()
+                  << " did not start\n";
+        return kExitFile;
+    }
+    std::cout << "Started " << s.Host().GetDisplayName() << "\n";
     return rc;
 }
 
-// Saves the master file; the file status when the framework reported a failure.
-int Save(Session& s) {
-    int before = g_nMessages;
-    s.doc->SaveMaster();
-    if (g_nMessages != before) {
-        return kExitFile;
-    }
-    return kExitOk;
+// Saves the master file; the file status when it was not written (the
+// document has said why).
+int Save(CHostSession& s) {
+    return s.Doc().SaveMaster() ? kExitOk : kExitFile;
 }
 
-// Commands that rewrite or delete the master file refuse to when it could
-// not be read completely: writing would throw away what was not read.
-bool RefuseAfterLoadErrors(const Session& s, const char* command) {
-    if (!s.loadErrors) {
-        return false;
-    }
-    std::cerr << "vantrohx: " << command
-              << " refused: config.VantroHX could not be read completely, and writing it now "
-                 "would lose what was not read\n";
-    return true;
-}
-
-int CmdImport(Session& s, const std::string& file) {
-    if (RefuseAfterLoadErrors(s, "import")) {
-        return kExitFile;
-    }
+int CmdImport(CHostSession& s, const std::string& file) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).string().c_str());
-    int sets = s.doc->m_Sets.GetCount(), bases = s.doc->m_BaseSets.GetCount();
-    int n = ImportSetsFromTextFile(win.c_str(), *s.doc);
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.string().c_str());
+    int sets = s.Doc().m_Sets.GetCount(), bases = s.Doc().m_BaseSets.GetCount();
+    int n = ImportSetsFromTextFile(win.c_str(), s.Doc());
     if (n < 0) {
         std::cerr << "vantrohx: cannot read " << file << "\n";
         return kExitFile;
     }
-    std::cout << "Imported " << s.doc->m_Sets.GetCount() - sets << " sets and "
-              << s.doc->m_BaseSets.GetCount() - bases << " base sets from " << file << "\n";
-    return Save(s);
+    const int rc = Save(s);
+    if (rc == kExitOk) {
+        std::cout << "Imported " << s.Doc().m_Sets.GetCount() - sets << " sets and "
+                  << s.Doc().m_BaseSets.GetCount() - bases << " base sets from " << file << "\n";
+    }
+    return rc;
 }
 
-int CmdExport(Session& s, const std::string& file, const std::string& name, bool base,
+int CmdExport(CHostSession& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    std::string win = OS_FromNativePath(fs::absolute(file, ec).string().c_str());
+    const fs::path absolute = fs::absolute(file, ec);
+    if (RefuseForeignPath(file, absolute)) {
+        return kExitUsage;
+    }
+    std::string win = OS_FromNativePath(absolute.string().c_str());
     BOOL ok = FALSE;
     if (!name.empty()) {
-        const CPlugInSet* set = FindSet(*s.doc, name, base);
+        const CPlugInSet* set = FindSet(s.Doc(), name, base);
         if (set == nullptr) {
             return kExitUsage;
         }
         ok = ExportSetToTextFile(win.c_str(), *set, base, !noBaseSets);
     } else {
-        ok = ExportAllSets(win.c_str(), *s.doc, masterList);
+        ok = ExportAllSets(win.c_str(), s.Doc(), masterList);
     }
     if (!ok) {
         std::cerr << "vantrohx: cannot write " << file << "\n";
@@ -536,12 +582,9 @@ int CmdExport(Session& s, const std::string& file, const std::string& name, bool
     return kExitOk;
 }
 
-int CmdUninstall(Session& s) {
-    if (RefuseAfterLoadErrors(s, "uninstall")) {
-        return kExitFile;
-    }
+int CmdUninstall(CHostSession& s) {
     std::vector<SWITCH_MOVE> moves;
-    UNINSTALL_RESULT r = RunUninstall(*s.doc, SwitchOptions(false, &moves, false));
+    UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, false));
     if (r.hostRunning) {
         return kExitRunning;
     }
@@ -550,12 +593,24 @@ int CmdUninstall(Session& s) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    bool bDeleteFailed = false;
     if (r.failed != 0) {
-        std::cout << "config.VantroHX kept, with your sets: run uninstall again once those "
-                     "files can be moved\n";
+        std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
+                  << " uninstall again once those files can be moved\n";
+    } else if (r.configIncomplete) {
+        std::cout << "config.VantroHX kept: it could not be read completely\n";
+    } else if (r.configRemoved) {
+        std::cout << "config.VantroHX deleted\n";
+    } else if (!r.configExisted) {
+        std::cout << "no config.VantroHX to delete\n";
     } else {
-        std::cout << (r.configRemoved ? "config.VantroHX deleted\n"
-                                      : "no config.VantroHX to delete\n");
+        bDeleteFailed = true;
+        std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
+                  << "\n";
+    }
+    // Nothing of the program stays beside the host when all went back.
+    if (r.failed == 0 && !r.configIncomplete) {
+        s.UnlockAndRemoveLockFile();
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
@@ -564,7 +619,7 @@ int CmdUninstall(Session& s) {
     } else {
         std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
     }
-    return r.failed != 0 ? kExitFile : kExitOk;
+    return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
 }
 
 int CmdDemo(const std::string& dir, const std::string& kindName) {
@@ -576,7 +631,7 @@ int CmdDemo(const std::string& dir, const std::string& kindName) {
     demohost::DemoResult r = demohost::MakeDemoHost(dir, *kind);
     if (!r.ok) {
         std::cerr << "vantrohx: " << r.error << "\n";
-        return kExitFile;
+        return r.notEmpty ? kExitUsage : kExitFile;
     }
     std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
               << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
@@ -591,6 +646,17 @@ std::string DefaultHostFolder() {
     return fs::path(Native(module)).parent_path().string();
 }
 
+// The host folder as the user named it, absolute, in the Windows form (empty
+// when even that cannot be formed).
+std::string HostFolder(const std::string& given) {
+    std::error_code ec;
+    const fs::path dir = fs::absolute(given, ec);
+    if (ec) {
+        return std::string();
+    }
+    return OS_FromNativePath(dir.lexically_normal().string().c_str());
+}
+
 } // namespace
 
 int Run(int argc, char** argv) {
@@ -600,7 +666,7 @@ int Run(int argc, char** argv) {
     ZKL_SetPrefixFromModule();
 
     CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
-    app.set_version_flag("--version", kVersion);
+    app.set_version_flag("--version", VHX_VERSION_TEXT);
     app.require_subcommand(1);
     std::string hostDir;
     app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");
@@ -656,8 +722,32 @@ int Run(int argc, char** argv) {
     if (demo->parsed()) {
         return CmdDemo(dir, kind);
     }
-    std::optional<Session> s = Load(hostDir.empty() ? DefaultHostFolder() : hostDir);
-    if (!s) {
+    // Commands that move plug-in files or write the master file are writers:
+    // one at a time per host, from loading to the end.
+    const bool writer = (sw->parsed() && !dryRun) || launch->parsed() || import->parsed() ||
+                        save->parsed() || uninstall->parsed();
+    CHostSession session;
+    CHostSession* s = &session;
+    const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
+    {
+        std::error_code ec;
+        if (RefuseForeignPath(given, fs::absolute(given, ec))) {
+            return kExitUsage;
+        }
+    }
+    const std::string folder = HostFolder(given);
+    if (folder.empty()) {
+        std::cerr << "vantrohx: " << given << " is not a folder\n";
+        return kExitUsage;
+    }
+    switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {
+    case HOST_OPEN::Opened:
+        break;
+    case HOST_OPEN::BadFolder:
+        return kExitUsage;
+    case HOST_OPEN::Busy:
+        return kExitRunning;
+    case HOST_OPEN::LockFailed:
         return kExitFile;
     }
     if (status->parsed()) {
@@ -685,12 +775,9 @@ int Run(int argc, char** argv) {
         return CmdExport(*s, file, name, base, noBaseSets, masterList);
     }
     if (save->parsed()) {
-        if (RefuseAfterLoadErrors(*s, "save")) {
-            return kExitFile;
-        }
         int rc = Save(*s);
         if (rc == kExitOk) {
-            std::cout << "Saved " << Native(JoinPath(s->host->AppRoot, "config.VantroHX")) << "\n";
+            std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
         }
         return rc;
     }

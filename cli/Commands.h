@@ -9,8 +9,6 @@ constexpr int kExitUsage = 1;   // bad usage, or an unknown set name
 constexpr int kExitRunning = 2; // the host is running
 constexpr int kExitFile = 3;    // a file could not be read or written
 
-constexpr const char* kVersion = "0.00.92";
-
 int Run(int argc, char** argv);
 
 } // namespace vhxcli

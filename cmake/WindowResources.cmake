@@ -107,7 +107,7 @@ if(vhx_pp AND NOT WIN32)
         COMMENT "Compiling the window program's resources"
         VERBATIM)
     add_custom_target(vantro_window_resources ALL DEPENDS ${VHX_RESOURCE_DLL})
-else()
+elseif(NOT WIN32)
     message(STATUS "mingw-w64 windres not found: the resource script is not checked")
 endif()
 

@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CVantroDoc::Current = &doc;
     for (const CPlugInSetList* pList : {&doc.m_BaseSets, &doc.m_Sets}) {
         for (int i = 0; i < pList->GetCount(); ++i) {
-            STRINGLIST* pEnabled = nullptr;
-            if (pList->GetAt(i)->GetEnabledPlugIns(pEnabled)) {
+            STRINGLIST_HOLDER enabled;
+            if (pList->GetAt(i)->GetEnabledPlugIns(enabled.Out())) {
+                const STRINGLIST* pEnabled = enabled.Get();
                 FUZZ_CHECK(pEnabled != nullptr);
                 // Only plug-ins of the master list are enabled (by the
                 // record's own path, which a damaged file may store under
@@ -89,9 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      node = node->pNext) {
                     FUZZ_CHECK(paths.count(STRINGLIST_NodeText(node)) == 1);
                 }
-            }
-            if (pEnabled != nullptr) {
-                STRINGLIST_Destruct(pEnabled);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "fuzz/FuzzSupport.h"
+#include "lib/os/Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < pList->GetCount(); ++i) {
             const CPlugInSet* pSet = pList->GetAt(i);
             FUZZ_CHECK(pSet != nullptr && pSet->m_pPlugIns != nullptr);
-            FUZZ_CHECK(pSet->m_Name.size() <= PET_MAX_VALUE);
+            FUZZ_CHECK(pSet->m_Name.size() <= 4 * PET_MAX_VALUE);
+            FUZZ_CHECK(OS_IsUtf8(pSet->m_Name));
         }
     }
 

@@ -10,6 +10,7 @@
 #include "app/PlugInAP.h"
 #include "fuzz/FuzzSupport.h"
 #include "lib/os/PEFile.h"
+#include "lib/os/Text.h"
 #include "tools/fixture/PEBuilder.h"
 
 #include <cstddef>
@@ -61,10 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CPlugInAP rec("Z:\\fuzz\\Plug-ins\\x.8bf", "x.8bf");
     FUZZ_CHECK(rec.ReadResources(*pe));
-    // The record holds texts, never more than the file could give.
-    FUZZ_CHECK(rec.m_Description.size() <= file.size() + 32);
-    FUZZ_CHECK(rec.m_PiPLName.size() <= file.size());
-    FUZZ_CHECK(rec.m_PiPLCategory.size() <= file.size());
+    // The record holds texts, never more than the file could give (a byte of
+    // Windows-1252 is up to three in UTF-8), and they are UTF-8.
+    FUZZ_CHECK(rec.m_Description.size() <= 3 * file.size() + 32);
+    FUZZ_CHECK(rec.m_PiPLName.size() <= 3 * file.size());
+    FUZZ_CHECK(rec.m_PiPLCategory.size() <= 3 * file.size());
+    FUZZ_CHECK(OS_IsUtf8(rec.m_Description.view()));
+    FUZZ_CHECK(OS_IsUtf8(rec.m_PiPLName.view()) && OS_IsUtf8(rec.m_PiPLCategory.view()));
     FUZZ_CHECK(rec.m_Description.view().find('\0') == std::string_view::npos);
     FUZZ_CHECK(rec.m_Category.view().find('\0') == std::string_view::npos);
     // The category is one of the table's names.

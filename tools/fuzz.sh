@@ -26,7 +26,7 @@ if [ -z "$CXX" ]; then
     exit 1
 fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$CXX" \
-    -DVHX_SANITIZE=ON -DVHX_FUZZ=ON -DVHX_TESTS=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -O1" \
+    -DVHX_SANITIZE=ON -DVHX_FUZZ=ON -DVHX_TESTS=OFF -DVHX_WERROR=ON "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -O1" \
     >/dev/null || exit 1
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}" || exit 1
 

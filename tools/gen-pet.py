@@ -6,34 +6,25 @@ The .pet files are committed; run this only after changing the tables below:
 """
 
 import os
+import re
 import sys
 
 SEPARATOR = "_" * 81
 
-PREMIERE_CATEGORIES = [
-    "Premiere Core Components",
-    "Premiere Special Effects",
-    "Premiere Video Filters",
-    "Premiere Audio Filters",
-    "Premiere File Importers (4.2)",
-    "Premiere Export Modules",
-    "Premiere Export Devices",
-    "Premiere Device Controllers",
-    "Premiere Movie Importers (5.x)",
-    "Premiere Movie Capture Components (5.x)",
-    "Premiere Movie Compilers (5.x)",
-    "Premiere Movie Playback Components (5.x)",
-]
+def read_categories():
+    """The category table of app/PlugInAP.cpp, in its order: the one place
+    where the names are written."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "PlugInAP.cpp")
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("s_Categories[PLUGIN_CATEGORY_COUNT] = {"):]
+    table = table[:table.index("};")]
+    return re.findall(r'"([^"]*)"', table)
 
-PHOTOSHOP_CATEGORIES = [
-    "Photoshop Accelerators",
-    "Photoshop Filters",
-    "Photoshop Format",
-    "Photoshop Acquire",
-    "Photoshop Exporters",
-    "Photoshop Parsers",
-    "Photoshop Selection Plug-Ins",
-]
+
+CATEGORIES = read_categories()
+PREMIERE_CATEGORIES = [c for c in CATEGORIES if c.startswith("Premiere ")]
+PHOTOSHOP_CATEGORIES = [c for c in CATEGORIES if c.startswith("Photoshop ")]
 
 
 def record(base, name, icon=None, basesets=(), categories=(), plugins=()):

@@ -21,24 +21,6 @@ bool IsSlash(char c) {
     return c == '\\' || c == '/';
 }
 
-// Bytes of the longest run of whole characters of text within max bytes.
-std::size_t FitLength(const char* text, std::size_t max) {
-    // No character runs past the terminator, so a text that fits is taken
-    // whole; only a longer one is cut at a whole character.
-    std::size_t n = strnlen(text, max + 1);
-    if (n <= max) {
-        return n;
-    }
-    n = 0;
-    while (text[n] != '\0') {
-        std::size_t len = OS_CharLen(text + n);
-        if (n + len > max)
-            break;
-        n += len;
-    }
-    return n;
-}
-
 // Position of the last splitting separator, or -1.
 long LastSeparator(const char* path) {
     for (long i = static_cast<long>(std::strlen(path)) - 1; i >= 0; --i) {
@@ -111,7 +93,7 @@ BOOL PATHNAME_Copy(char* out, const char* text) {
         PATHNAME_PRE();
         return 0;
     }
-    Put(out, text, FitLength(text, PATHNAME_MAX));
+    Put(out, text, OS_FitLength(text, PATHNAME_MAX));
     return 1;
 }
 

@@ -87,6 +87,47 @@ BOOL STRINGLIST_Dump(const STRINGLIST* list, const char* title);
 // Frees the heap with every node, and the record.
 BOOL STRINGLIST_Destruct(STRINGLIST* list);
 
+// Owns one list and destructs it when it goes, on every way out of a scope.
+//
+//   STRINGLIST_HOLDER enabled;
+//   set.GetEnabledPlugIns(enabled.Out()); // made by the callee, owned here
+//   doc.SwitchPlugIns(enabled.Get());
+class STRINGLIST_HOLDER {
+public:
+    STRINGLIST_HOLDER() = default;
+    explicit STRINGLIST_HOLDER(STRINGLIST* list) : m_pList(list) {}
+    ~STRINGLIST_HOLDER() { Reset(); }
+    STRINGLIST_HOLDER(const STRINGLIST_HOLDER&) = delete;
+    STRINGLIST_HOLDER& operator=(const STRINGLIST_HOLDER&) = delete;
+    STRINGLIST_HOLDER(STRINGLIST_HOLDER&& other) noexcept : m_pList(other.Release()) {}
+    STRINGLIST_HOLDER& operator=(STRINGLIST_HOLDER&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Release());
+        }
+        return *this;
+    }
+
+    STRINGLIST* Get() const { return m_pList; }
+    // For a function that makes the list when it is given none.
+    STRINGLIST*& Out() { return m_pList; }
+    // Hands the list on; the holder then owns none.
+    STRINGLIST* Release() {
+        STRINGLIST* list = m_pList;
+        m_pList = nullptr;
+        return list;
+    }
+    // Destructs the list held (if any) and owns this one.
+    void Reset(STRINGLIST* list = nullptr) {
+        if (m_pList != nullptr && m_pList != list) {
+            STRINGLIST_Destruct(m_pList);
+        }
+        m_pList = list;
+    }
+
+private:
+    STRINGLIST* m_pList = nullptr;
+};
+
 PATHLIST* PATHLIST_Construct();
 // Makes every path relative to prefix (case-sensitive; other paths stay as
 // they are); paths that become empty are dropped. 1.

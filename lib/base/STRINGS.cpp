@@ -16,18 +16,6 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Bytes of the longest run of whole characters of source within max bytes.
-std::size_t FitLength(const char* source, std::size_t max) {
-    std::size_t n = 0;
-    while (source[n] != '\0') {
-        std::size_t len = OS_CharLen(source + n);
-        if (n + len > max)
-            break;
-        n += len;
-    }
-    return n;
-}
-
 bool IsPool(const STRINGS* p) {
     return p != nullptr && p->dwMagic == STRINGS_MAGIC;
 }
@@ -41,7 +29,7 @@ char* lstrcpymax(char* destination, const char* source, std::size_t size) {
         DIAG_PreCondition(nullptr, kStrings, __LINE__);
         return nullptr;
     }
-    std::size_t n = FitLength(source, size - 1);
+    std::size_t n = OS_FitLength(source, size - 1);
     std::memmove(destination, source, n);
     destination[n] = '\0';
     return destination;

@@ -1,5 +1,8 @@
 #include "lib/fw/Archive.h"
 
+#include "lib/os/LittleEndian.h"
+#include "lib/os/Text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -42,43 +45,6 @@ public:
 private:
     int& m_rDepth;
 };
-
-void AppendUtf8(std::string& out, DWORD cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16LE units -> UTF-8; a surrogate without its partner becomes U+FFFD.
-std::string Utf16LeToUtf8(const unsigned char* p, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-        DWORD u = p[2 * i] | (p[2 * i + 1] << 8);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            DWORD lo = p[2 * i + 2] | (p[2 * i + 3] << 8);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -207,15 +173,14 @@ CArchive& CArchive::operator>>(BYTE& b) {
 CArchive& CArchive::operator>>(WORD& w) {
     unsigned char bytes[2];
     Read(bytes, 2);
-    w = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    w = OS_GetLE16(bytes);
     return *this;
 }
 
 CArchive& CArchive::operator>>(DWORD& dw) {
     unsigned char bytes[4];
     Read(bytes, 4);
-    dw = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-         (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    dw = OS_GetLE32(bytes);
     return *this;
 }
 
@@ -228,20 +193,50 @@ CArchive& CArchive::operator>>(LONG& l) {
 
 // ---- Texts ------------------------------------------------------------------
 
-void CArchive::WriteText(std::string_view text) {
-    CheckStoring();
-    const std::size_t n = text.size();
+namespace {
+
+// The length prefix of a text, in bytes (or, in the wide form, UTF-16 units).
+void WriteTextLength(CArchive& ar, std::size_t n) {
     if (n < 0xFF) {
-        *this << static_cast<BYTE>(n);
+        ar << static_cast<BYTE>(n);
     } else if (n < 0xFFFE) {
-        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(n);
+        ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(n);
     } else {
         if (n > 0xFFFFFFFFu) {
             Throw(CArchiveException::generic);
         }
-        *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(n);
+        ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(n);
     }
-    Write(text.data(), n);
+}
+
+} // namespace
+
+void CArchive::WriteText(std::string_view text) {
+    CheckStoring();
+    // The single-byte form holds Windows-1252, as the Windows program reads
+    // it; a text with a character that code page has not, or whose bytes
+    // would read back as UTF-8, goes in the wide form. (A text that is not
+    // UTF-8 at all, or holds a NUL byte, which the program does not make,
+    // keeps its bytes.)
+    if (OS_HasNonAscii(text)) {
+        std::string cp1252;
+        if (OS_TextToSingleByte(text, cp1252)) {
+            WriteTextLength(*this, cp1252.size());
+            Write(cp1252.data(), cp1252.size());
+            return;
+        }
+        if (OS_IsUtf8(text) && text.find('\0') == std::string_view::npos) {
+            const std::u16string wide = OS_Utf8ToUtf16(std::string(text).c_str());
+            *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
+            WriteTextLength(*this, wide.size());
+            for (const char16_t unit : wide) {
+                *this << static_cast<WORD>(unit);
+            }
+            return;
+        }
+    }
+    WriteTextLength(*this, text.size());
+    Write(text.data(), text.size());
 }
 
 // The length prefix; bWide when it announced UTF-16 units. In the wide form
@@ -285,7 +280,7 @@ std::string_view CArchive::ReadTextView() {
         if (n < 0xFF && n < m_nLoadSize - m_nPos) {
             const char* p = m_pLoad + m_nPos + 1;
             m_nPos += 1 + n;
-            return std::string_view(p, n);
+            return SingleByteText(p, n);
         }
     }
     bool bWide;
@@ -297,10 +292,19 @@ std::string_view CArchive::ReadTextView() {
     const char* p = m_pLoad + m_nPos;
     m_nPos += static_cast<std::size_t>(bytes);
     if (bWide) {
-        m_WideText = Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
+        m_WideText = OS_Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
         return m_WideText;
     }
-    return std::string_view(p, n);
+    return SingleByteText(p, n);
+}
+
+std::string_view CArchive::SingleByteText(const char* p, std::size_t n) {
+    const std::string_view bytes(p, n);
+    if (!OS_HasNonAscii(bytes)) {
+        return bytes;
+    }
+    m_WideText = OS_TextFromSingleByte(bytes);
+    return m_WideText;
 }
 
 void CArchive::ReadText(CPooledText& text) {
@@ -368,6 +372,14 @@ void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
     // search for its first NUL.
     const std::size_t first = starts[0];
     const std::size_t runLength = pos - first;
+    if (OS_HasNonAscii(std::string_view(data + first, runLength))) {
+        // A text of the run is converted from its single-byte form: each
+        // text is read on its own.
+        for (std::size_t i = 0; i < count; ++i) {
+            ReadPooled(*texts[i], true);
+        }
+        return;
+    }
     const bool bNul = std::memchr(data + first, '\0', runLength) != nullptr;
     char* const out = m_pLoad + first - 1;
     std::memmove(out, data + first, runLength);

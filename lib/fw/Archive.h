@@ -10,10 +10,15 @@
 //                              L 0..254         BYTE L
 //                              L 255..65533     FF, WORD L
 //                              L 65534 and more FF, FFFF, DWORD L
-//                            read also: FF, FEFF, a second prefix of the form
+//                            the bytes are Windows-1252 (texts are UTF-8 in
+//                            the program: converted both ways; a stored text
+//                            that is UTF-8 already, as earlier versions wrote
+//                            them, is taken as it is)
+//                            wide form: FF, FEFF, a second prefix of the form
 //                            above giving a count of UTF-16 units, then the
 //                            UTF-16LE bytes (turned into UTF-8; a lone
-//                            surrogate becomes U+FFFD)
+//                            surrogate becomes U+FFFD); written for a text
+//                            that Windows-1252 cannot hold
 //   compact count            WORD n when n < 0xFFFF, else FFFF, DWORD n
 //   raw count                DWORD
 //   object reference         0000                 null
@@ -204,6 +209,9 @@ private:
     void CheckStoring() const;
     void CheckLoading() const;
     DWORD ReadTextLength(bool& bWide);
+    // The single-byte text of n bytes at p as the program holds it: a view of
+    // the bytes (ASCII), or of their conversion, which m_WideText keeps.
+    std::string_view SingleByteText(const char* p, std::size_t n);
     void ReadPooled(CPooledText& text, bool bCutAtNul);
     // A text of n bytes at p, where p is in the bytes already read and has
     // one consumed byte before it, becomes a NUL-terminated text in place.
@@ -224,7 +232,7 @@ private:
     char* m_pLoad = nullptr; // loading: the bytes, held by m_pTextPool
     std::size_t m_nLoadSize = 0;
     std::size_t m_nPos = 0;
-    // Where ReadTextView keeps a wide text it converted.
+    // Where ReadTextView keeps a text it converted.
     std::string m_WideText;
     // Loading: the pool of the texts read into CPooledText, which holds the
     // archive's bytes.

@@ -2,6 +2,7 @@
 
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 
@@ -122,8 +123,11 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
     std::string bytes;
     try {
         errno = 0;
-        if (!OS_ReadWholeFile(lpszPathName, bytes)) {
-            ReportSaveLoadError(lpszPathName, false, errno, CArchiveException::none);
+        if (!OS_ReadWholeFile(lpszPathName, bytes, GetMaxFileSize())) {
+            // A file too big to be a document of this kind is not one.
+            const bool bTooBig = errno == EFBIG && GetMaxFileSize() != 0;
+            ReportSaveLoadError(lpszPathName, false, bTooBig ? 0 : errno,
+                                bTooBig ? CArchiveException::badSchema : CArchiveException::none);
             return FALSE;
         }
     } catch (const std::bad_alloc&) {
@@ -156,7 +160,7 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
         return FALSE;
     }
     int err = 0;
-    if (!AfxWriteFileAtomic(lpszPathName, ar.GetData(), &err)) {
+    if (!AfxWriteFileAtomic(lpszPathName, ar.GetData(), &err, GetWriteFlags())) {
         ReportSaveLoadError(lpszPathName, true, err, CArchiveException::none);
         return FALSE;
     }
@@ -165,86 +169,12 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
     return TRUE;
 }
 
-BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno) {
-    auto fail = [pErrno](int err) {
-        if (pErrno != nullptr) {
-            *pErrno = err != 0 ? err : EIO;
-        }
-        return FALSE;
-    };
-    if (lpszPathName == nullptr || *lpszPathName == '\0' || EndsWithSeparator(lpszPathName)) {
-        return fail(EINVAL);
-    }
-    if (OS_FolderExists(lpszPathName)) {
-        return fail(EISDIR);
-    }
-
-    // A file that cannot be written is not replaced either (renaming over a
-    // read-only file would succeed on POSIX, and silently undo its protection).
-    if (OS_FileExists(lpszPathName)) {
-        errno = 0;
-        OS_HFILE hOld = OS_Open(lpszPathName, OS_OPEN_WRITE);
-        if (hOld == OS_HFILE_ERROR) {
-            return fail(errno);
-        }
-        OS_Close(hOld);
-    }
-
-    // A name of our own beside the file: "<name>.vhxtmp", numbered when taken.
-    std::string temp;
-    for (int n = 0;; ++n) {
-        temp = std::string(lpszPathName) + ".vhxtmp" + (n == 0 ? "" : std::to_string(n));
-        if (!OS_Exists(temp.c_str())) {
-            break;
-        }
-        if (n == 999) {
-            return fail(EEXIST);
-        }
-    }
-
+BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno,
+                        DWORD flags) {
     errno = 0;
-    OS_HFILE h = OS_Create(temp.c_str());
-    if (h == OS_HFILE_ERROR) {
-        return fail(errno);
-    }
-    int err = 0;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (err == 0 && left > 0) {
-        const unsigned long chunk =
-            left > (1ul << 20) ? (1ul << 20) : static_cast<unsigned long>(left);
-        errno = 0;
-        const long written = OS_Write(h, p, chunk);
-        if (written <= 0) {
-            err = errno != 0 ? errno : EIO;
-        } else {
-            p += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    }
-    if (err == 0) {
-        errno = 0;
-        if (!OS_Flush(h)) {
-            err = errno != 0 ? errno : EIO;
-        }
-    }
-    errno = 0;
-    const BOOL closed = OS_Close(h);
-    if (err == 0 && !closed) {
-        err = errno != 0 ? errno : EIO;
-    }
-    if (err == 0) {
-        errno = 0;
-        if (!OS_ReplaceFile(temp.c_str(), lpszPathName)) {
-            err = errno != 0 ? errno : EIO;
-        }
-    }
-    if (err != 0) {
-        OS_DeleteFile(temp.c_str());
-        return fail(err);
-    }
+    const BOOL ok = OS_WriteFileReplacing(lpszPathName, bytes, flags);
     if (pErrno != nullptr) {
-        *pErrno = 0;
+        *pErrno = ok ? 0 : (errno != 0 ? errno : EIO);
     }
-    return TRUE;
+    return ok;
 }

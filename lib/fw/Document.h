@@ -7,7 +7,8 @@
 //   opening:  "Invalid filename."                 (an empty path)
 //             "%1 was not found."                 (no such file or folder)
 //             "Access to %1 was denied."          (no permission)
-//             "Unexpected file format."           (Serialize met damaged data)
+//             "Unexpected file format."           (Serialize met damaged data, or the
+//                                                  file is bigger than GetMaxFileSize)
 //             "Failed to open document."          (anything else)
 //   saving:   "Invalid filename."                 (empty path, a folder's name, no such folder)
 //             "Unable to write to %1, it is read-only or opened by someone else."
@@ -61,6 +62,13 @@ public:
     // message, with the old file as it was and no temporary file left.
     virtual BOOL OnSaveDocument(const char* lpszPathName);
 
+    // The flags of the file writer (OS_NEWFILE_..., FileWriter.h) the save
+    // writes through; the base: none.
+    virtual DWORD GetWriteFlags() const { return 0; }
+    // The largest file OnOpenDocument reads; a bigger one is refused with
+    // "Unexpected file format." before anything of it is read. The base: no bound.
+    virtual unsigned long long GetMaxFileSize() const { return 0; }
+
     // Shows the standard message for a failure to open (bSaving false) or
     // save a file: errnoValue is the system's error number (0 when unknown),
     // archiveCause a CArchiveException cause when Serialize failed (0 otherwise).
@@ -77,10 +85,12 @@ private:
 std::string AfxLoadErrorText(const char* lpszPathName, int errnoValue, int archiveCause);
 std::string AfxSaveErrorText(const char* lpszPathName, int errnoValue, int archiveCause);
 
-// Writes bytes to path without ever leaving a half-written file there: the
-// bytes go into a new temporary file in the same folder, which is flushed to
-// the disk, closed, and then renamed over path. An existing file at path
-// that cannot be opened for writing (read-only) is not replaced. On any failure the temporary
-// file is removed, path is left as it was, FALSE is returned and *pErrno
-// (when given) holds the system's error number.
-BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno = nullptr);
+// Writes bytes to path without ever leaving a half-written file there
+// (OS_WriteFileReplacing, with flags): the bytes go into a new temporary file
+// in the same folder, which is flushed to the disk, closed, and then renamed
+// over path. An existing file at path that cannot be opened for writing
+// (read-only) is not replaced. On any failure the temporary file is removed,
+// path is left as it was, FALSE is returned and *pErrno (when given) holds
+// the system's error number.
+BOOL AfxWriteFileAtomic(const char* lpszPathName, const std::string& bytes, int* pErrno = nullptr,
+                        DWORD flags = 0);

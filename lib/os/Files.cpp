@@ -1,5 +1,5 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, and whole small files over the handle functions.
+// MS-DOS time of a moment, and whole small files read over the handle functions.
 #include "lib/os/Files.h"
 
 #include <cerrno>
@@ -58,17 +58,26 @@ BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
     return TRUE;
 }
 
-BOOL OS_ReadWholeFile(const char* path, std::string& out) {
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes) {
     out.clear();
     OS_HFILE h = OS_Open(path, OS_OPEN_READ);
     if (h == OS_HFILE_ERROR) {
         return FALSE;
     }
+    const auto tooBig = [&] {
+        OS_Close(h);
+        out.clear();
+        errno = EFBIG;
+        return FALSE;
+    };
     // The file is read straight into a text of its size (the master file of
     // 50,000 plug-ins is 9 MB: a text grown as it is read is copied over and
     // over and, for a moment, held twice). A file that grows meanwhile is
     // read on to its end; a size beyond any master file is left to grow.
     const long long size = OS_GetFileSize(h);
+    if (maxBytes != 0 && size > 0 && static_cast<unsigned long long>(size) > maxBytes) {
+        return tooBig();
+    }
     std::size_t done = 0;
     if (size > 0 && size <= (1ll << 30)) {
         out.resize(static_cast<std::size_t>(size));
@@ -89,6 +98,9 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
             break;
         }
         if (!bInPlace) {
+            if (maxBytes != 0 && done + static_cast<std::size_t>(n) > maxBytes) {
+                return tooBig(); // it grew past the bound while being read
+            }
             out.append(more, static_cast<std::size_t>(n));
         }
         done += static_cast<std::size_t>(n);
@@ -96,19 +108,4 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out) {
     out.resize(done);
     OS_Close(h);
     return TRUE;
-}
-
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
-    OS_HFILE h = OS_Create(path);
-    if (h == OS_HFILE_ERROR) {
-        return FALSE;
-    }
-    bool ok =
-        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-    int err = errno;
-    if (!OS_Close(h) && ok) {
-        return FALSE;
-    }
-    errno = err;
-    return ok ? TRUE : FALSE;
 }

@@ -53,16 +53,15 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags);
 enum OS_ENTRY_KIND : int { OS_ENTRY_NONE = 0, OS_ENTRY_FOLDER = 1, OS_ENTRY_OTHER = 2 };
 OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 
-// Renames from over to, replacing to (atomic on one file system). For the
-// save of the master file: the temporary file replaces the old one.
-BOOL OS_ReplaceFile(const char* from, const char* to);
-
 // ---- Times -----------------------------------------------------------------
 
 // The last-write time of a file as a packed MS-DOS date (high word) and time
 // (low word), from its UTC time. 0 on failure (no file, or a year outside
 // 1980..2107).
 BOOL OS_GetFileDosTime(const char* path, DWORD* out);
+// The size in bytes of the file at path; -1 when it cannot be learnt (no
+// such file, a folder, a failed status).
+long long OS_GetFileSizeAt(const char* path);
 
 // The same conversion, for tests: seconds since 1970 (UTC) -> packed word pair.
 BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out);
@@ -104,6 +103,13 @@ long long OS_GetFileSize(OS_HFILE h);
 BOOL OS_Flush(OS_HFILE h);
 BOOL OS_Close(OS_HFILE h);
 
-// Convenience for whole small files (master file, set files, tests).
-BOOL OS_ReadWholeFile(const char* path, std::string& out);
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes);
+// A whole small file (master file, set files, tests). With maxBytes (not 0),
+// a file bigger than that is not read: FALSE with errno EFBIG, out empty.
+// Whole files are written through FileWriter.h (OS_WriteFileReplacing).
+BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes = 0);
+
+// ---- Console ---------------------------------------------------------------
+
+// Whether the program's standard error goes to a terminal (someone watching)
+// rather than to a file or a pipe.
+BOOL OS_StandardErrorIsTerminal();

@@ -2,6 +2,7 @@
 // mapped with OS_ToNativePath; every system call goes through SysPosix.h.
 #include "lib/os/Files.h"
 
+#include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -172,17 +172,6 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
 
 namespace {
 
-std::string FolderOf(const std::string& native) {
-    std::size_t slash = native.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return native.substr(0, slash);
-}
-
 // Keeps errno across clean-up calls.
 class SaveErrno {
 public:
@@ -193,51 +182,11 @@ private:
     int m_Err;
 };
 
-// Puts from in place at to without replacing anything: renameat2 with
-// RENAME_NOREPLACE, or link-then-unlink where that rename is not supported.
-// 0 on success; otherwise -1 with errno, and nothing has changed.
-int RenameNoReplace(const char* from, const char* to) {
-    if (ossys::RenameNoReplace(from, to) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return -1;
-    }
-    if (ossys::Link(from, to) != 0) {
-        return -1; // EEXIST, EXDEV, or no hard links here
-    }
-    if (ossys::Unlink(from) != 0) {
-        SaveErrno keep;
-        ossys::Unlink(to); // back to one name: to is the link just made
-        return -1;
-    }
-    return 0;
-}
-
-// Opens a fresh temporary file beside dest (same folder, so the same file
-// system); its native name goes into tmp.
-int CreateTempBeside(const std::string& dest, std::string& tmp) {
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::getpid()));
-    std::string folder = FolderOf(dest);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        tmp = folder + "/.vhx-move-" + suffix + ".tmp";
-        int fd = ossys::Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Copies the bytes, mode and times of src to a temporary file beside dst,
-// flushes it, puts it in place without replacing, and only then removes src.
-// Any failure removes the temporary file (and the new copy, when the source
-// cannot be removed) and leaves the source whole.
-bool MoveByCopy(const std::string& src, const std::string& dst, const struct stat& srcSt) {
+// Copies the bytes, mode and times of src to a new file beside to (Windows
+// form), flushes it, puts it in place without replacing, and only then
+// removes src. Any failure removes the new file (and the copy in place, when
+// the source cannot be removed) and leaves the source whole.
+bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt) {
     if (!ossys::CopyBegins()) {
         return false;
     }
@@ -245,9 +194,8 @@ bool MoveByCopy(const std::string& src, const std::string& dst, const struct sta
     if (in < 0) {
         return false;
     }
-    std::string tmp;
-    int out = CreateTempBeside(dst, tmp);
-    if (out < 0) {
+    OS_NEW_FILE out;
+    if (!OS_BeginNewFile(to, OS_NEWFILE_NO_REPLACE, &out)) {
         SaveErrno keep;
         ossys::Close(in);
         return false;
@@ -264,34 +212,28 @@ bool MoveByCopy(const std::string& src, const std::string& dst, const struct sta
         if (n == 0) {
             break;
         }
-        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
+        if (ossys::WriteAll(out.h, buf.data(), static_cast<std::size_t>(n)) != n) {
             ok = false;
             break;
         }
     }
     if (ok) {
-        ok = ossys::Fchmod(out, srcSt.st_mode & 07777) == 0;
+        ok = ossys::Fchmod(out.h, srcSt.st_mode & 07777) == 0;
     }
     if (ok) {
         struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
-        ok = ossys::Futimens(out, times) == 0;
-    }
-    if (ok) {
-        ok = ossys::Fsync(out) == 0;
+        ok = ossys::Futimens(out.h, times) == 0;
     }
     {
         SaveErrno keep;
         ossys::Close(in);
     }
-    if (ossys::Close(out) != 0 && ok) {
-        ok = false;
-    }
-    if (ok) {
-        ok = RenameNoReplace(tmp.c_str(), dst.c_str()) == 0;
-    }
     if (!ok) {
-        SaveErrno keep;
-        ossys::Unlink(tmp.c_str());
+        OS_AbandonNewFile(&out);
+        return false;
+    }
+    const std::string dst = out.target;
+    if (!OS_CommitNewFile(&out)) {
         return false;
     }
     // The copy is in place and on the disk; now the source may go.
@@ -326,7 +268,7 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
             return FALSE;
         }
     }
-    if (RenameNoReplace(src.c_str(), dst.c_str()) == 0) {
+    if (ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0) {
         return TRUE;
     }
     if (errno != EXDEV) {
@@ -339,7 +281,7 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
         errno = EXDEV; // a link or device is not copied across file systems
         return FALSE;
     }
-    return MoveByCopy(src, dst, st) ? TRUE : FALSE;
+    return MoveByCopy(src, to, st) ? TRUE : FALSE;
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
@@ -351,13 +293,6 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
         return OS_ENTRY_NONE;
     }
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
-}
-
-BOOL OS_ReplaceFile(const char* from, const char* to) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    return ossys::Rename(Native(from).c_str(), Native(to).c_str()) == 0 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------
@@ -375,6 +310,17 @@ BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
         return FALSE;
     }
     return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
+}
+
+long long OS_GetFileSizeAt(const char* path) {
+    if (Bad(path)) {
+        return -1;
+    }
+    struct stat st {};
+    if (ossys::Stat(Native(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -407,10 +353,16 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (fd < 0) {
         return OS_HFILE_ERROR;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        bool folder = S_ISDIR(st.st_mode);
-        ::close(fd); // a folder, FIFO or device is not a file to read
+    struct stat st {};
+    if (ossys::Fstat(fd, &st) != 0) {
+        const int error = errno;
+        ossys::Close(fd);
+        errno = error;
+        return OS_HFILE_ERROR;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ossys::Close(fd); // a folder, FIFO or device is not a file to read
         errno = folder ? EISDIR : EINVAL;
         return OS_HFILE_ERROR;
     }
@@ -530,4 +482,8 @@ BOOL OS_Flush(OS_HFILE h) {
 
 BOOL OS_Close(OS_HFILE h) {
     return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0 ? TRUE : FALSE;
 }

@@ -34,5 +34,10 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags);
 BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data);
 BOOL OS_FindClose(OS_HFIND h);
 
+// Entries whose names no Windows name can hold (OS_IsWindowsName) are never
+// handed out: each is reported on the debugger output and counted. How many
+// were passed over since the process started.
+unsigned long long OS_FindPassedOverCount();
+
 // The wildcard rule on its own: does name match pattern (no folder part)?
 BOOL OS_WildcardMatch(const char* pattern, const char* name);

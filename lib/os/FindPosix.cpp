@@ -13,7 +13,11 @@
 #include "lib/os/SysPosix.h"
 #include "lib/os/Text.h"
 
+#include "lib/os/Debug.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -21,12 +25,37 @@
 
 struct OS_FIND {
     DIR* dir = nullptr;
+    std::string folder; // platform form, for reports
     std::string wildcard;
     int dots = 0;    // how many of ".", ".." have been considered
     DWORD flags = 0; // OS_FIND_* bits
 };
 
 namespace {
+
+std::atomic<unsigned long long> g_nPassedOver{0};
+
+// A name that no Windows name can hold is passed over, with a line on the
+// debugger output (control characters written as \xNN).
+void ReportPassedOver(const OS_FIND* h, const char* name) {
+    ++g_nPassedOver;
+    std::string line = "OS_FindNext: passed over a name that Windows cannot hold: " + h->folder;
+    if (!line.empty() && line.back() != '/') {
+        line += '/';
+    }
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x20 || b == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            line += hex;
+        } else {
+            line += *p;
+        }
+    }
+    line = OS_TextReplaceInvalid(line) + "\n";
+    OS_OutputDebugString(line.c_str());
+}
 
 void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     std::memset(data, 0, sizeof *data);
@@ -95,6 +124,13 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         if (std::strlen(name) > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
             continue;
         }
+        // In the Windows form a backslash would split the name (a folder
+        // named "..\..\x" would lead out of the tree) and the other
+        // characters cannot be expressed: the program never sees the entry.
+        if (!OS_IsWindowsName(name)) {
+            ReportPassedOver(h, name);
+            continue;
+        }
         if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
             continue;
         }
@@ -161,6 +197,7 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     }
     OS_FIND* h = new OS_FIND;
     h->dir = dir;
+    h->folder = native;
     h->wildcard = wildcard;
     h->flags = flags;
     if (!Advance(h, data)) {
@@ -184,6 +221,10 @@ BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
         return FALSE;
     }
     return TRUE;
+}
+
+unsigned long long OS_FindPassedOverCount() {
+    return g_nPassedOver.load();
 }
 
 BOOL OS_FindClose(OS_HFIND h) {

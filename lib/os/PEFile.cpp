@@ -13,6 +13,7 @@
 
 #include "lib/os/Files.h"
 #include "lib/os/LittleEndian.h"
+#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,28 +137,6 @@ private:
     std::string m_Bytes;
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-char16_t FoldAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-}
-
 } // namespace
 
 // ---- Byte sources ----------------------------------------------------------
@@ -189,83 +168,12 @@ std::unique_ptr<OS_ByteSource> OS_OwnedBufferSource(std::string bytes) {
 
 // ---- Texts -----------------------------------------------------------------
 
-std::string OS_PEUtf16ToUtf8(const BYTE* le16, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = OS_GetLE16(le16 + 2 * i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            char32_t low = OS_GetLE16(le16 + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
-std::u16string OS_PEUtf8ToUtf16(const char* text) {
-    std::u16string out;
-    if (text == nullptr) {
-        return out;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        char32_t c = *p;
-        int extra = 0;
-        if (c >= 0xF0 && c < 0xF8) {
-            c &= 0x07;
-            extra = 3;
-        } else if (c >= 0xF8) {
-            extra = -1;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if (c >= 0xC2) {
-            c &= 0x1F;
-            extra = 1;
-        } else if (c >= 0x80) {
-            extra = -1;
-        }
-        ++p;
-        if (extra < 0) {
-            out += u'\xFFFD';
-            continue;
-        }
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += u'\xFFFD';
-        } else if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
-
 bool OS_PENamesEqual(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
             return false;
         }
     }
@@ -482,7 +390,7 @@ bool OS_PEFile::ReadName(DWORD offset, std::string& out, std::size_t& budget) co
     if (!text.empty() && !DirRead(offset + 2, text.data(), text.size())) {
         return false;
     }
-    out = OS_PEUtf16ToUtf8(text.data(), text.size() / 2);
+    out = OS_Utf16LeToUtf8(text.data(), text.size() / 2);
     return true;
 }
 
@@ -493,7 +401,7 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     if ((e.name & kHighBit) == 0) {
         return false;
     }
-    const std::u16string want = OS_PEUtf8ToUtf16(name.Text().c_str());
+    const std::u16string want = OS_Utf8ToUtf16(name.Text().c_str());
     const DWORD at = e.name & ~kHighBit;
     BYTE len[2];
     if (!DirRead(at, len, 2) || OS_GetLE16(len) != want.size()) {

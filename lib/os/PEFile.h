@@ -219,10 +219,6 @@ BOOL OS_GetFixedFileInfoFromBuffer(const void* data, std::size_t size, OS_FIXEDF
 
 // ---- Text helpers of the reader ----------------------------------------------
 
-// UTF-16 little-endian code units (2 bytes each) to UTF-8; an unpaired
-// surrogate becomes U+FFFD.
-std::string OS_PEUtf16ToUtf8(const BYTE* le16, std::size_t units);
-// UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD.
-std::u16string OS_PEUtf8ToUtf16(const char* text);
+// (UTF-16 and UTF-8: OS_Utf16LeToUtf8 and OS_Utf8ToUtf16 of lib/os/Text.h.)
 // Two UTF-16 texts equal without regard to the case of ASCII letters.
 bool OS_PENamesEqual(const std::u16string& a, const std::u16string& b);

@@ -9,6 +9,7 @@
 #include "lib/os/PEFile.h"
 
 #include "lib/os/LittleEndian.h"
+#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ public:
                 keyEnd += 2;
                 ++units;
             }
-            b->key = OS_PEUtf16ToUtf8(m_p + off + head, units);
+            b->key = OS_Utf16LeToUtf8(m_p + off + head, units);
             keyEnd = std::min(keyEnd + 2, b->end);
         }
         b->valueAt = std::min(Align4(keyEnd), b->end);
@@ -99,13 +100,15 @@ public:
             while (n < b.end - b.valueAt && m_p[b.valueAt + n] != 0) {
                 ++n;
             }
-            return std::string(reinterpret_cast<const char*>(m_p + b.valueAt), n);
+            // The 8-bit texts of 16-bit files are Windows-1252.
+            return OS_TextFromWindows1252(
+                std::string_view(reinterpret_cast<const char*>(m_p + b.valueAt), n));
         }
         std::size_t units = 0;
         while (b.valueAt + 2 * units + 2 <= b.end && OS_GetLE16(m_p + b.valueAt + 2 * units) != 0) {
             ++units;
         }
-        return OS_PEUtf16ToUtf8(m_p + b.valueAt, units);
+        return OS_Utf16LeToUtf8(m_p + b.valueAt, units);
     }
 
     const BYTE* At(std::size_t off) const { return m_p + off; }
@@ -118,22 +121,7 @@ private:
 };
 
 bool KeyIs(const std::string& key, const char* want) {
-    if (key.size() != std::strlen(want)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        char a = key[i], b = want[i];
-        if (a >= 'A' && a <= 'Z') {
-            a = static_cast<char>(a - 'A' + 'a');
-        }
-        if (b >= 'A' && b <= 'Z') {
-            b = static_cast<char>(b - 'A' + 'a');
-        }
-        if (a != b) {
-            return false;
-        }
-    }
-    return true;
+    return OS_EqualNoCase(key, want);
 }
 
 struct Table {

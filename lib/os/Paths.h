@@ -19,3 +19,7 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size);
 
 // Platform form -> Windows form. An absolute path gains the drive Z:.
 std::string OS_FromNativePath(const char* nativePath);
+
+// Whether every component of a platform-form path is a name a Windows name
+// can hold (OS_IsWindowsName, Text.h): only such a path has a Windows form.
+bool OS_NativePathHasWindowsForm(const char* nativePath);

@@ -10,20 +10,20 @@
 // below $WINEPREFIX/dosdevices/<x>: becomes <X>:\..., so a drive path makes the
 // round trip; every other absolute path gains Z:.
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
+
+#include "lib/os/Text.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 char Upper(char c) {
@@ -56,7 +56,8 @@ std::string OS_ToNativePath(const char* winPath) {
     // The one rule is OS_ToNativePathInto's; the text is made in one piece
     // (every file operation of a switch of thousands of plug-ins comes by
     // here), with room for a drive's folder and a separator.
-    const bool bOtherDrive = IsLetter(winPath[0]) && winPath[1] == ':' && Lower(winPath[0]) != 'z';
+    const bool bOtherDrive =
+        IsLetter(winPath[0]) && winPath[1] == ':' && OS_FoldAscii(winPath[0]) != 'z';
     std::string out(std::strlen(winPath) + (bOtherDrive ? DosDevices().size() + 2 : 0) + 2, '\0');
     if (!OS_ToNativePathInto(winPath, out.data(), out.size())) {
         return std::string();
@@ -73,8 +74,8 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
     const char* rest = winPath;
     if (IsLetter(winPath[0]) && winPath[1] == ':') {
         rest = winPath + 2;
-        if (Lower(winPath[0]) != 'z') {
-            const std::string prefix = DosDevices() + Lower(winPath[0]) + ":";
+        if (OS_FoldAscii(winPath[0]) != 'z') {
+            const std::string prefix = DosDevices() + OS_FoldAscii(winPath[0]) + ":";
             if (prefix.size() >= size) {
                 return false;
             }
@@ -125,4 +126,23 @@ std::string OS_FromNativePath(const char* nativePath) {
         return drive + s;
     }
     return s;
+}
+
+bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    if (nativePath == nullptr) {
+        return false;
+    }
+    std::string_view rest(nativePath);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (!OS_IsWindowsName(name)) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
 }

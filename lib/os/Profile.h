@@ -1,5 +1,6 @@
 // The user profile: an INI file with sections such as "windows".
-// The prefix's win.ini when WINEPREFIX is set, otherwise
+// The Wine prefix's drive_c/windows/win.ini when WINEPREFIX is set (where the
+// Windows programs of the prefix read it), otherwise
 // $XDG_CONFIG_HOME/VantroHX/win.ini (~/.config when XDG_CONFIG_HOME is unset).
 #pragma once
 

@@ -7,6 +7,7 @@
 // dropped, and one pair of double quotes around a value is removed.
 #include "lib/os/Profile.h"
 
+#include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 #include "lib/os/Text.h"
@@ -28,9 +29,15 @@ std::string g_TestPath;
 constexpr std::size_t kMaxProfile = 1u << 20;
 
 std::string DefaultPath() {
+    // A Wine prefix keeps the profile of its Windows programs where Windows
+    // keeps it, in the Windows folder of drive C:.
     const char* prefix = std::getenv("WINEPREFIX");
     if (prefix != nullptr && *prefix != '\0') {
-        return std::string(prefix) + "/win.ini";
+        std::string path(prefix);
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return path + "/drive_c/windows/win.ini";
     }
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
@@ -147,8 +154,8 @@ bool HasLineBreak(const char* s) {
     return std::strpbrk(s, "\r\n") != nullptr;
 }
 
-// Writes the whole file through a temporary file and a rename, so that a
-// failed write leaves the old profile as it was.
+// Writes the whole file through a new file beside it, so that a failed
+// write leaves the old profile as it was.
 bool WriteFileAtomic(const std::string& path, const std::string& text) {
     std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
@@ -161,22 +168,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& text) {
             }
         }
     }
-    std::string tmp = path + ".vhx-tmp";
-    int fd = ossys::Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = text.empty() ||
-              ossys::WriteAll(fd, text.data(), text.size()) == static_cast<long>(text.size());
-    ok = ok && ossys::Fsync(fd) == 0;
-    ok = ossys::Close(fd) == 0 && ok;
-    ok = ok && ossys::Rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        int err = errno;
-        ossys::Unlink(tmp.c_str());
-        errno = err;
-    }
-    return ok;
+    return OS_WriteFileReplacing(OS_FromNativePath(path.c_str()).c_str(), text) != FALSE;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +110,14 @@ int Futimens(int fd, const struct timespec times[2]) {
     return ::futimens(fd, times);
 }
 
+int Flock(int fd, int operation) {
+    int r;
+    do {
+        r = ::flock(fd, operation);
+    } while (r != 0 && errno == EINTR);
+    return r;
+}
+
 int Rename(const char* from, const char* to) {
     if (OS_FaultCheck(OsOp::Rename) || OS_FaultSplitRefuses(from, to)) {
         return -1;
@@ -127,6 +136,25 @@ int RenameNoReplace(const char* from, const char* to) {
     errno = ENOSYS;
     return -1;
 #endif
+}
+
+int PutInPlaceNoReplace(const char* from, const char* to) {
+    if (RenameNoReplace(from, to) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
+    }
+    if (Link(from, to) != 0) {
+        return -1; // EEXIST, EXDEV, or no hard links here
+    }
+    if (Unlink(from) != 0) {
+        const int err = errno;
+        Unlink(to); // back to one name: to is the link just made
+        errno = err;
+        return -1;
+    }
+    return 0;
 }
 
 int Link(const char* from, const char* to) {

@@ -25,11 +25,18 @@ long Seek(int fd, off_t offset, int whence);
 int Fsync(int fd);
 int Fchmod(int fd, mode_t mode);
 int Futimens(int fd, const struct timespec times[2]);
+// flock (retried on EINTR). Not a file operation of the fault table: a lock
+// changes nothing on the disk.
+int Flock(int fd, int operation);
 
 int Rename(const char* from, const char* to);
 // renameat2 with RENAME_NOREPLACE. -1 with EINVAL or ENOSYS where the kernel
 // or the file system has no such rename.
 int RenameNoReplace(const char* from, const char* to);
+// Puts from in place at to without replacing anything: RenameNoReplace, or
+// link-then-unlink where that rename is not supported. 0 on success;
+// otherwise -1 with errno, and nothing has changed.
+int PutInPlaceNoReplace(const char* from, const char* to);
 int Link(const char* from, const char* to);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);

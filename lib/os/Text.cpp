@@ -1,6 +1,10 @@
 // UTF-8 characters and file-name comparison.
 #include "lib/os/Text.h"
 
+#include "lib/os/LittleEndian.h"
+
+#include <cstring>
+
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -8,7 +12,7 @@ bool IsContinuation(unsigned char c) {
 }
 
 int Fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    return static_cast<unsigned char>(OS_FoldAscii(static_cast<char>(c)));
 }
 
 } // namespace
@@ -48,6 +52,24 @@ char* OS_CharNext(char* p) {
     return p == nullptr ? p : p + OS_CharLen(p);
 }
 
+std::size_t OS_FitLength(const char* text, std::size_t max) {
+    // No character runs past the terminator, so a text that fits is taken
+    // whole; only a longer one is cut at a whole character.
+    std::size_t n = strnlen(text, max + 1);
+    if (n <= max) {
+        return n;
+    }
+    n = 0;
+    while (text[n] != '\0') {
+        std::size_t len = OS_CharLen(text + n);
+        if (n + len > max) {
+            break;
+        }
+        n += len;
+    }
+    return n;
+}
+
 int OS_CompareNoCase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) {
         return a == b ? 0 : (a == nullptr ? -1 : 1);
@@ -73,4 +95,261 @@ int OS_CompareNoCaseN(const char* a, const char* b, std::size_t n) {
         }
     }
     return 0;
+}
+
+std::string OS_FoldAsciiText(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        c = OS_FoldAscii(c);
+    }
+    return folded;
+}
+
+bool OS_EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OS_AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string OS_Utf16LeToUtf8(const unsigned char* le16, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = OS_GetLE16(le16 + 2 * i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            char32_t low = OS_GetLE16(le16 + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        OS_AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string OS_Utf8ToUtf16(const char* text) {
+    std::u16string out;
+    if (text == nullptr) {
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0 && c < 0xF8) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xF8) {
+            extra = -1;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC2) {
+            c &= 0x1F;
+            extra = 1;
+        } else if (c >= 0x80) {
+            extra = -1;
+        }
+        ++p;
+        if (extra < 0) {
+            out += u'\xFFFD';
+            continue;
+        }
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'\xFFFD';
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+// ---- Windows-1252 ------------------------------------------------------------
+
+namespace {
+
+// The characters of 80..9F; the unassigned bytes keep their own number.
+const unsigned short kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The character at text[i]: its length in bytes and its number, or 0 when
+// the bytes there are no UTF-8 character.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned long& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t len;
+    unsigned long min;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        min = 0x80;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        min = 0x800;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        min = 0x10000;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < len) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (!IsContinuation(byte(i + k))) {
+            return 0;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return len;
+}
+
+} // namespace
+
+std::string OS_TextFromWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else if (b < 0xA0) {
+            OS_AppendUtf8(out, kHigh1252[b - 0x80]);
+        } else {
+            OS_AppendUtf8(out, b);
+        }
+    }
+    return out;
+}
+
+bool OS_TextToWindows1252(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        bool found = false;
+        for (std::size_t k = 0; k < 32 && !found; ++k) {
+            if (kHigh1252[k] == cp) {
+                out += static_cast<char>(0x80 + k);
+                found = true;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OS_IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool OS_TextToSingleByte(std::string_view text, std::string& out) {
+    return OS_TextToWindows1252(text, out) && (!OS_HasNonAscii(out) || !OS_IsUtf8(out));
+}
+
+std::string OS_TextFromSingleByte(std::string_view bytes) {
+    if (!OS_HasNonAscii(bytes) || OS_IsUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return OS_TextFromWindows1252(bytes);
+}
+
+std::string OS_TextReplaceInvalid(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+bool OS_IsWindowsName(std::string_view name) {
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+            return false;
+        }
+    }
+    return OS_IsUtf8(name);
 }

@@ -24,6 +24,10 @@ BOOL ZKL_Check(BOOL ok, const char* format, const char* file, int line, const ch
 
 #define ZKL_VERIFY(expression)                                                                     \
     ZKL_Check((expression) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, #expression)
+// ZKL_VERIFY with a condition text of its own (one made at run time, or
+// shorter than the expression): a report when ok is false; ok's result.
+#define ZKL_VERIFY_TEXT(ok, text)                                                                  \
+    ZKL_Check((ok) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__, text)
 #define ZKL_PRE(expression)                                                                        \
     ZKL_Check((expression) ? 1 : 0, ZKL_PRE_FORMAT, __FILE__, __LINE__, #expression)
 

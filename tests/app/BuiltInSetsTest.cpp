@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -196,10 +197,14 @@ TEST(BuiltInSets, Premiere5LeanExcludesAllButFullBase) {
 }
 
 TEST(BuiltInSets, FullBaseCategoryOrder) {
-    const std::vector<std::string> photoshop = {
-        "Photoshop Accelerators",      "Photoshop Filters",   "Photoshop Format",
-        "Photoshop Acquire",           "Photoshop Exporters", "Photoshop Parsers",
-        "Photoshop Selection Plug-Ins"};
+    // The Photoshop categories of the category table, in its order.
+    std::vector<std::string> photoshop;
+    for (int i = 0; const char* name = CPlugInAP::GetCategoryName(i); ++i) {
+        if (std::string_view(name).starts_with("Photoshop ")) {
+            photoshop.emplace_back(name);
+        }
+    }
+    ASSERT_EQ(photoshop.size(), 7u);
     struct Case {
         const char* text;
         std::vector<std::string> categories;

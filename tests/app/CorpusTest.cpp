@@ -53,11 +53,11 @@ const CorpusCase kCases[] = {
      "ver 24 von 32 bit", "Filter Foundry", "1.7.0.23", "Photoshop Filters"},
     {"WebPShop/WebPShop-0.2.1-x86.8bi", "Photoshop Format", "WebP", "", "", "Photoshop Format"},
     {"WebPShop/WebPShop-0.3.0-x64.8bi", "Photoshop Format", "WebP", "", "", "Photoshop Format"},
-    // Texts are kept as the file stores them (here the byte 0xAE).
-    {"IntelTextureWorks/IntelTextureWorks-Win32.8bi", "Photoshop Format", "Intel\xAE Texture Works",
-     "..Intel\xAE Texture Works", "1.0", "Photoshop Format"},
-    {"IntelTextureWorks/IntelTextureWorks-x64.8bi", "Photoshop Format", "Intel\xAE Texture Works",
-     "..Intel\xAE Texture Works", "1.0", "Photoshop Format"},
+    // Texts of resources are Windows-1252: the byte 0xAE is the sign (R).
+    {"IntelTextureWorks/IntelTextureWorks-Win32.8bi", "Photoshop Format",
+     "Intel\xC2\xAE Texture Works", "..Intel\xC2\xAE Texture Works", "1.0", "Photoshop Format"},
+    {"IntelTextureWorks/IntelTextureWorks-x64.8bi", "Photoshop Format",
+     "Intel\xC2\xAE Texture Works", "..Intel\xC2\xAE Texture Works", "1.0", "Photoshop Format"},
     {"GenesisVFX/genesis.8bf", "Photoshop Filters", "GenesisVfX...", "GenesisVfX", "",
      "Photoshop Filters"},
     {"GenesisVFX/genV2PRO.8bf", "Photoshop Filters", "GenesisV2PRO...", "GenesisVFX", "",

@@ -1,7 +1,6 @@
 // The host model over temporary host folders: detection, folder names,
 // version rules, the running check and the start of the host.
 #include "app/HostApp.h"
-#include "lib/os/Text.h"
 
 #include "lib/base/DIAG.h"
 #include "lib/base/STRINGLIST.h"
@@ -9,34 +8,19 @@
 #include "lib/os/Debug.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 #include "tools/fixture/PEBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#ifndef _WIN32
-#include <spawn.h>
-#endif
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 #include <thread>
-#ifndef _WIN32
 #include <unistd.h>
-#endif
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace fs = std::filesystem;
 
@@ -143,7 +127,7 @@ const DetectCase kDetectCases[] = {
      1,
      "Photoshp.exe",
      "PLUG-INS",
-     "PLUG-INS (disabled)",
+     "Plug-ins (disabled)",
      "Adobe Photoshop",
      "Photoshop",
      "PHOTOSHOP4x",
@@ -154,48 +138,61 @@ const DetectCase kDetectCases[] = {
      2,
      "AfterFX.exe",
      "plugins",
-     "plugins (disabled)",
+     "Plugins (disabled)",
      "Adobe After Effects",
      "AE_CApplication_Cls",
      "AFTERFX3x",
      10},
+    // The disabled folder is found as the plug-ins folder is.
+    {"disabled folder of another letter case than the plug-ins folder",
+     {"Photoshp.exe"},
+     {"Plug-Ins", "Plug-ins (disabled)"},
+     1,
+     "Photoshp.exe",
+     "Plug-Ins",
+     "Plug-ins (disabled)",
+     "Adobe Photoshop",
+     "Photoshop",
+     "PHOTOSHOP4x",
+     15},
+    {"disabled folder paired with the plug-ins folder's own letter case",
+     {"Photoshp.exe"},
+     {"PLUG-INS", "PLUG-INS (disabled)"},
+     1,
+     "Photoshp.exe",
+     "PLUG-INS",
+     "PLUG-INS (disabled)",
+     "Adobe Photoshop",
+     "Photoshop",
+     "PHOTOSHOP4x",
+     15},
+    {"disabled folder in a letter case of its own",
+     {"Photoshp.exe"},
+     {"Plug-ins", "plug-ins (DISABLED)"},
+     1,
+     "Photoshp.exe",
+     "Plug-ins",
+     "plug-ins (DISABLED)",
+     "Adobe Photoshop",
+     "Photoshop",
+     "PHOTOSHOP4x",
+     15},
+    {"a file named like the disabled folder is no folder",
+     {"Photoshp.exe", "plug-ins (disabled)"},
+     {"Plug-Ins"},
+     1,
+     "Photoshp.exe",
+     "Plug-Ins",
+     "Plug-ins (disabled)",
+     "Adobe Photoshop",
+     "Photoshop",
+     "PHOTOSHOP4x",
+     15},
 };
-
-#ifdef _WIN32
-// Where the file system ignores letter case (Windows), two names that differ
-// only in case are one name, and a name in another case is found under the
-// program's own spelling (the plain existence test): the cases about real
-// names in other letter cases mean something only where case counts.
-bool CaseCounts(const DetectCase& c) {
-    const std::string exe = c.exeFile;
-    if (!exe.empty() && exe != "Premiere.exe" && exe != "Photoshp.exe" && exe != "AfterFX.exe" &&
-        exe != "Illustrator.exe") {
-        return true;
-    }
-    if (std::string(c.plugIns) != "Plug-ins" && std::string(c.plugIns) != "Plugins") {
-        return true;
-    }
-    std::vector<std::string> names = c.files;
-    names.insert(names.end(), c.folders.begin(), c.folders.end());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        for (std::size_t j = i + 1; j < names.size(); ++j) {
-            if (OS_CompareNoCase(names[i].c_str(), names[j].c_str()) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-#endif
 
 TEST(HostAppDetect, TableOfFolders) {
     for (const DetectCase& c : kDetectCases) {
         SCOPED_TRACE(c.what);
-#ifdef _WIN32
-        if (CaseCounts(c)) {
-            continue;
-        }
-#endif
         HostFixture host;
         for (const std::string& f : c.files) {
             host.Dir().WriteFile(f, HostFixture::HostExeBytes("6.0"));
@@ -396,59 +393,20 @@ TEST(HostAppFolder, ProgramFolderIsTheTestProgramsFolder) {
 
 // ---- Running check -----------------------------------------------------------
 
-#ifndef _WIN32 // stand-in hosts in the POSIX process list (Windows: HostAppWin32Test)
-// A process whose first argument names the host executable as Wine names it
-// ("C:\Program Files\...\AfterFX.exe"): /bin/sleep started under that name.
-class FakeHostProcess {
-public:
-    explicit FakeHostProcess(const std::string& argv0) {
-        std::string a0 = argv0;
-        std::string a1 = "60";
-        char* argv[] = {a0.data(), a1.data(), nullptr};
-        m_bStarted = ::posix_spawn(&m_Pid, "/bin/sleep", nullptr, nullptr, argv, environ) == 0;
-    }
-    ~FakeHostProcess() {
-        if (m_bStarted) {
-            ::kill(m_Pid, SIGKILL);
-            int status = 0;
-            while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    bool Started() const { return m_bStarted; }
-
-private:
-    pid_t m_Pid = 0;
-    bool m_bStarted = false;
-};
-
-// Waits (without any time assertion) until the check answers as expected.
-bool WaitForRunning(const CHostApp& app, BOOL expected) {
-    for (int i = 0; i < 500; i++) {
-        if (app.IsHostRunning() == expected) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The host used for the running tests is After Effects: the process it
-// starts must not make other tests think that their host is running.
 TEST(HostAppRunning, MessagesWhileTheHostRuns) {
     HostFixture host;
     CHostApp& app = host.MakeHost("AfterFX.exe", "5.0");
     ASSERT_EQ(app.HostIndex, 2);
+    FakeProcessTable table;
     {
         CMessageBoxCapture capture;
         EXPECT_FALSE(app.IsHostRunning());
         EXPECT_TRUE(app.CanSwitchSets());
         EXPECT_TRUE(capture.Texts().empty());
     }
+    const int id = table.Add({{"C:\\Program Files\\Adobe\\After Effects 5.0\\AFTERFX.EXE"}});
     {
-        FakeHostProcess running("C:\\Program Files\\Adobe\\After Effects 5.0\\AFTERFX.EXE");
-        ASSERT_TRUE(running.Started());
-        ASSERT_TRUE(WaitForRunning(app, TRUE));
+        ASSERT_TRUE(app.IsHostRunning());
         CMessageBoxCapture capture;
         EXPECT_FALSE(app.CanSwitchSets());
         EXPECT_FALSE(app.LaunchHost(nullptr));
@@ -459,9 +417,18 @@ TEST(HostAppRunning, MessagesWhileTheHostRuns) {
         EXPECT_EQ(capture.Messages()[1].text, "Adobe After Effects is already running.");
         EXPECT_EQ(capture.Messages()[1].type & MB_ICONMASK, MB_ICONERROR);
     }
-    EXPECT_TRUE(WaitForRunning(app, FALSE));
+    table.Remove(id);
+    EXPECT_FALSE(app.IsHostRunning());
+    // While Wine starts the host, and once a launcher has started it under
+    // another first word: running all the same.
+    table.Add({{"/usr/lib/wine/wine64", app.m_PathName}});
+    EXPECT_TRUE(app.IsHostRunning());
+    FakeProcessTable other;
+    other.Add({{"aftereffects"},
+               "/usr/lib/wine/wine64-preloader",
+               FakeProcessTable::MapsLine(host.Native("AfterFX.exe"))});
+    EXPECT_TRUE(app.IsHostRunning());
 }
-#endif
 
 TEST(HostAppRunning, NoHostIsNeverRunning) {
     HostFixture host;
@@ -476,7 +443,6 @@ TEST(HostAppRunning, NoHostIsNeverRunning) {
 
 // ---- Starting the host ---------------------------------------------------------
 
-#ifndef _WIN32 // starting through Wine (Windows: HostAppWin32Test)
 // $WINE set to a script that writes each of its arguments, NUL-terminated, to
 // a file; restored afterwards.
 class FakeWine {
@@ -569,6 +535,51 @@ TEST(HostAppLaunch, EveryFileArrivesAsOneArgument) {
     EXPECT_EQ(wine.Arguments(), std::vector<std::string>{app.m_PathName});
 }
 
+// WaitForHostStart: seen when the started process shows as the host (here a
+// stand-in for wine that enters itself in the fake process table, as Wine
+// shows while it starts a program); not when it ends without that, or in
+// time.
+TEST(HostAppLaunch, WaitsUntilTheHostIsSeenOrItsStarterEnds) {
+    HostFixture host;
+    CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
+    FakeProcessTable table;
+    struct Case {
+        const char* what;
+        const char* script;
+        int timeoutMs;
+        BOOL seen;
+    };
+    const std::vector<Case> cases = {
+        {"the host shows",
+         "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > \"$d/stat\"\n"
+         "printf '%s\\0' /usr/lib/wine/wine64 \"$1\" > \"$d/cmdline\"; sleep 2\n",
+         60000, TRUE},
+        {"the starter ends", "exit 1\n", 60000, FALSE},
+        {"nothing shows in time", "sleep 2\n", 200, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Dir().WriteFile("wine.sh", std::string("#!/bin/sh\n") + c.script);
+        ::chmod(host.Native("wine.sh").c_str(), 0755);
+        const char* old = std::getenv("WINE");
+        const std::string saved = old != nullptr ? old : "";
+        ::setenv("WINE", host.Native("wine.sh").c_str(), 1);
+        OS_STARTED_PROGRAM started;
+        ASSERT_TRUE(app.LaunchHost(nullptr, &started));
+        EXPECT_EQ(app.WaitForHostStart(started, c.timeoutMs), c.seen);
+        if (old != nullptr) {
+            ::setenv("WINE", saved.c_str(), 1);
+        } else {
+            ::unsetenv("WINE");
+        }
+        for (int i = 0; i < 1000 && !OS_HasProgramEnded(started); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::filesystem::remove_all(table.Folder());
+        std::filesystem::create_directory(table.Folder());
+    }
+}
+
 TEST(HostAppLaunch, ProgramThatCannotStartIsReported) {
     HostFixture host;
     CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
@@ -587,6 +598,5 @@ TEST(HostAppLaunch, ProgramThatCannotStartIsReported) {
     EXPECT_NE(debug.find("ZKL_VERIFY failed"), std::string::npos) << debug;
     EXPECT_NE(debug.find("OS_StartProgram"), std::string::npos) << debug;
 }
-#endif
 
 } // namespace

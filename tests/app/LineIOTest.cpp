@@ -42,9 +42,20 @@ std::vector<LineCase> LineCases() {
         {"only line ends", "\r\n\n\r", {}},
         {"last line without line end is lost", "a\r\nlast", {"a"}},
         {"single unterminated line", "PLUGINSET:\"x\"", {}},
-        {"bytes kept unchanged",
-         std::string("\xff\x01 \xe2\x82\xac\r\n"),
-         {"\xff\x01 \xe2\x82\xac"}},
+        // Set texts are Windows-1252; the lines come out in UTF-8.
+        {"Windows-1252 converted",
+         "Caf\xE9 \x80\xFF\x01\r\n",
+         {"Caf\xC3\xA9 \xE2\x82\xAC\xC3\xBF\x01"}},
+        {"a line in UTF-8 already is kept",
+         "Caf\xC3\xA9\r\nx\xE9\r\n",
+         {"Caf\xC3\xA9", "x\xC3\xA9"}},
+        {"a byte-order mark makes every line UTF-8",
+         "\xEF\xBB\xBF\xCE\xA9\r\nx\xE9\r\n",
+         {"\xCE\xA9", "x\xEF\xBF\xBD"}}, // what is no UTF-8 there is replaced
+        {"a byte-order mark on a line of its own", "\xEF\xBB\xBF\r\na\r\n", {"a"}},
+        {"a mark after the start is text",
+         "\r\n\xEF\xBB\xBF\xE9\r\n",
+         {"\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"}},
         {"NUL byte kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {"blanks kept", "  x  \r\n", {"  x  "}},
     };
@@ -165,7 +176,31 @@ TEST(FileLineWriter, WritesLinesWithCrLf) {
         EXPECT_FALSE(writer.WriteLine("after close"));
     }
     STRINGLIST_Destruct(list);
-    EXPECT_EQ(dir.ReadFile("out.pet"), "one\r\n\r\ntwo\r\nthree \xe2\x82\xac\r\n");
+    // Every character fits in Windows-1252: the file is in it.
+    EXPECT_EQ(dir.ReadFile("out.pet"), "one\r\n\r\ntwo\r\nthree \x80\r\n");
+}
+
+// A character Windows-1252 has not, or a line whose Windows-1252 bytes would
+// read back as UTF-8: the whole file is UTF-8 behind a byte-order mark, and
+// reads back as it was written.
+TEST(FileLineWriter, TextsBeyondWindows1252GoInUtf8) {
+    for (const std::string& odd : {std::string("\xCE\xA9mega"), std::string("\xC3\x83\xC2\xA9")}) {
+        SCOPED_TRACE(odd);
+        TempDir dir;
+        const std::vector<std::string> lines = {"PLUGINSET:\"" + odd + "\"",
+                                                "_ICON:\"\xE2\x82\xAC\""};
+        {
+            CFileLineWriter writer(dir.Win("out.pet").c_str());
+            for (const std::string& line : lines) {
+                EXPECT_TRUE(writer.WriteLine(line.c_str()));
+            }
+            EXPECT_TRUE(writer.Close());
+        }
+        EXPECT_EQ(dir.ReadFile("out.pet"),
+                  "\xEF\xBB\xBFPLUGINSET:\"" + odd + "\"\r\n_ICON:\"\xE2\x82\xAC\"\r\n");
+        CFileLineReader reader(dir.Win("out.pet").c_str());
+        EXPECT_EQ(AllLines(reader), lines);
+    }
 }
 
 TEST(FileLineWriter, LongOutputSpansBuffers) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,14 +78,71 @@ TEST_F(LoadIntegrityTest, EveryDamageThatLosesASetIsNoticed) {
     EXPECT_GT(lost, 0);
 }
 
-TEST_F(LoadIntegrityTest, AWrongSignatureIsNoticedButTheRestLoads) {
+TEST_F(LoadIntegrityTest, WhatLosesNothingLeavesTheFileWritable) {
+    // A wrong first signature guards nothing that was read; a file cut where
+    // its last signature starts (or within it) has every record and set.
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"first signature", "X" + m_Bytes.substr(1)},
+        {"last signature missing", m_Bytes.substr(0, m_Bytes.size() - 4)},
+        {"last signature cut", m_Bytes.substr(0, m_Bytes.size() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Host.Dir().WriteFile("config.VantroHX", c.bytes);
+        CMessageBoxCapture messages;
+        CVantroDoc doc(&m_Host.Host());
+        doc.LoadMaster();
+        EXPECT_FALSE(doc.m_bLoadIncomplete);
+        EXPECT_EQ(doc.m_Sets.GetCount(), 3);
+        EXPECT_EQ(doc.m_BaseSets.GetCount(), 2);
+        EXPECT_TRUE(doc.SaveMaster());
+        EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), m_Bytes);
+    }
+}
+
+TEST_F(LoadIntegrityTest, AfterAnIncompleteLoadTheDocumentNeitherWritesNorDeletesTheFile) {
     std::string damaged = m_Bytes;
-    damaged[0] = 'X';
+    damaged.resize(m_Bytes.find("Small"));
     m_Host.Dir().WriteFile("config.VantroHX", damaged);
+    CMessageBoxCapture messages;
+    CVantroDoc doc(&m_Host.Host());
+    doc.LoadMaster();
+    ASSERT_TRUE(doc.m_bLoadIncomplete);
+    messages.Clear();
+
+    EXPECT_FALSE(doc.SaveMaster());
+    EXPECT_FALSE(doc.DeleteMaster());
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_NE(messages.Texts()[0].find("config.VantroHX was not saved: it could not be read "
+                                       "completely"),
+              std::string::npos)
+        << messages.Texts()[0];
+    EXPECT_NE(messages.Texts()[1].find("config.VantroHX was kept: it could not be read completely"),
+              std::string::npos)
+        << messages.Texts()[1];
+    EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), damaged);
+}
+
+TEST_F(LoadIntegrityTest, AMasterFileBeyondTheBoundIsNotOneOfOurs) {
+    // A sparse file of the bound and one byte: refused before it is read.
+    {
+        std::ofstream out(m_Host.Native("config.VantroHX"), std::ios::binary | std::ios::trunc);
+        out << m_Bytes;
+    }
+    std::filesystem::resize_file(m_Host.Native("config.VantroHX"),
+                                 CVantroDoc::kMaxMasterFileSize + 1);
+    CMessageBoxCapture messages;
     CVantroDoc doc(&m_Host.Host());
     doc.LoadMaster();
     EXPECT_TRUE(doc.m_bLoadIncomplete);
-    EXPECT_EQ(doc.m_Sets.GetCount(), 3);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unexpected file format."});
+    EXPECT_EQ(doc.m_Sets.GetCount(), 0);
+    EXPECT_FALSE(doc.SaveMaster());
+    EXPECT_EQ(std::filesystem::file_size(m_Host.Native("config.VantroHX")),
+              CVantroDoc::kMaxMasterFileSize + 1);
 }
 
 } // namespace

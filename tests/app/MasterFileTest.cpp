@@ -9,6 +9,7 @@
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Sys.h"
+#include "lib/os/Text.h"
 #include "tests/app/VantroDocTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ private:
         bool wide = false;
         const DWORD n = Length(true, wide);
         if (!wide) {
-            return Take(n);
+            return OS_TextFromWindows1252(Take(n)); // as the Windows program reads it
         }
         std::string units = Take(std::size_t{n} * 2);
         std::string out;
@@ -439,6 +440,72 @@ TEST_F(MasterFileTest, WrittenBytesDecodeAndReadBackEqual) {
     EXPECT_EQ(doc.m_Sets.GetAt(0)->m_hIcon, doc.m_Sets.GetAt(0)->LoadSetIcon("#17"));
 }
 
+// The single-byte texts are Windows-1252, as the Windows program reads them;
+// a text that code page cannot hold goes in the wide form. Files written
+// before, with UTF-8 or raw resource bytes in the single-byte form, load.
+TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
+    {
+        CVantroDoc doc(&host.Host());
+        auto* pRecord = doctest::AddRecord(doc, "Caf\xC3\xA9.8bf");
+        pRecord->m_Description = "Intel\xC2\xAE \xE2\x82\xAC";
+        pRecord->m_PiPLName = "\xCE\xA9mega \xF0\x9F\x98\x80"; // Greek, and beyond 16 bits
+        // In Windows-1252 these are the bytes of UTF-8 "\xC3\xA9": wide, to read back so.
+        pRecord->m_PiPLCategory = "\xC3\x83\xC2\xA9";
+        ASSERT_TRUE(doc.SaveMaster());
+    }
+    const std::string bytes = MasterBytes();
+    EXPECT_NE(bytes.find(Bytes().T("Caf\xE9.8bf").s), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes().T("Intel\xAE \x80").s), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes().B(0xFF).W(0xFFFE).B(2).W(0xC3).W(0xA9).s), std::string::npos);
+    EXPECT_NE(bytes.find(Bytes()
+                             .B(0xFF)
+                             .W(0xFFFE)
+                             .B(8)
+                             .W(0x3A9)
+                             .Raw(std::string("m\0e\0g\0a\0 \0", 10))
+                             .W(0xD83D)
+                             .W(0xDE00)
+                             .s),
+              std::string::npos);
+    {
+        CMessageBoxCapture messages;
+        CVantroDoc doc(&host.Host());
+        EXPECT_TRUE(doc.LoadMasterArchive(host.Root().c_str()));
+        EXPECT_TRUE(messages.Texts().empty());
+        const CPlugInAP* pRecord = doc.FindPlugIn("Caf\xC3\xA9.8bf");
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->m_RelativePath, "Caf\xC3\xA9.8bf");
+        EXPECT_EQ(pRecord->m_Description, "Intel\xC2\xAE \xE2\x82\xAC");
+        EXPECT_EQ(pRecord->m_PiPLName, "\xCE\xA9mega \xF0\x9F\x98\x80");
+        EXPECT_EQ(pRecord->m_PiPLCategory, "\xC3\x83\xC2\xA9");
+    }
+
+    // Written before: UTF-8 names, and resource texts as their bytes.
+    WriteMaster(Bytes()
+                    .Sig()
+                    .W(2)
+                    .T("Caf\xC3\xA9.8bf")
+                    .NewClass("CPlugInAP")
+                    .Record("Caf\xC3\xA9.8bf", "Intel\xAE")
+                    .T("x\xE9.8bf")
+                    .W(0x8001)
+                    .Record("x\xE9.8bf")
+                    .EmptyLists()
+                    .s);
+    CMessageBoxCapture messages;
+    CVantroDoc doc(&host.Host());
+    EXPECT_TRUE(doc.LoadMasterArchive(host.Root().c_str()));
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(KeysInOrder(doc), (std::vector<std::string>{"Caf\xC3\xA9.8bf", "x\xC3\xA9.8bf"}));
+    const CPlugInAP* pOld = doc.FindPlugIn("Caf\xC3\xA9.8bf");
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->m_RelativePath, "Caf\xC3\xA9.8bf");
+    EXPECT_EQ(pOld->m_Description, "Intel\xC2\xAE");
+    const CPlugInAP* pConverted = doc.FindPlugIn("x\xC3\xA9.8bf");
+    ASSERT_NE(pConverted, nullptr);
+    EXPECT_EQ(pConverted->m_RelativePath, "x\xC3\xA9.8bf");
+}
+
 TEST_F(MasterFileTest, EmptyFileIsNotRead) {
     WriteMaster("");
     CMessageBoxCapture messages;
@@ -708,7 +775,7 @@ TEST_F(MasterFileTest, FailedSaveLeavesTheOldFile) {
         doctest::AddRecord(doc, "new.8bf");
         CMessageBoxCapture messages;
         OS_FaultArm(1, f.err, 1u << static_cast<int>(f.op));
-        EXPECT_TRUE(doc.SaveMaster());
+        EXPECT_FALSE(doc.SaveMaster()); // after the message
         const bool fired = OS_FaultFired();
         OS_FaultDisarm();
         EXPECT_TRUE(fired);
@@ -734,7 +801,7 @@ TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     {
         CVantroDoc doc(&host.Host());
         doctest::AddRecord(doc, "new.8bf");
-        EXPECT_TRUE(doc.SaveMaster());
+        EXPECT_FALSE(doc.SaveMaster());
     }
     std::filesystem::permissions(host.Dir().Native(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);

@@ -8,6 +8,7 @@
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Debug.h"
+#include "lib/os/Text.h"
 #include "tests/app/ResolveReference.h"
 
 #include <gtest/gtest.h>
@@ -172,8 +173,7 @@ TEST(MembershipOperations, SmallCasesMatchTheListWalks) {
             List list(c.list);
             const CNoCaseIndex index(list.p);
             for (const std::string& t : c.list) {
-                for (const std::string& probe :
-                     {t, MEMBERSHIP_FoldCase(t), std::string("zz") + t}) {
+                for (const std::string& probe : {t, OS_FoldAsciiText(t), std::string("zz") + t}) {
                     EXPECT_EQ(index.Contains(probe),
                               STRINGLIST_Contains(list.p, probe.c_str()) != 0)
                         << probe;

@@ -105,6 +105,14 @@ struct ReadCase {
 };
 
 const std::string k255(255, 'n');
+
+std::string Repeat(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += piece;
+    }
+    return out;
+}
 const std::string k300(300, 'n');
 
 std::vector<ReadCase> ReadCases() {
@@ -136,11 +144,19 @@ std::vector<ReadCase> ReadCases() {
                [](Record& r) {
                    r.baseSets = {{"B", '+'}};
                })}},
+        // A damaged header's lines belong to no set: not to the one before it.
         {"a header starting with a blank is ignored with its lines",
-         "PLUGINSET:\"A\"\r\n PLUGINSET:\"Hidden\"\r\n_PLUGIN:\"a.8bf\"\r\n"
+         "PLUGINSET:\"A\"\r\n_PLUGIN:\"a.8bf\"\r\n PLUGINSET:\"Hidden\"\r\n"
+         "_PLUGIN:\"hidden.8bf\"\r\n_CATEGORY:+\"Photoshop Filters\"\r\n"
          "PLUGINSET:\"B\"\r\n_PLUGIN:\"b.8bf\"\r\n",
          {With(Set("A"), [](Record& r) { r.plugIns = {"a.8bf"}; }),
           With(Set("B"), [](Record& r) { r.plugIns = {"b.8bf"}; })}},
+        {"a base-set header after tabs, up to the end of the text",
+         "BASEPLUGINSET:\"B\"\r\n\t\tbaseplugInset:\"Hidden\"\r\n_PLUGIN:\"h.8bf\"\r\n",
+         {Base("B")}},
+        {"a line of blanks alone is no header",
+         "PLUGINSET:\"A\"\r\n   \r\n_PLUGIN:\"a.8bf\"\r\n",
+         {With(Set("A"), [](Record& r) { r.plugIns = {"a.8bf"}; })}},
         {"a blank before the first header hides the whole record",
          " PLUGINSET:\"Hidden\"\r\n_PLUGIN:\"a.8bf\"\r\n",
          {}},
@@ -151,10 +167,15 @@ std::vector<ReadCase> ReadCases() {
         {"the state right after the colon",
          "PLUGINSET:\"S\"\r\n_CATEGORY:+\"Plus\"\r\n_CATEGORY:-\"Minus\"\r\n"
          "_CATEGORY:+\"Gone\"\r\n_CATEGORY: \"Gone\"\r\n_CATEGORY:\"Quote\"\r\n"
-         "_CATEGORY:x\"Other\"\r\n_BASESET:\"Q\"\r\n",
+         "_CATEGORY:x\"Other\"\r\n_BASESET:\"Q\"\r\n_CATEGORY:\x80\"Euro\"\r\n",
          {With(Set("S"),
                [](Record& r) {
-                   r.categories = {{"Plus", '+'}, {"Minus", '-'}, {"Quote", '"'}, {"Other", 'x'}};
+                   // A state outside ASCII is no character of one byte: '?'.
+                   r.categories = {{"Plus", '+'},
+                                   {"Minus", '-'},
+                                   {"Quote", '"'},
+                                   {"Other", 'x'},
+                                   {"Euro", '?'}};
                    r.baseSets = {{"Q", '"'}};
                })}},
         {"a later state and icon replace earlier ones",
@@ -197,6 +218,9 @@ std::vector<ReadCase> ReadCases() {
                [](Record& r) {
                    r.categories = {{k255, '+'}};
                })}},
+        {"the cut counts characters: a Windows-1252 name of 255 stays whole",
+         "PLUGINSET:\"" + Repeat("\xE9", 300) + "\"\r\n",
+         {Set(Repeat("\xC3\xA9", 255))}},
         {"an over-long keyword is no keyword", std::string(300, '_') + "PLUGINSET:\"S\"\r\n", {}},
         {"keywords are not trimmed", "PLUGINSET :\"S\"\r\n\tPLUGINSET:\"T\"\r\n", {}},
         {"a line is read up to a NUL byte",

@@ -190,6 +190,42 @@ TEST(PETWriter, RoundTripThroughFile) {
     }
 }
 
+// Set files go to Windows users: Windows-1252 where every text fits, else
+// UTF-8 behind a byte-order mark. Both read back as they were.
+TEST(PETWriter, SetFilesAreWindows1252WhereTheyCanBe) {
+    const struct {
+        const char* name;
+        const char* stored; // how the name stands in the file
+        bool mark;
+    } cases[] = {
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80", false},
+        {"\xCE\xA9mega", "\xCE\xA9mega", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir dir;
+        CPlugInSetList baseSets;
+        CPlugInSetList sets;
+        auto set = MakeSet(c.name, "");
+        STRINGLIST_Add(set->m_pPlugIns, "Caf\xC3\xA9.8bf");
+        sets.AddTail(set.release());
+        const std::string path = dir.Win("sets.pet");
+        ASSERT_TRUE(WriteSetFile(path.c_str(), baseSets, sets));
+        const std::string bytes = dir.ReadFile("sets.pet");
+        EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, c.mark);
+        EXPECT_NE(bytes.find(std::string("PLUGINSET:\"") + c.stored + "\""), std::string::npos);
+        EXPECT_NE(bytes.find(c.mark ? "Caf\xC3\xA9.8bf" : "Caf\xE9.8bf"), std::string::npos);
+
+        CPlugInSetList readBase;
+        CPlugInSetList readSets;
+        ASSERT_TRUE(ReadSetFile(path.c_str(), readBase, readSets));
+        ASSERT_EQ(readSets.GetCount(), 1);
+        EXPECT_EQ(readSets.GetAt(0)->m_Name, c.name);
+        EXPECT_EQ(Strings(readSets.GetAt(0)->m_pPlugIns),
+                  (std::vector<std::string>{"Caf\xC3\xA9.8bf"}));
+    }
+}
+
 TEST(PETWriter, UncreatableFileFails) {
     TempDir dir;
     CPlugInSetList baseSets;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <memory>
 
 namespace {
@@ -28,37 +30,18 @@ constexpr DWORD Kind(const char (&c)[5]) {
 // ---- Tables ------------------------------------------------------------------
 
 TEST(PlugInAPTables, CategoryTableAndExtensions) {
-    const char* const expected[] = {"Premiere Core Components",
-                                    "Premiere Special Effects",
-                                    "Premiere Video Filters",
-                                    "Premiere Audio Filters",
-                                    "Premiere File Importers (4.2)",
-                                    "Premiere Export Modules",
-                                    "Premiere Export Devices",
-                                    "Premiere Device Controllers",
-                                    "Premiere Movie Importers (5.x)",
-                                    "Premiere Movie Capture Components (5.x)",
-                                    "Premiere Movie Compilers (5.x)",
-                                    "Premiere Movie Playback Components (5.x)",
-                                    "Photoshop Accelerators",
-                                    "Photoshop Filters",
-                                    "Photoshop Format",
-                                    "Photoshop Acquire",
-                                    "Photoshop Exporters",
-                                    "Photoshop Parsers",
-                                    "Photoshop Selection Plug-Ins",
-                                    "AfterFX Accelerators",
-                                    "AfterFX Special Effects",
-                                    "AfterFX File I/O Modules",
-                                    "Illustrator Plug-Ins",
-                                    "Other Plug-Ins"};
+    // The names are the table's own (the classification tests below check
+    // the ones each rule gives): 24 distinct names, the fallback last.
+    std::set<std::string> names;
     int n = 0;
     while (CPlugInAP::GetCategoryName(n) != nullptr) {
         ASSERT_LT(n, 24);
-        EXPECT_STREQ(CPlugInAP::GetCategoryName(n), expected[n]);
+        EXPECT_NE(*CPlugInAP::GetCategoryName(n), '\0') << n;
+        EXPECT_TRUE(names.insert(CPlugInAP::GetCategoryName(n)).second) << n;
         n++;
     }
     EXPECT_EQ(n, 24);
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(23), "Other Plug-Ins");
     EXPECT_EQ(CPlugInAP::GetCategoryName(-1), nullptr);
     EXPECT_EQ(CPlugInAP::GetCategoryName(1000), nullptr);
 
@@ -444,6 +427,10 @@ std::vector<PiPLCase> PiPLCases() {
                                                   6),
                                       6),
                      "Other Plug-Ins", "ab", ""});
+    cases.push_back({"name and catg are Windows-1252",
+                     Header(2) + Prop("name", std::string("\x06Intel\xAE", 7), 7) +
+                         Prop("catg", std::string("\x04\x80 \x85x", 5), 5),
+                     "Other Plug-Ins", "Intel\xC2\xAE", "\xE2\x82\xAC \xE2\x80\xA6x"});
     cases.push_back({"big-endian codes are not understood",
                      Header(1) + std::string("8BIMkind", 8) + std::string(4, '\0') +
                          std::string("\x04\x00\x00\x00", 4) + "8BFM",
@@ -454,10 +441,7 @@ std::vector<PiPLCase> PiPLCases() {
 TEST(PlugInAPResources, PiPLWalk) {
     for (const PiPLCase& c : PiPLCases()) {
         SCOPED_TRACE(c.what);
-        const std::string file = fixture::PEBuilder(32)
-                                     .Add("PIPL", 16000, c.pipl)
-                                     .Add("_8BFM", 1, std::string())
-                                     .Build();
+        const std::string file = fixture::PEBuilder(32).Add("PIPL", 16000, c.pipl).Build();
         std::unique_ptr<OS_PEFile> pe = OS_PEFile::FromBuffer(file.data(), file.size());
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "t.prm");
@@ -501,13 +485,25 @@ TEST(PlugInAPResources, DamagedTextResources) {
     const std::vector<Case> cases = {
         {"_8BFM without a terminator ends at the resource's end", "_8BFM", 7,
          std::string("\0\0abc", 5), "abc (r.8bf)"},
-        {"_8BFM of one byte leaves the description", "_8BFM", 7, std::string("\0", 1), "r.8bf"},
-        {"TEXT of two bytes leaves the description", "TEXT", 1000, std::string("\0\0", 2), "r.8bf"},
+        // An empty text is a text: the description is built all the same.
+        {"_8BFM with an empty text", "_8BFM", 7, std::string("\0\0\0", 3), " (r.8bf)"},
+        {"_8BFM of one byte has an empty text", "_8BFM", 7, std::string("\0", 1), " (r.8bf)"},
+        {"TEXT of two bytes has an empty text", "TEXT", 1000, std::string("\0\0", 2), " (r.8bf)"},
         {"TEXT with another number is not read", "TEXT", 1001, fixture::TextResource("x"), "r.8bf"},
-        {"CLSS shorter than its header", "CLSS", 1000, std::string(9, '\0'), "r.8bf"},
+        {"CLSS with an empty text appends the blank", "CLSS", 1000, std::string(11, '\0'),
+         "r.8bf "},
+        {"CLSS shorter than its header has an empty text", "CLSS", 1000, std::string(9, '\0'),
+         "r.8bf "},
         {"CLSS without a terminator", "CLSS", 1000, std::string(10, '\0') + "cls", "r.8bf cls"},
         {"TYPE cut short", "TYPE", 1000, std::string("\0\0MF", 4), "r.8bf"},
-        {"an empty resource", "TEXT", 1000, std::string(), "r.8bf"},
+        {"an empty resource", "TEXT", 1000, std::string(), " (r.8bf)"},
+        // The texts of resources are Windows-1252.
+        {"TEXT in Windows-1252", "TEXT", 1000, std::string("\0\0Caf\xE9 \x80", 8),
+         "Caf\xC3\xA9 \xE2\x82\xAC (r.8bf)"},
+        {"_8BFM in Windows-1252", "_8BFM", 7, std::string("\0\0Intel\xAE", 8),
+         "Intel\xC2\xAE (r.8bf)"},
+        {"CLSS in Windows-1252", "CLSS", 1000, std::string(10, '\0') + "\x93q\x94",
+         "r.8bf \xE2\x80\x9Cq\xE2\x80\x9D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,30 +9,17 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Debug.h"
 #include "tests/app/SetTestUtil.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <memory>
-#ifndef _WIN32
-#include <spawn.h>
-#endif
 #include <string>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 #include <utility>
 #include <vector>
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace {
 
@@ -544,44 +531,6 @@ TEST(SetCopy, CopiesEverythingEntryByEntry) {
 
 // ---- Switching ----------------------------------------------------------------
 
-#ifndef _WIN32 // a stand-in host in the POSIX process list
-// A process that looks like a running host: its first argument is the
-// host's path.
-class FakeRunningHost {
-public:
-    explicit FakeRunningHost(const std::string& exePath) {
-        std::string arg0 = exePath;
-        char sleepArg[] = "30";
-        char* argv[] = {arg0.data(), sleepArg, nullptr};
-        if (posix_spawn(&m_Pid, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) {
-            m_Pid = -1;
-            return;
-        }
-        // posix_spawn may return before the child has its new command line.
-        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(cmdline, std::ios::binary);
-            std::string first;
-            std::getline(in, first, '\0');
-            if (first == exePath) {
-                break;
-            }
-            usleep(2000);
-        }
-    }
-    ~FakeRunningHost() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_Pid > 0; }
-
-private:
-    pid_t m_Pid = -1;
-};
-#endif
-
 class SetSwitching : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -619,10 +568,9 @@ TEST_F(SetSwitching, MovesWhatTheSetDoesNotEnable) {
     EXPECT_TRUE(m_Messages.empty());
 }
 
-#ifndef _WIN32
 TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
-    FakeRunningHost running(m_Host.Host().m_PathName);
-    ASSERT_TRUE(running.Started());
+    FakeProcessTable table;
+    table.Add({{m_Host.Host().m_PathName}});
     ASSERT_TRUE(m_Host.Host().IsHostRunning());
     EXPECT_FALSE(m_Set.SwitchToSet());
     EXPECT_TRUE(Enabled("keep.8bf"));
@@ -637,6 +585,5 @@ TEST_F(SetSwitching, RunningHostStopsTheSwitchBeforeAnythingMoves) {
     EXPECT_EQ(m_Messages, (Strings{"Adobe Photoshop is currently running.  Cannot switch sets.",
                                    "Adobe Photoshop is already running."}));
 }
-#endif
 
 } // namespace

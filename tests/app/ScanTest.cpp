@@ -4,6 +4,7 @@
 #include "app/PlugInAP.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/os/Debug.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,34 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
         found.insert(entry.key.str());
     }
     EXPECT_EQ(found, expected);
+}
+
+// On POSIX a name may hold what no Windows name can: such files are not
+// taken up (a backslash would make "..\\..\\outside" a way out of the
+// host), and the document counts them.
+TEST(StartUpScan, NamesWindowsCannotHoldAreNotTakenUp) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    host.AddPlugIn("ok.8bf", true);
+    host.Dir().WriteFile("Plug-ins/Blur: Soft.8bf", HostFixture::PlugInBytes({}));
+    host.Dir().WriteFile("Plug-ins/x\\y.8bf", HostFixture::PlugInBytes({}));
+    host.Dir().WriteFile("Plug-ins (disabled)/tab\there.8bf", HostFixture::PlugInBytes({}));
+    // A folder whose name, in the Windows form, would climb out of the host.
+    host.Dir().WriteFile("Plug-ins/..\\..\\outside/far.8bf", HostFixture::PlugInBytes({}));
+    host.Dir().WriteFile("far.8bf", HostFixture::PlugInBytes({}));
+
+    OS_DebugCaptureBegin();
+    CVantroDoc doc(&host.Host());
+    doc.LoadMaster();
+    const std::string out = OS_DebugCaptureTake();
+    OS_DebugCaptureEnd();
+    std::set<std::string> found;
+    for (const auto& entry : doc.m_MasterList) {
+        found.insert(entry.key.str());
+    }
+    EXPECT_EQ(found, (std::set<std::string>{"ok.8bf"}));
+    EXPECT_EQ(doc.m_nNamesPassedOver, 4u);
+    EXPECT_NE(out.find("Blur: Soft.8bf"), std::string::npos) << out;
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/os/Sys.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,36 @@ TEST_F(SetTransferTest, ExportAllWritesEveryBaseSetThenTheSetsThenTheMasterList)
     EXPECT_EQ(STRINGLIST_GetCount(installed.m_pPlugIns), 2);
     // The document is unchanged by an export.
     EXPECT_EQ(m_Doc->m_Sets.GetCount(), 1);
+}
+
+TEST_F(SetTransferTest, AFailedExportLeavesTheFileThatWasThere) {
+    // The disk fills (or fails) at each step of writing: the file the user
+    // had stays whole, and nothing else is left beside it.
+    m_Host.Dir().WriteFile("all.pet", "PLUGINSET:\"Earlier\"\r\n");
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_Host.Dir().Native())) {
+            names.insert(e.path().filename().string());
+        }
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    const struct {
+        OsOp op;
+        int err;
+    } faults[] = {{OsOp::Write, ENOSPC}, {OsOp::Flush, EIO}, {OsOp::Rename, EIO}};
+    for (const auto& f : faults) {
+        SCOPED_TRACE(OS_OpName(f.op));
+        OS_FaultArm(1, f.err, 1u << static_cast<int>(f.op));
+        EXPECT_FALSE(ExportAllSets(m_Host.Dir().Win("all.pet").c_str(), *m_Doc, TRUE));
+        EXPECT_TRUE(OS_FaultFired());
+        OS_FaultDisarm();
+        EXPECT_EQ(Read("all.pet"), "PLUGINSET:\"Earlier\"\r\n");
+        EXPECT_EQ(listing(), before);
+    }
+    ASSERT_TRUE(ExportAllSets(m_Host.Dir().Win("all.pet").c_str(), *m_Doc, TRUE));
+    EXPECT_NE(Read("all.pet").find("PLUGINSET:\"Mine\""), std::string::npos);
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {

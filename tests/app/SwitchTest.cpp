@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +265,114 @@ TEST_F(SwitchTest, DryRunDecidesAndReportsButTouchesNothing) {
     EXPECT_EQ(progress.back(), std::make_pair(std::size_t{4}, std::size_t{4}));
     EXPECT_FALSE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters")));
 }
+
+// A record of a name Windows cannot hold (taken up before such names were
+// passed over) is never moved; whenever its file is not where the set wants
+// it, that is a failed move the caller hears of.
+TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsAFailedMove) {
+    for (const char* name : {"Blur: Soft.8bf", "a*b.8bf"}) {
+        SCOPED_TRACE(name);
+        host.Dir().WriteFile(std::string("Plug-ins/") + name, "old record");
+        doc->m_MasterList.SetAt(name, new CPlugInAP("", name));
+        for (const bool dryRun : {true, false}) {
+            SWITCH_OPTIONS options;
+            options.dryRun = dryRun;
+            const auto moves = Switch({"a.8bf"}, options);
+            const SWITCH_MOVE* pMove = nullptr;
+            for (const SWITCH_MOVE& move : moves) {
+                if (move.relativePath == name) {
+                    pMove = &move;
+                }
+            }
+            ASSERT_NE(pMove, nullptr);
+            EXPECT_FALSE(pMove->ok);
+            EXPECT_FALSE(pMove->enable);
+            ASSERT_NE(pMove->problem, nullptr);
+            EXPECT_STREQ(pMove->problem, "the name is one Windows cannot hold");
+        }
+        EXPECT_EQ(Side(name), "E");
+        // Where the set wants it already: nothing to do, nothing failed.
+        for (const SWITCH_MOVE& move : Switch({"a.8bf", name})) {
+            EXPECT_NE(move.relativePath, name);
+        }
+    }
+}
+
+// A dry run says which moves could not succeed, and why.
+struct DryRunCase {
+    const char* what;
+    void (*prepare)(HostFixture& host, CVantroDoc& doc);
+    std::vector<std::string> enabled;
+    const char* relative; // nullptr: the one with the long name
+    const char* problem;
+};
+
+void AddRecordOf(CVantroDoc& doc, const std::string& relative) {
+    doc.m_MasterList.SetAt(relative.c_str(), new CPlugInAP("", relative.c_str()));
+}
+
+const DryRunCase kDryRunCases[] = {
+    {"the disabled folder is a file",
+     [](HostFixture& host, CVantroDoc&) {
+         std::filesystem::remove_all(host.Native("Plug-ins (disabled)"));
+         host.Dir().WriteFile("Plug-ins (disabled)", "in the way");
+     },
+     {"Filters\\KPT\\x.8bf", "Filters\\y.8bi"},
+     "a.8bf",
+     "the destination folder cannot be made"},
+    {"a file on the way to a sub-folder",
+     [](HostFixture& host, CVantroDoc&) {
+         host.Dir().WriteFile("Plug-ins (disabled)/Filters", "in the way");
+     },
+     {"a.8bf", "Filters\\y.8bi"},
+     "Filters\\KPT\\x.8bf",
+     "a folder on the way is a link or a file, not a folder"},
+    {"the enabled sub-folder has gone (none is made on that side)",
+     [](HostFixture& host, CVantroDoc& doc) {
+         host.AddPlugIn("Gone\\z.8bf", false);
+         AddRecordOf(doc, "Gone\\z.8bf");
+     },
+     {"a.8bf", "Filters\\KPT\\x.8bf", "Filters\\y.8bi", "Gone\\z.8bf"},
+     "Gone\\z.8bf",
+     "the destination folder does not exist"},
+    {"a path too long for the disabled folder",
+     [](HostFixture& host, CVantroDoc& doc) {
+         // Fits below "Plug-ins", not below "Plug-ins (disabled)".
+         const std::string name(260 - host.PlugInsPath().size() - 1 - 4, 'p');
+         host.AddPlugIn(name + ".8bf", true);
+         AddRecordOf(doc, name + ".8bf");
+     },
+     {"a.8bf", "Filters\\KPT\\x.8bf", "Filters\\y.8bi"},
+     nullptr,
+     "the path is too long"},
+};
+
+class DryRunMarks : public SwitchTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DryRunMarks, MovesThatCannotSucceed) {
+    const DryRunCase& c = kDryRunCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    c.prepare(host, *doc);
+    SWITCH_OPTIONS options;
+    options.dryRun = true;
+    bool seen = false;
+    for (const SWITCH_MOVE& move : Switch(c.enabled, options)) {
+        if (c.relative != nullptr ? move.relativePath == c.relative
+                                  : move.relativePath.size() > 100) {
+            seen = true;
+            EXPECT_FALSE(move.ok);
+            ASSERT_NE(move.problem, nullptr);
+            EXPECT_STREQ(move.problem, c.problem);
+        } else {
+            EXPECT_TRUE(move.ok) << move.relativePath;
+            EXPECT_EQ(move.problem, nullptr);
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DryRunMarks,
+                         ::testing::Range(std::size_t{0}, std::size(kDryRunCases)));
 
 TEST_F(SwitchTest, NullRecordsAreSkipped) {
     doc->m_MasterList.SetAt("null.8bf", nullptr);

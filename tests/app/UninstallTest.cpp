@@ -6,30 +6,16 @@
 #include "app/VantroHXDlg.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Sys.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
-#ifndef _WIN32
-#include <spawn.h>
-#endif
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace fs = std::filesystem;
 
@@ -143,6 +129,33 @@ TEST_F(UninstallTest, AFailedMoveKeepsTheMasterFile) {
     EXPECT_TRUE(Enabled("y.8bf"));
 }
 
+// What the caller needs to say what happened: whether there was a master
+// file, and why deleting it failed; names no walk sees still keep the
+// disabled folder counted as not empty.
+TEST_F(UninstallTest, TheResultSaysWhatHappenedToTheMasterFile) {
+    m_Host.AddPlugIn("x.8bf", false);
+    {
+        auto doc = Load();
+        UNINSTALL_RESULT r = RunUninstall(*doc);
+        EXPECT_FALSE(r.configExisted);
+        EXPECT_FALSE(r.configRemoved);
+    }
+    m_Host.AddPlugIn("y.8bf", false);
+    m_Host.Dir().WriteFile("Plug-ins (disabled)/notes: old.txt", "no Windows name");
+    auto doc = Load();
+    ASSERT_TRUE(doc->SaveMaster());
+    OS_FaultArm(1, EROFS, 1u << static_cast<int>(OsOp::Unlink));
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    OS_FaultDisarm();
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.configExisted);
+    EXPECT_FALSE(r.configRemoved);
+    EXPECT_EQ(r.configError, EROFS);
+    EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
+    EXPECT_EQ(r.filesLeft, 1);
+    EXPECT_FALSE(r.disabledRemoved);
+}
+
 TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {
     m_Host.AddPlugIn("x.8bf", false);
     auto doc = Load();
@@ -153,23 +166,14 @@ TEST_F(UninstallTest, FilesWithoutRecordKeepTheDisabledFolder) {
     EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/notes.txt")));
 }
 
-#ifndef _WIN32 // a stand-in host in the POSIX process list
 TEST_F(UninstallTest, RunningHostStopsEverything) {
     m_Host.AddPlugIn("x.8bf", false);
     auto doc = Load();
     ASSERT_TRUE(doc->SaveMaster());
-    std::string arg0 = m_Host.Host().m_PathName, seconds = "60";
-    char* argv[] = {arg0.data(), seconds.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
-    // posix_spawn may return before the child has its new command line.
-    for (int i = 0; i < 500 && !m_Host.Host().IsHostRunning(); ++i) {
-        usleep(2000);
-    }
+    FakeProcessTable table;
+    table.Add({{m_Host.Host().m_PathName}});
 
     UNINSTALL_RESULT r = RunUninstall(*doc);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 
     EXPECT_TRUE(r.hostRunning);
     ASSERT_EQ(m_Messages.size(), 1u);
@@ -177,7 +181,6 @@ TEST_F(UninstallTest, RunningHostStopsEverything) {
     EXPECT_TRUE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_TRUE(Disabled("x.8bf"));
 }
-#endif
 
 TEST_F(UninstallTest, FirstStartDefaultsOnlyWhenBothListsAreEmpty) {
     PlugInOptions o;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -208,6 +209,9 @@ TEST_F(VantroHXResources, EveryNumberExistsWithItsType) {
     const std::set<WORD> menus = {IDR_EDIT_MENU, IDR_SET_MENU, IDR_FILE_MENU, IDR_CATEGORY_MENU,
                                   IDR_BASESET_STATE_MENU};
     EXPECT_EQ(Numbers(kGroupIcon), icons);
+    const int listed[] = {VHX_ICON_NUMBERS};
+    EXPECT_EQ(std::set<WORD>(std::begin(listed), std::end(listed)), icons)
+        << "the header's list of icon numbers";
     EXPECT_EQ(Numbers(kBitmap), bitmaps);
     EXPECT_EQ(Numbers(kDialog), dialogs);
     EXPECT_EQ(Numbers(kMenu), menus);

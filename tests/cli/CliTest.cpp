@@ -1,31 +1,41 @@
 // End-to-end tests of vantrohx: the built program run as a separate process
 // on temporary host folders.
-#include "tests/support/Child.h"
+#include "app/HostApp.h"
+#include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Lock.h"
+#include "lib/os/Paths.h"
+#include "tests/support/ProcessTable.h"
+#include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/host/HostFixture.h"
+
+#include "app/Version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
 extern char** environ;
-#endif
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -38,9 +48,19 @@ struct Result {
     json Json() const { return json::parse(out); }
 };
 
-// The built program, beside this test program's build folder.
+// A built program: beside this test program's build folder, as CTest tells
+// (VHX_BINARY_DIR) or as found from this program's own path.
+std::string BuiltProgram(const char* name) {
+    const char* bin = std::getenv("VHX_BINARY_DIR");
+    fs::path dir =
+        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+    return (dir / "cli" / name).string();
+}
+
+// vantrohx as the tests run it: its running check reads this test's fake
+// process table (FakeProcessTable), not the machine's processes.
 std::string Program() {
-    return BuiltProgram("cli/vantrohx");
+    return BuiltProgram("vantrohx_tested");
 }
 
 std::string Slurp(const fs::path& p) {
@@ -60,18 +80,76 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
     return RunCommand(command, extraEnv);
 }
 
-// Runs a program with its arguments (the first is the program's path).
-Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
-    std::vector<std::string> add;
-    if (!extraEnv.empty()) {
-        add.push_back(extraEnv);
+// A program started with its arguments (the first is the program's path);
+// standard output and error go to files so that a large output cannot block
+// it. Wait collects its result.
+class Child {
+public:
+    Child(const std::vector<std::string>& command, const std::string& extraEnv)
+        : m_Io(std::make_unique<TempDir>()) {
+        const std::string outPath = (m_Io->Native() / "out").string();
+        const std::string errPath = (m_Io->Native() / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> copy = command;
+        std::vector<char*> argv;
+        for (std::string& a : copy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
+                envStrings.emplace_back(*e);
+            }
+        }
+        if (!extraEnv.empty()) {
+            envStrings.push_back(extraEnv);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : envStrings) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            m_Pid = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
     }
-    CHILD_RESULT c = RunChild(command, {"VANTROHX_DEBUG"}, add);
-    Result r;
-    r.status = c.status;
-    r.out = std::move(c.out);
-    r.err = std::move(c.err);
-    return r;
+
+    Result Wait() {
+        Result r;
+        if (m_Pid != 0) {
+            // A program that hangs is killed after two minutes (status 137).
+            int st = 0;
+            for (int i = 0; i < 12000 && waitpid(m_Pid, &st, WNOHANG) == 0; ++i) {
+                usleep(10000);
+                if (i == 11999) {
+                    kill(m_Pid, SIGKILL);
+                    waitpid(m_Pid, &st, 0);
+                }
+            }
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            m_Pid = 0;
+        }
+        r.out = Slurp(m_Io->Native() / "out");
+        r.err = Slurp(m_Io->Native() / "err");
+        return r;
+    }
+
+private:
+    std::unique_ptr<TempDir> m_Io;
+    pid_t m_Pid = 0;
+};
+
+Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
+    return Child(command, extraEnv).Wait();
 }
 
 // Every plug-in file below both folders: path relative to the host -> bytes.
@@ -84,7 +162,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& host) {
         }
         for (const auto& e : fs::recursive_directory_iterator(root)) {
             if (e.is_regular_file()) {
-                files[fs::relative(e.path(), host).generic_string()] = Slurp(e.path());
+                files[fs::relative(e.path(), host).string()] = Slurp(e.path());
             }
         }
     }
@@ -122,6 +200,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result v = RunVhx({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find(VHX_VERSION_TEXT), std::string::npos) << v.out; // the build's own
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
@@ -195,8 +274,7 @@ TEST_F(CliTest, PluginsSetsAndShow) {
             EXPECT_EQ(rec["piplCategory"], "Distort");
             EXPECT_EQ(rec["description"], "Distort Twirl... (Filters\\Twirl.8bf)");
             EXPECT_EQ(rec["location"], "enabled");
-            EXPECT_EQ(rec["fullPath"],
-                      (HostPath() / "Plug-ins/Filters/Twirl.8bf").make_preferred().string());
+            EXPECT_EQ(rec["fullPath"], (HostPath() / "Plug-ins/Filters/Twirl.8bf").string());
         }
     }
     EXPECT_TRUE(sawTwirl);
@@ -286,78 +364,162 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
     EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
 }
 
-// Stand-in hosts and launching through Wine: the POSIX process list.
-#ifndef _WIN32
-// A process whose first argument names the host executable, as Wine starts it.
-class FakeRunningHost {
-public:
-    explicit FakeRunningHost(const std::string& winExePath) {
-        std::string sleepPath = "/bin/sleep", arg0 = winExePath, seconds = "60";
-        char* argv[] = {arg0.data(), seconds.data(), nullptr};
-        posix_spawn(&m_Pid, sleepPath.c_str(), nullptr, nullptr, argv, environ);
-        // posix_spawn may return before the child has its new command line.
-        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
-        for (int i = 0; i < 500 && Slurp(cmdline).rfind(winExePath, 0) != 0; ++i) {
-            usleep(2000);
-        }
-    }
-    ~FakeRunningHost() {
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-    }
-
-private:
-    pid_t m_Pid = 0;
-};
-
 TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
     const std::string config = Slurp(HostPath() / "config.VantroHX");
     const auto before = Snapshot(HostPath());
-    FakeRunningHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE");
+    const std::string exe = HostPath() / "Photoshp.exe";
+    // The host running, Wine still starting it, and a launcher's process
+    // that Wine runs it in under another first word.
+    const std::vector<std::pair<const char*, FakeProcessTable::Process>> cases = {
+        {"running", {{"C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE"}}},
+        {"Wine starting it", {{"/usr/lib/wine/wine64", "Z:" + exe}}},
+        {"a launcher's word",
+         {{"photoshop", "file.psd"},
+          "/usr/lib/wine/wine64-preloader",
+          FakeProcessTable::MapsLine(exe)}},
+    };
+    for (const auto& [what, process] : cases) {
+        SCOPED_TRACE(what);
+        FakeProcessTable table;
+        table.Add(process);
 
-    Result sw = Vhx({"switch", "Full"});
-    EXPECT_EQ(sw.status, 2);
-    EXPECT_NE(sw.err.find("Adobe Photoshop is currently running.  Cannot switch sets."),
-              std::string::npos)
-        << sw.err;
+        Result sw = Vhx({"switch", "Full"});
+        EXPECT_EQ(sw.status, 2);
+        EXPECT_NE(sw.err.find("Adobe Photoshop is currently running.  Cannot switch sets."),
+                  std::string::npos)
+            << sw.err;
 
-    Result un = Vhx({"uninstall"});
-    EXPECT_EQ(un.status, 2);
-    EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
-    EXPECT_EQ(Snapshot(HostPath()), before);
+        Result un = Vhx({"uninstall"});
+        EXPECT_EQ(un.status, 2);
+        EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
+        EXPECT_EQ(Snapshot(HostPath()), before);
 
-    Result launch = Vhx({"launch", "Full"});
-    EXPECT_EQ(launch.status, 2);
-    EXPECT_NE(launch.err.find("Adobe Photoshop is already running."), std::string::npos)
-        << launch.err;
+        Result launch = Vhx({"launch", "Full"});
+        EXPECT_EQ(launch.status, 2);
+        EXPECT_NE(launch.err.find("Adobe Photoshop is already running."), std::string::npos)
+            << launch.err;
+        EXPECT_EQ(Snapshot(HostPath()), before);
+    }
+}
+
+// A real process named like the host, somewhere on the machine: the tests
+// do not see it (the program as they run it reads their process table),
+// while the shipped program reads the machine's own, whatever the test
+// build's variable says.
+TEST_F(CliTest, OnlyTheShippedProgramSeesTheMachinesProcesses) {
+    MakeDemo("photoshop");
+    FakeProcessTable empty;
+    StandInHost running("C:\\Program Files\\Adobe\\Photoshop 7.0\\Photoshp.exe");
+    ASSERT_TRUE(running.Started());
+    Result tested = Vhx({"switch", "Full"});
+    EXPECT_EQ(tested.status, 0) << tested.err;
+    Result shipped = RunCommand({BuiltProgram("vantrohx"), "--host", Host(), "switch", "Full"}, "");
+    EXPECT_EQ(shipped.status, 2) << shipped.err;
+}
+
+// A stand-in for wine: records its arguments one a line, then (when show is
+// set) enters itself in the fake process table as Wine shows a program it
+// starts, and stays a moment.
+fs::path WriteFakeWine(const fs::path& dir, const fs::path& log, bool show) {
+    fs::path wine = dir / "fake wine";
+    std::ofstream script(wine);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
+           << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
+    if (show) {
+        script << "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > "
+                  "\"$d/stat\"\n"
+                  "printf '%s\\0' \"$1\" > \"$d/cmdline\"; sleep 2\n";
+    }
+    script.close();
+    fs::permissions(wine, fs::perms::owner_all);
+    return wine;
 }
 
 TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     MakeDemo("photoshop");
+    FakeProcessTable table;
     fs::path log = m_Dir.Native() / "wine.log";
-    fs::path wine = m_Dir.Native() / "fake wine";
-    {
-        std::ofstream script(wine);
-        // Writes the arguments one a line, then puts the log in place at once.
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
-               << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
-    }
-    fs::permissions(wine, fs::perms::owner_all);
-    fs::path doc = m_Dir.Native() / "my \"odd\" picture.psd";
+    fs::path wine = WriteFakeWine(m_Dir.Native(), log, true);
+    fs::path doc = m_Dir.Native() / "my 'odd' $x; `y` picture.psd";
     std::ofstream(doc) << "x";
     Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Started Adobe Photoshop"), std::string::npos) << r.out;
     for (int i = 0; i < 1000 && !fs::exists(log); ++i) {
         usleep(20000);
     }
     std::string args = Slurp(log);
     EXPECT_NE(args.find("Photoshp.exe\n"), std::string::npos) << args;
-    EXPECT_NE(args.find("my \"odd\" picture.psd\n"), std::string::npos) << args;
+    EXPECT_NE(args.find("my 'odd' $x; `y` picture.psd\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
 }
-#endif
+
+// A path the Windows form cannot express is refused with a message, before
+// anything is switched or started: as --host, and as a file for the host.
+TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
+    MakeDemo("photoshop");
+    fs::path wine = m_Dir.Native() / "fake wine";
+    {
+        std::ofstream script(wine);
+        script << "#!/bin/sh\ntouch '" << (m_Dir.Native() / "started").string() << "'\n";
+    }
+    fs::permissions(wine, fs::perms::owner_all);
+    const auto before = Snapshot(HostPath());
+    for (const char* name : {"a\\b.psd", "say \"x\".psd", "Blur: Soft.psd", "tab\there.psd"}) {
+        SCOPED_TRACE(name);
+        const fs::path doc = m_Dir.Native() / name;
+        std::ofstream(doc) << "x";
+        Result r =
+            RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(Snapshot(HostPath()), before);
+        EXPECT_FALSE(fs::exists(m_Dir.Native() / "started"));
+    }
+
+    // Set files: x\y.pet is not x/y.pet.
+    fs::create_directories(m_Dir.Native() / "x");
+    for (const char* command : {"export", "import"}) {
+        SCOPED_TRACE(command);
+        Result r = Vhx({command, (m_Dir.Native() / "x\\y.pet").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(m_Dir.Native() / "x" / "y.pet"));
+    }
+
+    // The host folder itself: W/x\y is not W/x/y.
+    fs::create_directories(m_Dir.Native() / "W" / "x" / "y");
+    fs::create_directories(m_Dir.Native() / "W" / "x\\y");
+    for (const fs::path& host : {m_Dir.Native() / "W" / "x\\y", m_Dir.Native() / "W" / "a:b"}) {
+        SCOPED_TRACE(host.string());
+        fs::create_directories(host);
+        Result r = RunVhx({"--host", host.string(), "status"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the path holds a name that Windows cannot hold"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// A host that Wine cannot start: its process ends without the host ever
+// showing. The plug-ins were switched; "Started" is not said.
+TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
+    MakeDemo("premiere42");
+    FakeProcessTable table;
+    fs::path wine = WriteFakeWine(m_Dir.Native(), m_Dir.Native() / "wine.log", false);
+    Result r = RunVhx({"--host", Host(), "launch", "Lean"}, "WINE=" + wine.string());
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out.find("Started"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Switched to \"Lean\""), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the plug-ins were switched, but Adobe Premiere did not start"),
+              std::string::npos)
+        << r.err;
+    EXPECT_GT(Vhx({"status", "--json"}).Json()["disabled"].get<int>(), 0);
+}
 
 TEST_F(CliTest, SaveExportImportRoundTrip) {
     MakeDemo("premiere42");
@@ -395,6 +557,230 @@ TEST_F(CliTest, SaveExportImportRoundTrip) {
     EXPECT_EQ(unwritable.status, 3);
 }
 
+// ---- One writer per host -------------------------------------------------------
+
+// The names in the host folder that are not plug-in files or folders.
+std::set<std::string> HostFiles(const fs::path& host) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(host)) {
+        if (!e.is_directory()) {
+            names.insert(e.path().filename().string());
+        }
+    }
+    return names;
+}
+
+std::set<std::string> SetNames(const json& sets) {
+    std::set<std::string> names;
+    for (const json& set : sets) {
+        names.insert(set["name"].get<std::string>());
+    }
+    return names;
+}
+
+TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
+    // A host kind that no other test starts a stand-in process for.
+    MakeDemo("aftereffects");
+    const std::string set = Vhx({"sets", "--json"}).Json()[0]["name"].get<std::string>();
+    const auto before = Snapshot(HostPath());
+    fs::path pet = m_Dir.Native() / "one.pet";
+    std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"One\"\r\n";
+    OS_LOCK held;
+    const std::string lockPath = OS_FromNativePath((HostPath() / "config.VantroHX.lock").c_str());
+    ASSERT_EQ(OS_TakeLock(lockPath.c_str(), 0, &held), OS_LOCK_TAKEN);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::vector<std::string>> writers = {
+        {"import", pet.string()}, {"save"}, {"switch", set}, {"launch", set}, {"uninstall"}};
+    std::vector<std::unique_ptr<Child>> running;
+    for (const auto& args : writers) {
+        std::vector<std::string> command{Program(), "--host", Host()};
+        command.insert(command.end(), args.begin(), args.end());
+        running.push_back(std::make_unique<Child>(command, "WINE=/bin/true"));
+    }
+    // Reading, and a dry run, need no turn.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}}) {
+        Result r = Vhx(args);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        Result r = running[i]->Wait();
+        SCOPED_TRACE(writers[i][0]);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find("Another Vantro HX is changing the plug-ins or sets of this host"),
+                  std::string::npos)
+            << r.err;
+        // Nothing to do by hand: the lock ends with its holder.
+        EXPECT_EQ(r.err.find("lock"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("delet"), std::string::npos) << r.err;
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+
+    OS_ReleaseLock(&held);
+    EXPECT_EQ(Vhx({"import", pet.string()}).status, 0);
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("One"), 1u);
+}
+
+TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::set<std::string> hostFiles = HostFiles(HostPath());
+    std::set<std::string> expected = SetNames(Vhx({"sets", "--json"}).Json());
+    int imported = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> names;
+        std::vector<std::unique_ptr<Child>> running;
+        for (int i = 0; i < 4; ++i) {
+            names.push_back("Round " + std::to_string(round) + " import " + std::to_string(i));
+            fs::path pet =
+                m_Dir.Native() / ("r" + std::to_string(round) + "-" + std::to_string(i) + ".pet");
+            std::ofstream(pet, std::ios::binary)
+                << "PLUGINSET:\"" << names.back() << "\"\r\n_PLUGIN:\"Filters\\Twirl.8bf\"\r\n";
+            running.push_back(std::make_unique<Child>(
+                std::vector<std::string>{Program(), "--host", Host(), "import", pet.string()}, ""));
+        }
+        running.push_back(std::make_unique<Child>(
+            std::vector<std::string>{Program(), "--host", Host(), "save"}, ""));
+        for (int i = 0; i < 5; ++i) {
+            Result r = running[i]->Wait();
+            // A writer that waited too long gives up with 2; any other
+            // result is a fault.
+            ASSERT_TRUE(r.status == 0 || r.status == 2) << r.status << ": " << r.err;
+            if (i < 4 && r.status == 0) {
+                expected.insert(names[i]);
+                ++imported;
+            }
+        }
+        // The file reads whole: no message, every import that succeeded is in it.
+        Result sets = Vhx({"sets", "--json"});
+        ASSERT_EQ(sets.status, 0);
+        ASSERT_EQ(sets.err, "") << "the master file is torn";
+        ASSERT_EQ(SetNames(sets.Json()), expected);
+        ASSERT_EQ(HostFiles(HostPath()), hostFiles) << "a temporary file is left";
+    }
+    EXPECT_GT(imported, 80);
+}
+
+TEST_F(CliTest, SaveFollowsNothingPlantedBesideTheMasterFileAndLeavesNoTemporary) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::set<std::string> hostFiles = HostFiles(HostPath());
+    // A link under the temporary name, out of the host, and what killed
+    // saves of this and earlier versions left.
+    fs::create_symlink(m_Dir.Native() / "outside", HostPath() / "config.VantroHX.vhxtmp");
+    for (const char* stale : {"config.VantroHX.vhxtmp1", "config.VantroHX.vhxtmp999",
+                              "config.VantroHX.vhxtmp-0123456789ab"}) {
+        std::ofstream(HostPath() / stale) << "half a file";
+    }
+    Result save = Vhx({"save"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_FALSE(fs::exists(m_Dir.Native() / "outside"));
+    EXPECT_FALSE(fs::is_symlink(HostPath() / "config.VantroHX"));
+    EXPECT_EQ(HostFiles(HostPath()), hostFiles);
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.err, "");
+}
+
+TEST_F(CliTest, DemoMakesOnlyANewOrEmptyFolder) {
+    struct Case {
+        const char* what;
+        const char* file; // put into the folder first (nullptr: an empty folder)
+        int status;
+    } cases[] = {
+        {"empty folder", nullptr, 0},
+        {"a host in other letter case", "PHOTOSHP.EXE", 1},
+        {"any file", "notes.txt", 1},
+        {"a plug-ins folder", "plug-ins/x.8bf", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(HostPath());
+        fs::create_directories(HostPath());
+        if (c.file != nullptr) {
+            fs::create_directories((HostPath() / c.file).parent_path());
+            std::ofstream(HostPath() / c.file) << "the user's";
+        }
+        const auto before = Snapshot(HostPath());
+        const std::set<std::string> files = HostFiles(HostPath());
+        Result r = RunVhx({"demo", Host()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("is not empty"), std::string::npos) << r.err;
+            EXPECT_EQ(HostFiles(HostPath()), files);
+            EXPECT_EQ(Snapshot(HostPath()), before);
+            EXPECT_EQ(Slurp(HostPath() / c.file), "the user's");
+        }
+    }
+}
+
+TEST_F(CliTest, ABadHostFolderIsAMessageAndExitOne) {
+    fs::create_symlink("loop", m_Dir.Native() / "loop");
+    std::ofstream(m_Dir.Native() / "file") << "x";
+    const std::string longPath =
+        m_Dir.Native().string() + "/" + std::string(300, 'a') + "/" + std::string(5000, 'b');
+    const std::string cases[] = {
+        (m_Dir.Native() / "loop").string(), (m_Dir.Native() / "loop/below").string(), longPath,
+        (m_Dir.Native() / "file").string(), (m_Dir.Native() / "missing").string()};
+    for (const std::string& host : cases) {
+        SCOPED_TRACE(host.substr(0, 120));
+        for (const char* command : {"status", "save"}) {
+            Result r = RunVhx({"--host", host, command});
+            EXPECT_EQ(r.status, 1) << command << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("vantrohx: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST_F(CliTest, TablesShowControlCharactersEscaped) {
+    MakeDemo("photoshop");
+    PlugInOptions odd;
+    odd.kind = "8BFM";
+    odd.name = "Two\nLines\tand\x1b[2J";
+    odd.catg = "Odd";
+    std::ofstream(HostPath() / "Plug-ins/odd.8bf", std::ios::binary)
+        << HostFixture::PlugInBytes(odd);
+    fs::path pet = m_Dir.Native() / "odd.pet";
+    std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"Tab\there\x1b]0;title\x07\"\r\n";
+    ASSERT_EQ(Vhx({"import", pet.string()}).status, 0);
+
+    const int records = Vhx({"status", "--json"}).Json()["records"].get<int>();
+    Result plugins = Vhx({"plugins"});
+    ASSERT_EQ(plugins.status, 0);
+    EXPECT_EQ(std::count(plugins.out.begin(), plugins.out.end(), '\n'), records + 1);
+    EXPECT_NE(plugins.out.find("Two\\nLines\\tand\\x1b[2J"), std::string::npos) << plugins.out;
+    Result sets = Vhx({"sets"});
+    EXPECT_NE(sets.out.find("Tab\\there\\x1b]0;title\\x07"), std::string::npos) << sets.out;
+    Result show = Vhx({"show", "Menu>>Odd", "--base"});
+    for (const Result* r : {&plugins, &sets, &show}) {
+        EXPECT_EQ(r->out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r->out.find('\x07'), std::string::npos);
+    }
+    // JSON keeps the texts as they are.
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("Tab\there\x1b]0;title\x07"), 1u);
+}
+
+TEST_F(CliTest, AHugeMasterFileIsNotReadNorRewritten) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const fs::path config = HostPath() / "config.VantroHX";
+    fs::resize_file(config, 3ull << 30); // sparse: 3 GiB that take no room
+    const auto start = std::chrono::steady_clock::now();
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.err.find("Unexpected file format."), std::string::npos) << status.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Result save = Vhx({"save"});
+    EXPECT_EQ(save.status, 3);
+    EXPECT_EQ(fs::file_size(config), 3ull << 30);
+}
+
 TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     MakeDemo("photoshop");
     // Two plug-ins of one file name in different sub-folders: both come back.
@@ -412,6 +798,7 @@ TEST_F(CliTest, UninstallPutsEveryPlugInBackAndRemovesTheConfiguration) {
     ASSERT_EQ(un.status, 0) << un.err;
     EXPECT_EQ(Snapshot(HostPath()), before);
     EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX.lock"));
     // The sub-folders that disabling made stay behind, empty, so the disabled
     // folder itself cannot be removed; no file is left in it.
     EXPECT_TRUE(Snapshot(HostPath()).size() == before.size());
@@ -437,6 +824,130 @@ TEST_F(CliTest, UninstallWithoutMasterFileAndWithEmptySubFolders) {
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/empty/deeper"));
 }
 
+// Without a master file there are no sets to keep: the message says only
+// what to do.
+TEST_F(CliTest, UninstallSaysWhatHappened) {
+    MakeDemo("premiere42");
+    ASSERT_EQ(VhxSwitch("Lean"), 0);
+    // Where a disabled plug-in would come back stands a folder of its name.
+    std::string blocked;
+    for (const auto& e : fs::directory_iterator(HostPath() / "Plug-ins (disabled)")) {
+        if (e.is_regular_file()) {
+            blocked = e.path().filename().string();
+            break;
+        }
+    }
+    ASSERT_FALSE(blocked.empty());
+    fs::create_directories(HostPath() / "Plug-ins" / blocked);
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_EQ(un.out.find("kept, with your sets"), std::string::npos) << un.out;
+    EXPECT_NE(un.out.find("Run uninstall again once those files can be moved"), std::string::npos)
+        << un.out;
+
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_NE(un.out.find("config.VantroHX kept, with your sets"), std::string::npos) << un.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+}
+
+// Names a Windows name cannot hold are not taken up and are counted; a
+// record of one (from a master file written before) that needs a move is a
+// failed move, and a dry run says it cannot succeed.
+TEST_F(CliTest, NamesWindowsCannotHold) {
+    MakeDemo("photoshop");
+    const fs::path plugIns = HostPath() / "Plug-ins";
+    fs::copy_file(plugIns / "Filters/Twirl.8bf", plugIns / "Blur: Soft.8bf");
+    fs::create_directories(plugIns / "..\\..\\outside");
+    fs::copy_file(plugIns / "Filters/Twirl.8bf", plugIns / "..\\..\\outside" / "far.8bf");
+
+    Result status = Vhx({"status", "--json"});
+    ASSERT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.Json()["namesWindowsCannotHold"], 2);
+    EXPECT_NE(Vhx({"status"}).out.find("Names Windows cannot hold: 2"), std::string::npos);
+    const std::string plugins = Vhx({"plugins", "--json"}).out;
+    EXPECT_EQ(plugins.find("Soft"), std::string::npos) << plugins;
+    EXPECT_EQ(plugins.find("far.8bf"), std::string::npos) << plugins;
+
+    // A record of that name in the master file, its file disabled.
+    {
+        CHostApp host(OS_FromNativePath((HostPath().string() + "/").c_str()).c_str());
+        CVantroDoc doc(&host);
+        ASSERT_TRUE(doc.LoadMaster());
+        doc.AddFirstStartDefaults();
+        auto* pRecord = new CPlugInAP(
+            (host.AppRoot + std::string("Plug-ins\\Blur: Soft.8bf")).c_str(), "Blur: Soft.8bf");
+        pRecord->m_Category = "Photoshop Filters";
+        doc.m_MasterList.SetAt("Blur: Soft.8bf", pRecord);
+        CMessageBoxCapture messages;
+        ASSERT_TRUE(doc.SaveMaster());
+        ASSERT_TRUE(messages.Texts().empty());
+    }
+    fs::create_directories(HostPath() / "Plug-ins (disabled)");
+    fs::rename(plugIns / "Blur: Soft.8bf", HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf");
+    Result dry = Vhx({"switch", "Full", "--dry-run"});
+    EXPECT_EQ(dry.status, 3);
+    EXPECT_NE(dry.out.find("would enable  Blur: Soft.8bf  (cannot succeed: the name is one Windows "
+                           "cannot hold)"),
+              std::string::npos)
+        << dry.out;
+    Result sw = Vhx({"switch", "Full", "--json"});
+    EXPECT_EQ(sw.status, 3);
+    json moves = sw.Json()["moves"];
+    ASSERT_EQ(moves.size(), 1u) << sw.out;
+    EXPECT_EQ(moves[0]["relativePath"], "Blur: Soft.8bf");
+    EXPECT_EQ(moves[0]["ok"], false);
+    EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
+}
+
+// Texts of real plug-ins and of Windows users' set files (Windows-1252) are
+// shown as text; nothing that prints a text can end the program.
+TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
+    const fs::path corpus = SourceDir() / ".." / "shared" / "corpus" / "plugins";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no plug-in corpus at " << corpus;
+    }
+    MakeDemo("photoshop");
+    fs::copy_file(corpus / "IntelTextureWorks/IntelTextureWorks-Win32.8bi",
+                  HostPath() / "Plug-ins/IntelTextureWorks-Win32.8bi");
+    fs::path pet = m_Dir.Native() / "windows.pet";
+    std::ofstream(pet, std::ios::binary)
+        << "PLUGINSET:\"Caf\xE9\"\r\n_CATEGORY:+\"Photoshop Format\"\r\n";
+    ASSERT_EQ(Vhx({"import", pet.string()}).status, 0);
+
+    Result plugins = Vhx({"plugins", "--json"});
+    ASSERT_EQ(plugins.status, 0) << plugins.err;
+    bool found = false;
+    for (const json& rec : plugins.Json()) {
+        if (rec["relativePath"] == "IntelTextureWorks-Win32.8bi") {
+            found = true;
+            EXPECT_EQ(rec["piplName"], "Intel\xC2\xAE Texture Works");
+        }
+    }
+    EXPECT_TRUE(found) << plugins.out;
+    EXPECT_NE(Vhx({"plugins"}).out.find("Intel\xC2\xAE Texture Works"), std::string::npos);
+
+    Result bases = Vhx({"sets", "--base", "--json"});
+    ASSERT_EQ(bases.status, 0) << bases.err;
+    std::string menu;
+    for (const json& set : bases.Json()) {
+        if (set["name"].get<std::string>().find("Intel") != std::string::npos) {
+            menu = set["name"];
+        }
+    }
+    EXPECT_EQ(menu, "Menu>>..Intel\xC2\xAE T");
+    Result show = Vhx({"show", menu, "--base", "--json"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.Json()["enabled"].size(), 1u);
+
+    Result sw = Vhx({"switch", "Caf\xC3\xA9", "--json"});
+    ASSERT_EQ(sw.status, 0) << sw.err;
+    EXPECT_EQ(sw.Json()["set"], "Caf\xC3\xA9");
+    EXPECT_EQ(Vhx({"show", "Caf\xC3\xA9"}).status, 0);
+}
+
 TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
@@ -448,13 +959,27 @@ TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
     Result status = Vhx({"status"});
     EXPECT_EQ(status.status, 0);
     EXPECT_NE(status.err.find("CVantroDoc::Serialize - Error"), std::string::npos) << status.err;
-    for (const char* command : {"save", "uninstall"}) {
-        EXPECT_EQ(Vhx({command}).status, 3) << command;
-        EXPECT_EQ(Slurp(config), bytes) << command;
-    }
+    Result save = Vhx({"save"});
+    EXPECT_EQ(save.status, 3);
+    EXPECT_NE(save.err.find("config.VantroHX was not saved: it could not be read completely"),
+              std::string::npos)
+        << save.err;
+    EXPECT_EQ(Slurp(config), bytes);
+
+    // The uninstall still brings back every plug-in it knows of, and keeps
+    // the file.
+    fs::create_directories(HostPath() / "Plug-ins (disabled)/Filters");
+    fs::rename(HostPath() / "Plug-ins/Filters/Twirl.8bf",
+               HostPath() / "Plug-ins (disabled)/Filters/Twirl.8bf");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 3);
+    EXPECT_NE(un.err.find("config.VantroHX was kept: it could not be read completely"),
+              std::string::npos)
+        << un.err;
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins/Filters/Twirl.8bf"));
+    EXPECT_EQ(Slurp(config), bytes);
 }
 
-#ifndef _WIN32 // a pseudo-terminal through script(1)
 TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     if (!fs::exists("/usr/bin/script")) {
         GTEST_SKIP() << "script (util-linux) is not installed: no pseudo-terminal to test with";
@@ -476,13 +1001,10 @@ TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     EXPECT_NE(tty.out.find("switching: "), std::string::npos) << tty.out.substr(0, 500);
     EXPECT_NE(tty.out.find("Switched to \"Full\""), std::string::npos);
 }
-#endif
 
 TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     MakeDemo("photoshop");
-#ifndef _WIN32
     ASSERT_EQ(mkfifo((HostPath() / "Plug-ins/fifo.8bf").c_str(), 0600), 0);
-#endif
     fs::create_directories(HostPath() / "Plug-ins/folder.8bf");
     std::ofstream(HostPath() / "Plug-ins/tiny.8bf") << "MZ";
     Result r = Vhx({"status", "--json"});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -91,8 +93,11 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 Bytes Text(const std::string& s) { // a short text as stored
-    Bytes out{static_cast<unsigned char>(s.size())};
-    out.insert(out.end(), s.begin(), s.end());
+    // Sized once and filled in place (GCC 12 reports a false overrun for an
+    // insert into a one-byte vector at -O2 and above).
+    Bytes out(s.size() + 1);
+    out[0] = static_cast<unsigned char>(s.size());
+    std::copy(s.begin(), s.end(), out.begin() + 1);
     return out;
 }
 

@@ -184,6 +184,50 @@ TEST(MapHash, TextsThatDifferAnywhereHashApart) {
     EXPECT_EQ(FW_HashText("Filters\\Clouds.8bf"), FW_HashText(std::string("Filters\\Clouds.8bf")));
 }
 
+// The 128-bit multiply of compilers that have no 128-bit integers gives
+// the same fold as the one that has them.
+TEST(MapHash, PortableMultiplyAgrees) {
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    const std::vector<std::uint64_t> edges = {0, 1, 0xFFFFFFFFull, 0x100000000ull, ~0ull};
+    for (std::uint64_t a : edges) {
+        for (std::uint64_t b : edges) {
+            EXPECT_EQ(FW_MultiplyFoldPortable(a, b), FW_MultiplyFold(a, b)) << a << " " << b;
+        }
+    }
+    for (int i = 0; i < 10000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const std::uint64_t a = x;
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        ASSERT_EQ(FW_MultiplyFoldPortable(a, x), FW_MultiplyFold(a, x)) << a << " " << x;
+    }
+}
+
+// Case-insensitive keys: texts that differ only in the case of ASCII
+// letters hash and compare alike, at every length the hash reads
+// differently; any other difference (bytes beyond ASCII, '@' and '[' beside
+// the capitals) keeps them apart.
+TEST(MapHash, NoCaseKeysMeetWhateverTheirCase) {
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::string lower, upper;
+        for (std::size_t i = 0; i < n; ++i) {
+            lower += static_cast<char>('a' + i % 26);
+            upper += static_cast<char>('A' + i % 26);
+        }
+        EXPECT_EQ(FW_NoCaseKey::Hash(lower), FW_NoCaseKey::Hash(upper)) << n;
+        EXPECT_TRUE(FW_NoCaseKey::Equal(lower, upper)) << n;
+        EXPECT_NE(FW_ExactKey::Hash(lower), FW_ExactKey::Hash(upper)) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (char c : {'@', '[', '`', '{', '\xC4', '\xE4'}) {
+                std::string other = upper;
+                other[i] = c;
+                EXPECT_FALSE(FW_NoCaseKey::Equal(lower, other)) << n << " " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(FW_NoCaseKey::Equal("", ""));
+    EXPECT_FALSE(FW_NoCaseKey::Equal("a", "ab"));
+}
+
 TEST(MapStringToString, AgreesWithAPlainMapThroughAddsRemovesAndReAdds) {
     // Removed entries stay behind in the hash index until it is rebuilt: a
     // lookup must walk past them, and a key added again must be found once.

@@ -1,3 +1,4 @@
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/os/Sys.h"
@@ -34,6 +35,28 @@ TEST(Fault, TheNthOperationFailsOnceWithTheChosenError) {
     EXPECT_EQ(OS_FaultCounted(), 3);
     OS_Close(h);
     EXPECT_EQ(dir.ReadFile("f"), "ac"); // the failed write did nothing
+}
+
+// Opening a file asks for its kind and size after the open: when that
+// fails, the open fails with that error, and the file is closed again.
+TEST(Fault, OpeningAFileWhoseStatusCannotBeReadFails) {
+    TempDir dir;
+    dir.WriteFile("f", "bytes");
+    const std::string f = dir.Win("f");
+    OS_HFILE probe = OS_OpenRead(f.c_str(), nullptr);
+    ASSERT_NE(probe, OS_HFILE_ERROR);
+    OS_Close(probe); // the number the next open gets when none is left open
+    OS_FaultArm(1, EIO, Bit(OsOp::Stat));
+    OS_FILE_INFO info{};
+    errno = 0;
+    EXPECT_EQ(OS_OpenRead(f.c_str(), &info), OS_HFILE_ERROR);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(OS_FaultFired());
+    OS_FaultDisarm();
+    OS_HFILE again = OS_OpenRead(f.c_str(), &info);
+    EXPECT_EQ(again, probe) << "the failed open left its file open";
+    EXPECT_EQ(info.size, 5);
+    OS_Close(again);
 }
 
 TEST(Fault, MaskChoosesWhatIsCounted) {
@@ -74,8 +97,8 @@ TEST(Fault, EveryKindOfOperationCanFail) {
              std::string s;
              return OS_ReadWholeFile(f.c_str(), s);
          }},
-        {OsOp::Write, [&] { return OS_WriteWholeFile(dir.Win("w").c_str(), "w"); }},
-        {OsOp::Rename, [&] { return OS_ReplaceFile(dir.Win("g").c_str(), f.c_str()); }},
+        {OsOp::Write, [&] { return OS_WriteFileReplacing(dir.Win("w").c_str(), "w"); }},
+        {OsOp::Rename, [&] { return OS_WriteFileReplacing(f.c_str(), "z"); }},
         {OsOp::Unlink, [&] { return OS_DeleteFile(f.c_str()); }},
         {OsOp::Mkdir, [&] { return OS_CreateFolder(dir.Win("m").c_str()); }},
         {OsOp::Stat, [&] { return OS_FolderExists(dir.Win().c_str()); }},

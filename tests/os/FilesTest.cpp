@@ -1,4 +1,5 @@
 #include "lib/os/Files.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 
 #include "tests/os/OsTestFiles.h"
@@ -144,28 +145,17 @@ TEST(Files, WholeFiles) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(i * 7);
     }
-    ASSERT_TRUE(OS_WriteWholeFile(f.c_str(), bytes));
+    ASSERT_TRUE(OS_WriteFileReplacing(f.c_str(), bytes));
     std::string back = "stale";
     ASSERT_TRUE(OS_ReadWholeFile(f.c_str(), back));
     EXPECT_EQ(back, bytes);
-    ASSERT_TRUE(OS_WriteWholeFile(f.c_str(), ""));
+    ASSERT_TRUE(OS_WriteFileReplacing(f.c_str(), ""));
     ASSERT_TRUE(OS_ReadWholeFile(f.c_str(), back));
     EXPECT_EQ(back, "");
     back = "stale";
     EXPECT_FALSE(OS_ReadWholeFile(dir.Win("missing").c_str(), back));
     EXPECT_EQ(back, "");
-    EXPECT_FALSE(OS_WriteWholeFile(dir.Win("no\\such").c_str(), "x"));
-}
-
-TEST(Files, ReplaceFileRenamesOver) {
-    TempDir dir;
-    dir.WriteFile("new.tmp", "new");
-    dir.WriteFile("config.VantroHX", "old");
-    ASSERT_TRUE(OS_ReplaceFile(dir.Win("new.tmp").c_str(), dir.Win("config.VantroHX").c_str()));
-    EXPECT_EQ(dir.ReadFile("config.VantroHX"), "new");
-    EXPECT_FALSE(dir.Exists("new.tmp"));
-    EXPECT_FALSE(OS_ReplaceFile(dir.Win("new.tmp").c_str(), dir.Win("config.VantroHX").c_str()));
-    EXPECT_EQ(dir.ReadFile("config.VantroHX"), "new");
+    EXPECT_FALSE(OS_WriteFileReplacing(dir.Win("no\\such").c_str(), "x"));
 }
 
 // ---- DOS times -------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "lib/os/Find.h"
+#include "lib/os/Debug.h"
 #include "lib/os/Sys.h"
 
 #include "tests/os/OsTestFiles.h"
@@ -203,6 +204,32 @@ TEST_F(FindTree, SymlinksAreNeverFolders) {
     EXPECT_EQ(byName.count("dangling"), 1u);
 }
 #endif
+
+// POSIX names that no Windows name can hold are never handed out: in the
+// Windows form a backslash would make a folder "..\\..\\x" lead out of the
+// tree. Each is reported and counted.
+TEST_F(FindTree, NamesWindowsCannotHoldArePassedOver) {
+    const std::vector<std::string> foreign = {"x\\y.8bf", "..\\..\\outside", "Blur: Soft.8bf",
+                                              "a*b.8bf",  "line\nbreak.8bf", "Caf\xE9.8bf"};
+    for (const std::string& name : foreign) {
+        m_Dir.WriteFile("P/" + name + "/inside.8bf", "x");
+    }
+    m_Dir.WriteFile("P/Caf\xC3\xA9.8bf", "a UTF-8 name is a Windows name");
+    OS_DebugCaptureBegin();
+    const unsigned long long before = OS_FindPassedOverCount();
+    std::vector<std::string> names = Names(List(m_Dir.Win("P\\*.*")));
+    const std::string out = OS_DebugCaptureTake();
+    OS_DebugCaptureEnd();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "Caf\xC3\xA9.8bf", "Read Me", "a.8bf",
+                                               "empty", "sub"}));
+    EXPECT_EQ(OS_FindPassedOverCount() - before, foreign.size());
+    EXPECT_NE(
+        out.find("Windows cannot hold: " + (m_Dir.Native() / "P").string() + "/..\\..\\outside\n"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("/line\\x0Abreak.8bf\n"), std::string::npos) << out;
+}
 
 TEST(Find, BadArguments) {
     OS_FIND_DATA d;

@@ -319,17 +319,20 @@ TEST(PEFile, VersionWithoutFixedInfo) {
 // container.
 TEST(PEFile, NEFileVersionOnly) {
     struct Case {
-        std::string version, block;
+        std::string version, block, text;
     };
-    for (const Case& c :
-         std::vector<Case>{{"3.1", "040904e4"}, {"4.0.0.950", "040904E4"}, {"2.0", "04090000"}}) {
+    for (const Case& c : std::vector<Case>{{"3.1", "040904e4", "3.1"},
+                                           {"4.0.0.950", "040904E4", "4.0.0.950"},
+                                           {"2.0", "04090000", "2.0"},
+                                           // 8-bit texts are Windows-1252
+                                           {"1.0 b\xEAta", "040904e4", "1.0 b\xC3\xAAta"}}) {
         const std::string ne = fixture::BuildNE(fixture::VersionFromText(c.version, c.block));
         TempDir dir;
         dir.WriteFile("old.exe", ne);
         EXPECT_EQ(OS_PEFile::Open(dir.Win("old.exe").c_str()), nullptr);
         OS_VERSIONINFO vi;
         ASSERT_TRUE(OS_GetVersionInfo(dir.Win("old.exe").c_str(), &vi)) << c.version;
-        EXPECT_EQ(vi.fileVersion, c.version);
+        EXPECT_EQ(vi.fileVersion, c.text);
         EXPECT_EQ(vi.block, c.block);
         OS_FIXEDFILEINFO ffi;
         ASSERT_TRUE(OS_GetFixedFileInfo(dir.Win("old.exe").c_str(), &ffi));

@@ -1,4 +1,5 @@
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 
 #include "tests/os/OsTestEnv.h"
 
@@ -103,5 +104,39 @@ TEST(Paths, DefaultPrefixIsHomeWine) {
               "Z:\\home\\ana\\.wine\\dosdevices\\c:x");
 }
 #endif
+
+TEST(Paths, NamesWindowsCanHold) {
+    const struct {
+        const char* name;
+        bool holds;
+    } cases[] = {
+        {"a.8bf", true},
+        {"Lens Flare (v2).8bf", true},
+        {"Caf\xC3\xA9.8bf", true},
+        {"..x", true},
+        {"x\\y.8bf", false},
+        {"..\\..\\outside", false},
+        {"Blur: Soft.8bf", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"say \"x\"", false},
+        {"<x>", false},
+        {"a|b", false},
+        {"a/b", false},
+        {"line\nbreak", false},
+        {"tab\t", false},
+        {"\x1F", false},
+        {"Caf\xE9.8bf", false}, // no UTF-8: no Windows name
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OS_IsWindowsName(c.name), c.holds) << c.name;
+    }
+    EXPECT_TRUE(OS_NativePathHasWindowsForm("/home/ana/PS 7/Plug-ins"));
+    EXPECT_TRUE(OS_NativePathHasWindowsForm("/"));
+    EXPECT_TRUE(OS_NativePathHasWindowsForm("relative/x"));
+    EXPECT_FALSE(OS_NativePathHasWindowsForm("/home/ana/W/x\\y"));
+    EXPECT_FALSE(OS_NativePathHasWindowsForm("/home/a:b/host"));
+    EXPECT_FALSE(OS_NativePathHasWindowsForm(nullptr));
+}
 
 } // namespace

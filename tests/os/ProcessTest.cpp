@@ -2,101 +2,145 @@
 #include "lib/os/Paths.h"
 
 #include "tests/os/OsTestEnv.h"
+#include "tests/support/ProcessTable.h"
+#include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-// A child "sleep" whose first argument is the given text, as Wine sets it.
-class FakeHost {
-public:
-    explicit FakeHost(const std::string& argv0) {
-        std::string a0 = argv0;
-        std::string secs = "60";
-        char* argv[] = {a0.data(), secs.data(), nullptr};
-        m_Ok = posix_spawnp(&m_Pid, "sleep", nullptr, nullptr, argv, environ) == 0;
-        // posix_spawnp may return before the child has its new command line.
-        std::string cmdline = "/proc/" + std::to_string(m_Pid) + "/cmdline";
-        for (int i = 0; m_Ok && i < 1000; ++i) {
-            std::ifstream in(cmdline, std::ios::binary);
-            std::string first;
-            std::getline(in, first, '\0');
-            if (first == argv0) {
-                break;
-            }
-            usleep(2000);
-        }
-    }
-    ~FakeHost() { Stop(); }
-    FakeHost(const FakeHost&) = delete;
-    FakeHost& operator=(const FakeHost&) = delete;
-    bool Ok() const { return m_Ok; }
-    // Kills it but leaves it a zombie until Reap.
-    void KillOnly() {
-        if (m_Ok) {
-            kill(m_Pid, SIGKILL);
-            siginfo_t info;
-            waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOWAIT);
-        }
-    }
-    void Stop() {
-        if (m_Ok) {
-            kill(m_Pid, SIGKILL);
-            int status;
-            waitpid(m_Pid, &status, 0);
-            m_Ok = false;
-        }
-    }
+namespace fs = std::filesystem;
 
-private:
-    pid_t m_Pid = 0;
-    bool m_Ok = false;
-};
+using Proc = FakeProcessTable::Process;
 
-TEST(Process, RunningCheckByFirstArgumentsFileName) {
-    FakeHost host("C:\\Program Files\\Adobe\\Photoshop 7.0\\Photoshp.exe");
-    ASSERT_TRUE(host.Ok());
+// The rules of the running check, on a fake process table: which processes
+// count as the host "Z:\hosts\ps\Photoshp.exe" (a real file, so that a
+// memory map can name its device and inode).
+TEST(Process, RunningCheckRules) {
+    TempDir dir;
+    dir.WriteFile("ps/Photoshp.exe", "host");
+    dir.WriteFile("ps/Other.exe", "other");
+    const std::string host = dir.Win("ps/Photoshp.exe");
+    const std::string mapsHost = FakeProcessTable::MapsLine(dir.Native() / "ps/Photoshp.exe");
+    const std::string mapsOther = FakeProcessTable::MapsLine(dir.Native() / "ps/Other.exe");
+    ASSERT_FALSE(mapsHost.empty());
+    const std::string libc = "7f00-7f10 r-xp 00000000 08:01 1234 /usr/lib/libc.so.6\n";
     struct Case {
-        const char* name;
+        const char* what;
+        Proc process;
         BOOL running;
     };
     const std::vector<Case> cases = {
-        {"Photoshp.exe", 1},
-        {"PHOTOSHP.EXE", 1},
-        {"Z:\\elsewhere\\photoshp.exe", 1}, // only the file name counts
-        {"hotoshp.exe", 0},
-        {"Photoshp", 0},
-        {"Photoshop 7.0", 0},
-        {"", 0},
+        {"Wine's Windows path", {{"C:\\Program Files\\Adobe\\Photoshp.exe"}}, 1},
+        {"another letter case", {{"Z:\\x\\PHOTOSHP.EXE", "-x"}}, 1},
+        {"a platform path", {{"/opt/ps/photoshp.exe"}}, 1},
+        {"a bare name", {{"Photoshp.exe"}}, 1},
+        {"another name", {{"C:\\Adobe\\hotoshp.exe"}}, 0},
+        {"no extension", {{"Photoshp"}}, 0},
+        {"the name only later", {{"/bin/sh", "-c", "Photoshp.exe"}}, 0},
+        {"Wine starting it", {{"/usr/lib/wine/wine64", "Z:\\hosts\\ps\\Photoshp.exe"}}, 1},
+        {"wine", {{"wine", "Photoshp.exe"}}, 1},
+        {"wine-preloader", {{"/usr/lib/wine/wine-preloader", "C:\\PS\\PHOTOSHP.exe"}}, 1},
+        {"wine64-preloader", {{"wine64-preloader", "Photoshp.exe", "a.psd"}}, 1},
+        {"Wine starting another", {{"/usr/lib/wine/wine64", "Z:\\x\\Other.exe"}}, 0},
+        {"Wine alone", {{"/usr/lib/wine/wine64"}}, 0},
+        {"not a Wine loader", {{"/usr/bin/winecfg", "Photoshp.exe"}}, 0},
+        {"a loader by a longer name", {{"/opt/mywine64", "Photoshp.exe"}}, 0},
+        {"a zombie", {{"Z:\\x\\Photoshp.exe"}, "", "", 'Z'}, 0},
+        {"a launcher's word, Wine mapping the host",
+         {{"photoshop", "file.psd"}, "/usr/lib/wine/wine64-preloader", libc + mapsHost},
+         1},
+        {"Wine's short name, Wine mapping the host",
+         {{"C:\\PROGRA~1\\PHOTOS~1.EXE"}, "/usr/lib/wine/wine64", mapsHost + libc},
+         1},
+        {"Wine mapping another file", {{"photoshop"}, "/usr/lib/wine/wine64", mapsOther}, 0},
+        {"not Wine, mapping the host", {{"cat"}, "/usr/bin/cat", mapsHost}, 0},
+        {"a zombie Wine mapping the host", {{"x"}, "/usr/lib/wine/wine64", mapsHost, 'Z'}, 0},
+        {"a damaged map", {{"x"}, "/usr/lib/wine/wine64", "garbage\n\n1-2 r 0 zz:01 5 /x\n"}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OS_IsProgramRunning(c.name), c.running) << c.name;
+        SCOPED_TRACE(c.what);
+        FakeProcessTable table;
+        EXPECT_FALSE(OS_IsProgramRunning(host.c_str()));
+        table.Add(c.process);
+        EXPECT_EQ(OS_IsProgramRunning(host.c_str()), c.running);
     }
-    EXPECT_FALSE(OS_IsProgramRunning(nullptr));
-
-    host.KillOnly(); // a zombie is not running
-    EXPECT_FALSE(OS_IsProgramRunning("Photoshp.exe"));
 }
 
-TEST(Process, RunningCheckWithSlashes) {
-    FakeHost host("/opt/host/AfterFX.exe");
-    ASSERT_TRUE(host.Ok());
-    EXPECT_TRUE(OS_IsProgramRunning("afterfx.exe"));
-    host.Stop();
-    EXPECT_FALSE(OS_IsProgramRunning("afterfx.exe"));
+TEST(Process, RunningCheckTakesOnlyTheFileNameOfWhatItLooksFor) {
+    FakeProcessTable table;
+    table.Add({{"C:\\Program Files\\Adobe\\Photoshop 7.0\\Photoshp.exe"}});
+    for (const char* name : {"Photoshp.exe", "PHOTOSHP.EXE", "Z:\\elsewhere\\photoshp.exe",
+                             "/elsewhere/Photoshp.exe"}) {
+        EXPECT_TRUE(OS_IsProgramRunning(name)) << name;
+    }
+    for (const char* name : {"hotoshp.exe", "Photoshp", "Photoshop 7.0", "Z:\\x\\", ""}) {
+        EXPECT_FALSE(OS_IsProgramRunning(name)) << name;
+    }
+    EXPECT_FALSE(OS_IsProgramRunning(nullptr));
+}
+
+TEST(Process, DamagedCommandLinesAreNoHost) {
+    FakeProcessTable table;
+    const int id = table.Add({{"x"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        BOOL running;
+    };
+    const std::string longPath = "Z:\\" + std::string(20000, 'a') + "\\Photoshp.exe";
+    const std::vector<Case> cases = {
+        {"empty (a kernel thread)", "", 0},
+        {"no NUL at the end", "Z:\\x\\Photoshp.exe", 1},
+        {"an argument longer than a path can be", longPath + '\0', 0},
+        {"Wine, then a very long argument", std::string("wine64") + '\0' + longPath + '\0', 0},
+        {"Wine, then the host without its NUL", std::string("wine64") + '\0' + "Photoshp.exe", 1},
+        {"only NULs", std::string(5000, '\0'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.SetCommandLine(id, c.bytes);
+        EXPECT_EQ(OS_IsProgramRunning("Photoshp.exe"), c.running);
+    }
+}
+
+// The system's own process table, with real processes under names no other
+// program on the machine has.
+TEST(Process, RunningCheckOnTheSystemsProcesses) {
+    ProcessTableScope system(nullptr);
+    TempDir dir;
+    const std::string name = "vhx-" + std::to_string(getpid()) + "-Host.exe";
+    {
+        StandInHost host("C:\\Program Files\\Stand In\\" + name);
+        ASSERT_TRUE(host.Started());
+        EXPECT_TRUE(OS_IsProgramRunning(name.c_str()));
+        host.KillOnly(); // a zombie is not running
+        EXPECT_FALSE(OS_IsProgramRunning(name.c_str()));
+    }
+    // A Wine loader (here a copy of sleep named so) that a launcher gave
+    // another first word, whose executable is the host's file: found by its
+    // memory map.
+    fs::copy_file("/bin/sleep", dir.Native() / "wine64");
+    fs::create_hard_link(dir.Native() / "wine64", dir.Native() / name);
+    const std::string hostPath = dir.Win(name);
+    EXPECT_FALSE(OS_IsProgramRunning(hostPath.c_str()));
+    {
+        StandInHost wine("launcher word", (dir.Native() / "wine64").string());
+        ASSERT_TRUE(wine.Started());
+        EXPECT_TRUE(OS_IsProgramRunning(hostPath.c_str()));
+    }
+    // The same file under a name that is no Wine loader: not the host.
+    fs::create_hard_link(dir.Native() / "wine64", dir.Native() / "sleeper");
+    StandInHost other("launcher word", (dir.Native() / "sleeper").string());
+    ASSERT_TRUE(other.Started());
+    EXPECT_FALSE(OS_IsProgramRunning(hostPath.c_str()));
 }
 
 // Waits (without a time limit that a slow machine could miss) for a file.
@@ -142,6 +186,55 @@ TEST_F(StartProgram, OtherProgramsRunNatively) {
     const std::string exe = OS_FromNativePath(m_Script.c_str());
     ASSERT_TRUE(OS_StartProgram(exe.c_str(), {"one two", "three"}));
     EXPECT_EQ(WaitForFile(m_Dir, "args"), "one two\nthree\n");
+}
+
+// The started program gets a UTF-8 character type, so that names beyond
+// ASCII reach the host whole; a UTF-8 locale is left as it is.
+TEST_F(StartProgram, ProgramGetsAUtf8Locale) {
+    m_Dir.WriteFile("fake wine",
+                    "#!/bin/sh\n"
+                    "out=\"$(dirname \"$0\")/args\"\n"
+                    "printf '%s|%s|%s\\n' \"$LC_ALL\" \"$LC_CTYPE\" \"$LANG\" > \"$out\"\n"
+                    "touch \"$out.done\"\n");
+    ScopedEnv wine("WINE", m_Script.c_str());
+    struct Case {
+        const char* all;
+        const char* ctype;
+        const char* lang;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, nullptr, "|C.UTF-8|\n"},
+        {"C", nullptr, "C.UTF-8", "C.UTF-8||C.UTF-8\n"},
+        {"POSIX", "C.UTF-8", nullptr, "C.UTF-8|C.UTF-8|\n"},
+        {nullptr, "C", "C.UTF-8", "|C.UTF-8|C.UTF-8\n"},
+        {nullptr, nullptr, "no_SUCH.locale", "|C.UTF-8|no_SUCH.locale\n"},
+        {nullptr, nullptr, "C.UTF-8", "||C.UTF-8\n"},
+        {"C.UTF-8", "C", "C", "C.UTF-8|C|C\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(n));
+        ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
+        ++n;
+        ASSERT_TRUE(OS_StartProgram("Z:\\host\\Photoshp.exe", {}));
+        EXPECT_EQ(WaitForFile(m_Dir, "args"), c.expected);
+        std::filesystem::remove(m_Dir.Native() / "args.done");
+    }
+}
+
+// A started program can be waited for.
+TEST_F(StartProgram, StartedProgramIsSeenToEnd) {
+    ScopedEnv wine("WINE", "/bin/true");
+    OS_STARTED_PROGRAM started;
+    EXPECT_TRUE(OS_HasProgramEnded(started)); // nothing started
+    ASSERT_TRUE(OS_StartProgram("Z:\\host\\Photoshp.exe", {}, &started));
+    for (int i = 0; i < 6000 && !OS_HasProgramEnded(started); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(OS_HasProgramEnded(started));
+    EXPECT_FALSE(OS_StartProgram(nullptr, {}, &started));
+    EXPECT_TRUE(OS_HasProgramEnded(started));
 }
 
 TEST_F(StartProgram, MissingProgramFails) {

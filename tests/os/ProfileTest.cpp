@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -77,7 +79,10 @@ TEST_F(ProfileTest, WriteCreatesUpdatesAndKeepsTheRest) {
     ASSERT_TRUE(OS_WriteProfileString("windows", "Second", "2"));
     ASSERT_TRUE(OS_WriteProfileString("WINDOWS", "ZIZIDOMASTER", "off"));
     EXPECT_EQ(m_Dir.ReadFile("win.ini"), "[windows]\nZIZIDOMASTER=off\nSecond=2\n[Other]\nk=v\n");
-    EXPECT_FALSE(m_Dir.Exists("win.ini.vhx-tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Native())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("win.ini.", 0), std::string::npos)
+            << "a temporary file is left: " << entry.path();
+    }
 }
 
 TEST_F(ProfileTest, WriteKeepsCrLfAndUnknownLines) {
@@ -132,7 +137,11 @@ TEST(ProfilePath, FollowsTheEnvironment) {
     OS_SetProfilePathForTests("");
     {
         ScopedEnv prefix("WINEPREFIX", "/pfx");
-        EXPECT_EQ(OS_GetProfilePath(), "/pfx/win.ini");
+        EXPECT_EQ(OS_GetProfilePath(), "/pfx/drive_c/windows/win.ini");
+    }
+    {
+        ScopedEnv prefix("WINEPREFIX", "/pfx/");
+        EXPECT_EQ(OS_GetProfilePath(), "/pfx/drive_c/windows/win.ini");
     }
     ScopedEnv prefix("WINEPREFIX", nullptr);
     {
@@ -145,6 +154,21 @@ TEST(ProfilePath, FollowsTheEnvironment) {
     OS_SetProfilePathForTests("/elsewhere/p.ini");
     EXPECT_EQ(OS_GetProfilePath(), "/elsewhere/p.ini");
     OS_SetProfilePathForTests("");
+}
+
+// The switch a Windows program of the prefix sees is the one read and written.
+TEST(ProfilePath, WinePrefixProfileIsTheWindowsOne) {
+    TempDir dir;
+    dir.WriteFile("drive_c/windows/win.ini", "[windows]\r\nZizidoMaster=OwlPerch\r\n");
+    ScopedEnv prefix("WINEPREFIX", dir.Native().c_str());
+    OS_SetProfilePathForTests("");
+    char value[32] = {};
+    OS_GetProfileString("windows", "ZizidoMaster", "", value, sizeof value);
+    EXPECT_STREQ(value, "OwlPerch");
+    ASSERT_TRUE(OS_WriteProfileString("windows", "k", "v"));
+    EXPECT_EQ(dir.ReadFile("drive_c/windows/win.ini"),
+              "[windows]\r\nZizidoMaster=OwlPerch\r\nk=v\r\n");
+    EXPECT_FALSE(dir.Exists("win.ini"));
 }
 
 TEST(ProfilePath, WriteMakesTheProgramFolder) {

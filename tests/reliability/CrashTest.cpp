@@ -34,7 +34,9 @@ constexpr double kMaxLoopSeconds = 240;
 constexpr int kMinRuns = 4;
 
 std::string Program() {
-    return BuiltProgram("cli/vantrohx");
+    // The program as the tests run it: its running check reads this test
+    // program's empty fake process table, not the machine's processes.
+    return BuiltProgram("cli/vantrohx_tested");
 }
 
 // Starts vantrohx with the arguments, its output thrown away.

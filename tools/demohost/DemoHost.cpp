@@ -1,7 +1,8 @@
 #include "tools/demohost/DemoHost.h"
 
 #include "lib/os/Resources.h"
-#include "tools/fixture/PEBuilder.h"
+#include "lib/os/Text.h"
+#include "tools/pewriter/PEWriter.h"
 
 #include <filesystem>
 #include <set>
@@ -101,10 +102,7 @@ std::vector<std::string> BuiltInPlugIns(const char* name) {
 // A PIPL kind for a file of the built-in lists, from its name, so that the
 // classification by kind agrees with the one by name.
 std::string KindForFile(const std::string& relative) {
-    std::string lower;
-    for (char c : fs::path(relative).filename().string()) {
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+    const std::string lower = OS_FoldAsciiText(fs::path(relative).filename().string());
     struct Rule {
         const char* prefix;
         const char* kind;
@@ -134,12 +132,43 @@ std::string ToNativeRelative(const std::string& relative) {
     return s;
 }
 
-bool WritePlugIn(const fs::path& plugins, const std::string& relative,
-                 const fixture::PlugInDesc& desc, DemoResult& result) {
+// What a demo plug-in file holds: a PIPL with the properties that are set,
+// and a version resource when version is set.
+struct PlugInDesc {
+    int bits = 32;
+    std::string kind; // PIPL 'kind' (empty: none)
+    std::string name; // PIPL 'name' (empty: none)
+    std::string catg; // PIPL 'catg' (empty: none)
+    std::string version;
+};
+
+std::string BuildPlugIn(const PlugInDesc& desc) {
+    pewriter::PEBuilder b(desc.bits);
+    if (!desc.kind.empty() || !desc.name.empty() || !desc.catg.empty()) {
+        pewriter::PiPLBuilder p;
+        if (!desc.kind.empty()) {
+            p.Kind(desc.kind);
+        }
+        if (!desc.name.empty()) {
+            p.Name(desc.name);
+        }
+        if (!desc.catg.empty()) {
+            p.Category(desc.catg);
+        }
+        b.Add("PIPL", 16000, p.Build());
+    }
+    if (!desc.version.empty()) {
+        b.Version(pewriter::VersionFromText(desc.version));
+    }
+    return b.Build();
+}
+
+bool WritePlugIn(const fs::path& plugins, const std::string& relative, const PlugInDesc& desc,
+                 DemoResult& result) {
     fs::path file = plugins / ToNativeRelative(relative);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec || !fixture::WriteFile(file.string(), fixture::BuildPlugIn(desc))) {
+    if (ec || !pewriter::WriteFile(file.string(), BuildPlugIn(desc))) {
         result.error = "cannot write " + file.string();
         return false;
     }
@@ -167,18 +196,22 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
     DemoResult result;
     fs::path root(nativeFolder);
     std::error_code ec;
+    // Only a new or empty folder: a demo never writes over anything a user
+    // has (a real host's plug-ins above all).
+    if (fs::exists(fs::symlink_status(root, ec)) &&
+        (!fs::is_directory(root, ec) || !fs::is_empty(root, ec) || ec)) {
+        result.notEmpty = true;
+        result.error = root.string() + " is not empty: a demo host is made only in a new or "
+                                       "empty folder";
+        return result;
+    }
     fs::create_directories(root, ec);
     if (ec) {
         result.error = "cannot create " + root.string() + ": " + ec.message();
         return result;
     }
-    for (const DemoKind& k : kKinds) {
-        if (fs::exists(root / k.executable)) {
-            result.error = root.string() + " already holds a host (" + k.executable + ")";
-            return result;
-        }
-    }
-    if (!fixture::WriteFile((root / kind.executable).string(), fixture::BuildHost(kind.version))) {
+    if (!pewriter::WriteFile((root / kind.executable).string(),
+                             pewriter::BuildHost(kind.version))) {
         result.error = "cannot write the host executable in " + root.string();
         return result;
     }
@@ -187,7 +220,7 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
 
     int n = 0;
     for (const std::string& relative : BuiltInPlugIns(kind.builtIn)) {
-        fixture::PlugInDesc desc;
+        PlugInDesc desc;
         desc.kind = KindForFile(relative);
         std::string stem = fs::path(ToNativeRelative(relative)).stem().string();
         desc.name = desc.kind.empty() ? "" : stem;
@@ -209,7 +242,7 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         count = std::size(kAfterEffectsExtras);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        fixture::PlugInDesc desc;
+        PlugInDesc desc;
         desc.kind = extras[i].kind;
         desc.name = extras[i].name;
         desc.catg = extras[i].catg;

@@ -22,12 +22,15 @@ const DemoKind* FindKind(const std::string& name);
 struct DemoResult {
     bool ok = false;
     std::string error;              // what went wrong when !ok
+    bool notEmpty = false;          // refused: the folder is there and not empty
     int plugIns = 0;                // plug-in files written
     std::vector<std::string> files; // relative paths below the plug-ins folder
 };
 
-// Makes the demo host in the folder (platform form; created when missing; it
-// must not hold a host already). Writes the host executable and every plug-in.
+// Makes the demo host in the folder (platform form; created when missing).
+// A folder that is there already must be empty: anything else (a file, a
+// link, a folder with anything in it) is refused and nothing is written.
+// Writes the host executable and every plug-in.
 DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind);
 
 } // namespace demohost

@@ -186,8 +186,9 @@ def glyph_illustrator(c):
     tile(c, col)
     # A pen nib pointing down, with its slit and hole.
     if c.small:
-        c.poly([(16, 27), (8, 15), (11, 6), (21, 6), (24, 15)], fill=WHITE)
-        c.circle(16, 15, 2.6, fill=col)
+        c.poly([(16, 28), (7.5, 15), (10.5, 5), (21.5, 5), (24.5, 15)], fill=WHITE)
+        c.line([(16, 27), (16, 15)], col, 2.2, round_caps=False)
+        c.circle(16, 14, 2.8, fill=col)
         return
     c.poly([(16, 26), (9.5, 15.5), (12, 8), (20, 8), (22.5, 15.5)], fill=WHITE)
     c.rect(11.5, 5.5, 20.5, 8.5, fill=WHITE)

@@ -1,0 +1,187 @@
+#include "app/HostSession.h"
+
+#include "app/HostApp.h"
+#include "app/VantroDoc.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
+#include "lib/os/Find.h"
+#include "lib/os/Paths.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// What a writer that was killed may leave beside the master file: its
+// temporary file (FileWriter.h), and the numbered ones of earlier versions.
+constexpr std::string_view kTempPrefix = "config.VantroHX.vhxtmp";
+
+std::string UserPath(const std::string& winPath) {
+    return OS_ToNativePath(winPath.c_str());
+}
+
+// Counts the messages shown while it lives, passing each on.
+class CMessageCounter {
+public:
+    CMessageCounter() {
+        m_Previous = AfxSetMessageBoxHandler([this](const std::string& text, UINT type) {
+            ++m_nCount;
+            return m_Previous ? m_Previous(text, type) : AfxDefaultMessageBox(text, type);
+        });
+    }
+    ~CMessageCounter() { AfxSetMessageBoxHandler(m_Previous); }
+    CMessageCounter(const CMessageCounter&) = delete;
+    CMessageCounter& operator=(const CMessageCounter&) = delete;
+    int Count() const { return m_nCount; }
+
+private:
+    AFX_MESSAGEBOX_HANDLER m_Previous;
+    int m_nCount = 0;
+};
+
+} // namespace
+
+CHostSession::CHostSession() : m_pSavedCurrent(CHostApp::Current) {}
+
+CHostSession::~CHostSession() {
+    m_pDoc.reset();
+    if (m_pHost != nullptr && CHostApp::Current == m_pHost.get()) {
+        CHostApp::Current = m_pSavedCurrent;
+    }
+    m_pHost.reset();
+    Unlock();
+}
+
+HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs) {
+    m_pDoc.reset();
+    m_pHost.reset();
+    Unlock();
+    m_Folder.clear();
+    const std::string given = folder != nullptr ? folder : "";
+    // The folder with its separator, and the master file's name after it,
+    // must fit a path of the program.
+    const std::size_t longestName = std::strlen(kLockFileName);
+    if (given.empty() || given.size() + 1 + longestName > static_cast<std::size_t>(OS_MAX_PATH)) {
+        AfxMessageBox("The host folder's path is too long: " + UserPath(given), MB_OK);
+        return HOST_OPEN::BadFolder;
+    }
+    if (!OS_FolderExists(given.c_str())) {
+        AfxMessageBox(UserPath(given) + " is not a folder", MB_OK);
+        return HOST_OPEN::BadFolder;
+    }
+    PATHNAME root;
+    if (!PATHNAME_Copy(root, given.c_str()) || !PATHNAME_AddTrailingSeparator(root)) {
+        AfxMessageBox("The host folder's path is too long: " + UserPath(given), MB_OK);
+        return HOST_OPEN::BadFolder;
+    }
+    m_Folder = root;
+    if (bWriter) {
+        const HOST_OPEN locked = Lock(waitMs);
+        if (locked != HOST_OPEN::Opened) {
+            return locked;
+        }
+    }
+    Load();
+    return HOST_OPEN::Opened;
+}
+
+void CHostSession::Load() {
+    m_pDoc.reset();
+    if (m_pHost != nullptr && CHostApp::Current == m_pHost.get()) {
+        CHostApp::Current = m_pSavedCurrent;
+    }
+    m_pHost = std::make_unique<CHostApp>(m_Folder.c_str());
+    CHostApp::Current = m_pHost.get();
+    m_pDoc = std::make_unique<CVantroDoc>(m_pHost.get());
+    CMessageCounter messages;
+    ZKL_VERIFY(m_pDoc->LoadMaster());
+    // Damage that the reading went on past shows no message of its own.
+    if (m_pDoc->m_bLoadIncomplete && messages.Count() == 0) {
+        AfxMessageBox("config.VantroHX is damaged: some of what it holds could not be read.",
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+    m_pDoc->AddFirstStartDefaults();
+}
+
+std::string CHostSession::LockPath() const {
+    return m_Folder + kLockFileName;
+}
+
+HOST_OPEN CHostSession::Lock(DWORD waitMs) {
+    if (IsLocked()) {
+        return HOST_OPEN::Opened;
+    }
+    if (m_Folder.empty()) {
+        return HOST_OPEN::BadFolder;
+    }
+    errno = 0;
+    switch (OS_TakeLock(LockPath().c_str(), waitMs, &m_Lock)) {
+    case OS_LOCK_TAKEN:
+        RemoveStaleTemporaries();
+        return HOST_OPEN::Opened;
+    case OS_LOCK_BUSY:
+        AfxMessageBox("Another Vantro HX is changing the plug-ins or sets of this host. Try again "
+                      "when it has finished.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return HOST_OPEN::Busy;
+    case OS_LOCK_FAILED:
+        break;
+    }
+    const int err = errno;
+    AfxMessageBox("The plug-ins and sets of the host in " + UserPath(m_Folder) +
+                      " cannot be changed: " +
+                      (err != 0 ? std::strerror(err) : "the folder cannot be written"),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return HOST_OPEN::LockFailed;
+}
+
+void CHostSession::Unlock() {
+    OS_ReleaseLock(&m_Lock);
+}
+
+BOOL CHostSession::UnlockAndRemoveLockFile() {
+    if (!IsLocked()) {
+        return FALSE;
+    }
+    return OS_UnlockAndRemove(LockPath().c_str(), &m_Lock);
+}
+
+BOOL CHostSession::IsLoadIncomplete() const {
+    return m_pDoc != nullptr && m_pDoc->m_bLoadIncomplete ? TRUE : FALSE;
+}
+
+void CHostSession::RemoveStaleTemporaries() const {
+    // Under the lock no other writer is at work: every temporary file of
+    // the master file's is left over from one that was killed.
+    const std::string pattern = m_Folder + std::string(kTempPrefix) + "*";
+    OS_FIND_DATA data;
+    OS_HFIND find = OS_FindFirstEx(pattern.c_str(), &data, OS_FIND_BASIC);
+    if (find == nullptr) {
+        return;
+    }
+    do {
+        // The wildcard ignores letter case; the program's names do not.
+        if ((data.attributes & OS_ATTR_DIRECTORY) == 0 &&
+            std::string_view(data.name).substr(0, kTempPrefix.size()) == kTempPrefix) {
+            OS_DeleteFile((m_Folder + data.name).c_str());
+        }
+    } while (OS_FindNext(find, &data));
+    OS_FindClose(find);
+}
+
+CHostWriteScope::CHostWriteScope(CHostSession& session, DWORD waitMs)
+    : m_Session(session), m_Result(HOST_OPEN::Opened) {
+    if (!session.IsLocked()) {
+        m_Result = session.Lock(waitMs);
+        m_bTook = m_Result == HOST_OPEN::Opened;
+    }
+}
+
+CHostWriteScope::~CHostWriteScope() {
+    if (m_bTook) {
+        m_Session.Unlock();
+    }
+}

@@ -1,0 +1,115 @@
+// One host folder as the program works on it: the host model, the document
+// loaded from the master file and the plug-in folders, the first-start
+// defaults, and the writer lock that keeps a second writer of the same host
+// out.
+//
+// One writer per host: every command or window action that moves plug-in
+// files or writes the master file holds the host's lock (the file
+// "config.VantroHX.lock" beside the master file) from loading to its end.
+// The command line opens a writing session (Open with bWriter) and keeps the
+// lock until it ends. The window program keeps its session open and takes
+// the lock around each switch or save (CHostWriteScope), loading again under
+// it when another writer may have changed the folder meanwhile. Reading
+// needs no lock. The lock ends with its process however that ends: there is
+// nothing to clean up by hand.
+//
+//   CHostSession session;
+//   if (session.Open(folder, TRUE) != HOST_OPEN::Opened) { ...the user was told why... }
+//   session.Doc().SwitchPlugIns(...);
+//   session.Doc().SaveMaster();
+#pragma once
+
+#include "lib/os/Lock.h"
+#include "lib/os/Types.h"
+
+#include <memory>
+#include <string>
+
+class CHostApp;
+class CVantroDoc;
+
+enum class HOST_OPEN : int {
+    Opened,     // loaded (and, for a writer, locked)
+    BadFolder,  // not a folder, or a path too long or unreadable
+    Busy,       // another writer of this host kept its lock for the whole wait
+    LockFailed, // the lock cannot be taken (the folder cannot be written)
+};
+
+class CHostSession {
+public:
+    // How long a writer waits for another one to finish.
+    static constexpr DWORD kWriterWaitMs = 5000;
+    static constexpr const char* kLockFileName = "config.VantroHX.lock";
+
+    CHostSession();
+    // Releases the lock; the host model and document go.
+    ~CHostSession();
+    CHostSession(const CHostSession&) = delete;
+    CHostSession& operator=(const CHostSession&) = delete;
+
+    // Opens the host in folder (Windows form, absolute): checks that it is
+    // a folder, takes the lock first when bWriter (waiting up to waitMs),
+    // then loads (Load). Anything but Opened comes after a message that
+    // says why, with nothing loaded and no lock held.
+    HOST_OPEN Open(const char* folder, BOOL bWriter, DWORD waitMs = kWriterWaitMs);
+
+    // Builds a fresh host model and document for the folder and loads them
+    // as the program starts: the master file and the folders (LoadMaster),
+    // then the first-start defaults. When the master file could not be read
+    // completely the user is told so, and the document then refuses to
+    // write or delete it. May be called again (the window program does, under
+    // the lock, before it writes).
+    void Load();
+
+    // The writer lock alone, for a session that stays open: Opened when it
+    // is held (also when it was held already), otherwise Busy or LockFailed
+    // after a message. Under the lock, temporary files that a killed writer
+    // left beside the master file are removed.
+    HOST_OPEN Lock(DWORD waitMs = kWriterWaitMs);
+    void Unlock();
+    BOOL IsLocked() const { return OS_IsLockHeld(m_Lock) ? TRUE : FALSE; }
+    // Removes the lock's file and releases the lock: for the uninstall, which
+    // leaves nothing of the program beside the host. FALSE when not locked.
+    BOOL UnlockAndRemoveLockFile();
+
+    BOOL IsOpen() const { return m_pDoc != nullptr ? TRUE : FALSE; }
+    // Whether the master file could not be read completely at the last Load.
+    BOOL IsLoadIncomplete() const;
+
+    // The folder (Windows form, with its trailing separator).
+    const std::string& Folder() const { return m_Folder; }
+    // The lock's path (Windows form).
+    std::string LockPath() const;
+
+    // Valid after a successful Open.
+    CHostApp& Host() const { return *m_pHost; }
+    CVantroDoc& Doc() const { return *m_pDoc; }
+
+private:
+    void RemoveStaleTemporaries() const;
+
+    std::string m_Folder;
+    OS_LOCK m_Lock;
+    std::unique_ptr<CHostApp> m_pHost;
+    std::unique_ptr<CVantroDoc> m_pDoc;
+    CHostApp* m_pSavedCurrent = nullptr;
+};
+
+// The writer lock around one action of a session that stays open: takes it
+// when it is not held, releases it at the end only when it took it.
+class CHostWriteScope {
+public:
+    explicit CHostWriteScope(CHostSession& session, DWORD waitMs = CHostSession::kWriterWaitMs);
+    ~CHostWriteScope();
+    CHostWriteScope(const CHostWriteScope&) = delete;
+    CHostWriteScope& operator=(const CHostWriteScope&) = delete;
+
+    // Opened when the lock is held now; otherwise the user was told why.
+    HOST_OPEN Result() const { return m_Result; }
+    BOOL IsHeld() const { return m_Result == HOST_OPEN::Opened ? TRUE : FALSE; }
+
+private:
+    CHostSession& m_Session;
+    HOST_OPEN m_Result;
+    bool m_bTook = false;
+};

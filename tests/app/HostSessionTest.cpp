@@ -1,0 +1,138 @@
+// A host folder opened as the program opens it: loading, first-start
+// defaults, and the writer lock that a window program takes around each
+// action.
+#include "app/HostSession.h"
+#include "app/HostApp.h"
+#include "app/PlugInAP.h"
+#include "app/PlugInLocation.h"
+#include "app/VantroDoc.h"
+#include "lib/fw/MessageBox.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Host.MakeHost("Photoshp.exe", "7.0");
+        PlugInOptions o;
+        o.kind = "8BFM";
+        o.name = "Twirl...";
+        o.catg = "Distort";
+        m_Host.AddPlugIn("Twirl.8bf", true, o);
+        m_Host.AddPlugIn("Off.8bf", false, o);
+    }
+    std::string Folder() const {
+        std::string root = m_Host.Root();
+        root.pop_back(); // without its separator, as a user names it
+        return root;
+    }
+
+    HostFixture m_Host;
+};
+
+TEST_F(HostSessionTest, OpensAndLoadsAsTheProgramStarts) {
+    CHostSession session;
+    ASSERT_EQ(session.Open(Folder().c_str(), FALSE), HOST_OPEN::Opened);
+    EXPECT_FALSE(session.IsLocked());
+    EXPECT_EQ(session.Folder(), m_Host.Root());
+    EXPECT_EQ(CHostApp::Current, &session.Host());
+    EXPECT_EQ(session.Doc().m_MasterList.GetCount(), 2);
+    EXPECT_FALSE(session.Doc().m_BaseSets.IsEmpty()); // the first-start defaults
+    EXPECT_FALSE(session.IsLoadIncomplete());
+    const CPlugInAP* on = session.Doc().FindPlugIn("Twirl.8bf");
+    const CPlugInAP* off = session.Doc().FindPlugIn("Off.8bf");
+    ASSERT_TRUE(on != nullptr && off != nullptr);
+    EXPECT_EQ(GetPlugInLocation(session.Host(), *on), PLUGIN_LOCATION::Enabled);
+    EXPECT_EQ(GetPlugInLocation(session.Host(), *off), PLUGIN_LOCATION::Disabled);
+    fs::copy_file(m_Host.Native("Plug-ins (disabled)/Off.8bf"), m_Host.Native("Plug-ins/Off.8bf"));
+    EXPECT_EQ(GetPlugInLocation(session.Host(), *off), PLUGIN_LOCATION::Both);
+    fs::remove(m_Host.Native("Plug-ins/Off.8bf"));
+    fs::remove(m_Host.Native("Plug-ins (disabled)/Off.8bf"));
+    EXPECT_EQ(GetPlugInLocation(session.Host(), *off), PLUGIN_LOCATION::Missing);
+    // Reading leaves nothing beside the host.
+    EXPECT_FALSE(fs::exists(m_Host.Native("config.VantroHX.lock")));
+}
+
+TEST_F(HostSessionTest, OneWriterAtATime) {
+    CMessageBoxCapture messages;
+    CHostSession writer;
+    ASSERT_EQ(writer.Open(Folder().c_str(), TRUE), HOST_OPEN::Opened);
+    EXPECT_TRUE(writer.IsLocked());
+
+    CHostSession second;
+    EXPECT_EQ(second.Open(Folder().c_str(), TRUE, 0), HOST_OPEN::Busy);
+    EXPECT_FALSE(second.IsOpen());
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "Another Vantro HX is changing the plug-ins or sets of this "
+                                   "host. Try again when it has finished.");
+
+    // A reader opens while the writer works; around one action it takes the
+    // lock, which waits for the writer.
+    CHostSession window;
+    ASSERT_EQ(window.Open(Folder().c_str(), FALSE), HOST_OPEN::Opened);
+    {
+        CHostWriteScope scope(window, 0);
+        EXPECT_EQ(scope.Result(), HOST_OPEN::Busy);
+    }
+    writer.Unlock();
+    {
+        CHostWriteScope scope(window, 0);
+        ASSERT_TRUE(scope.IsHeld());
+        EXPECT_TRUE(window.IsLocked());
+        window.Load(); // what the other writer changed, read again under the lock
+        EXPECT_TRUE(window.Doc().SaveMaster());
+    }
+    EXPECT_FALSE(window.IsLocked());
+    EXPECT_EQ(second.Open(Folder().c_str(), TRUE, 0), HOST_OPEN::Opened);
+}
+
+TEST_F(HostSessionTest, UnderTheLockWhatKilledWritersLeftIsRemoved) {
+    for (const char* name : {"config.VantroHX.vhxtmp", "config.VantroHX.vhxtmp12"}) {
+        m_Host.Dir().WriteFile(name, "half");
+    }
+    m_Host.Dir().WriteFile("Config.VantroHX.vhxtmp.notes", "the user's");
+    CHostSession reader;
+    ASSERT_EQ(reader.Open(Folder().c_str(), FALSE), HOST_OPEN::Opened);
+    EXPECT_TRUE(m_Host.Dir().Exists("config.VantroHX.vhxtmp12")); // no lock, no clean-up
+    CHostSession writer;
+    ASSERT_EQ(writer.Open(Folder().c_str(), TRUE), HOST_OPEN::Opened);
+    EXPECT_FALSE(m_Host.Dir().Exists("config.VantroHX.vhxtmp"));
+    EXPECT_FALSE(m_Host.Dir().Exists("config.VantroHX.vhxtmp12"));
+    EXPECT_EQ(m_Host.Dir().ReadFile("Config.VantroHX.vhxtmp.notes"), "the user's");
+    EXPECT_TRUE(writer.UnlockAndRemoveLockFile());
+    EXPECT_FALSE(m_Host.Dir().Exists("config.VantroHX.lock"));
+}
+
+TEST_F(HostSessionTest, ADamagedMasterFileIsSaidAndRecorded) {
+    m_Host.Dir().WriteFile("config.VantroHX", std::string("xhnv\x05\x00", 6));
+    CMessageBoxCapture messages;
+    CHostSession session;
+    ASSERT_EQ(session.Open(Folder().c_str(), TRUE), HOST_OPEN::Opened);
+    EXPECT_TRUE(session.IsLoadIncomplete());
+    EXPECT_FALSE(messages.Texts().empty());
+    EXPECT_FALSE(session.Doc().SaveMaster());
+    EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), std::string("xhnv\x05\x00", 6));
+}
+
+TEST_F(HostSessionTest, ABadFolderIsSaid) {
+    CMessageBoxCapture messages;
+    const std::string cases[] = {m_Host.Dir().Win("missing"), m_Host.Dir().Win("Photoshp.exe"),
+                                 m_Host.Root() + std::string(300, 'a'), ""};
+    for (const std::string& folder : cases) {
+        CHostSession session;
+        messages.Clear();
+        EXPECT_EQ(session.Open(folder.c_str(), TRUE), HOST_OPEN::BadFolder) << folder;
+        EXPECT_EQ(messages.Texts().size(), 1u) << folder;
+        EXPECT_FALSE(session.IsLocked());
+    }
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Locks between processes: one holder at a time, ended with the holder.
+#include "lib/os/Lock.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Lock, OneHolderAtATime) {
+    TempDir dir;
+    const std::string path = dir.Win("config.VantroHX.lock");
+    OS_LOCK first;
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &first), OS_LOCK_TAKEN);
+    EXPECT_TRUE(OS_IsLockHeld(first));
+
+    OS_LOCK second;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OS_TakeLock(path.c_str(), 300, &second), OS_LOCK_BUSY);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_FALSE(OS_IsLockHeld(second));
+
+    OS_ReleaseLock(&first);
+    EXPECT_FALSE(OS_IsLockHeld(first));
+    EXPECT_EQ(OS_TakeLock(path.c_str(), 0, &second), OS_LOCK_TAKEN);
+    OS_ReleaseLock(&second);
+    OS_ReleaseLock(&second); // releasing nothing does nothing
+}
+
+TEST(Lock, AStartedProgramDoesNotInheritIt) {
+    TempDir dir;
+    const std::string path = dir.Win("config.VantroHX.lock");
+    OS_LOCK lock;
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
+    pid_t pid = 0;
+    std::string program = "/bin/sleep", seconds = "30";
+    char* argv[] = {program.data(), seconds.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    OS_ReleaseLock(&lock);
+    OS_LOCK again;
+    EXPECT_EQ(OS_TakeLock(path.c_str(), 0, &again), OS_LOCK_TAKEN) << "the child holds it";
+    OS_ReleaseLock(&again);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(Lock, RemovedUnderTheLockLetsNoSecondHolderIn) {
+    TempDir dir;
+    const std::string path = dir.Win("config.VantroHX.lock");
+    OS_LOCK lock;
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
+    EXPECT_TRUE(OS_UnlockAndRemove(path.c_str(), &lock));
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_FALSE(fs::exists(dir.Native() / "config.VantroHX.lock"));
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
+    EXPECT_TRUE(fs::exists(dir.Native() / "config.VantroHX.lock"));
+    OS_ReleaseLock(&lock);
+}
+
+TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
+    TempDir dir;
+    TempDir outside;
+    fs::create_symlink(outside.Native() / "elsewhere", dir.Native() / "linked.lock");
+    fs::create_directory(dir.Native() / "folder.lock");
+    for (const char* name : {"linked.lock", "folder.lock"}) {
+        SCOPED_TRACE(name);
+        OS_LOCK lock;
+        EXPECT_EQ(OS_TakeLock(dir.Win(name).c_str(), 0, &lock), OS_LOCK_FAILED);
+        EXPECT_FALSE(OS_IsLockHeld(lock));
+    }
+    EXPECT_FALSE(fs::exists(outside.Native() / "elsewhere"));
+}
+
+} // namespace
