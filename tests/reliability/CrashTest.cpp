@@ -1,19 +1,13 @@
 // The built vantrohx, switching a host of a few thousand plug-ins, killed
-// with SIGKILL at moments spread over a whole switch: after every kill each
-// plug-in file exists exactly once, in one of the two folders, with its
-// bytes; and the next switch completes.
+// (SIGKILL; TerminateProcess on Windows) at moments spread over a whole switch: after every kill
+// each plug-in file exists exactly once, in one of the two folders, with its bytes; and the next
+// switch completes.
 #include "tests/reliability/Invariant.h"
+#include "tests/support/Child.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,9 +16,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using reliability::CheckInvariant;
@@ -41,47 +34,21 @@ constexpr double kMaxLoopSeconds = 240;
 constexpr int kMinRuns = 4;
 
 std::string Program() {
-    const char* bin = std::getenv("VHX_BINARY_DIR");
-    fs::path dir =
-        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
     // The program as the tests run it: its running check reads this test
     // program's empty fake process table, not the machine's processes.
-    return (dir / "cli" / "vantrohx_tested").string();
+    return BuiltProgram("cli/vantrohx_tested");
 }
 
 // Starts vantrohx with the arguments, its output thrown away.
-pid_t Start(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = Program();
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits for the process; its exit status, or 128 + the signal.
-int Wait(pid_t pid) {
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+bool Start(Child& child, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{Program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return child.Start(argv, Child::Options{});
 }
 
 int RunVhx(const std::vector<std::string>& args) {
-    const pid_t pid = Start(args);
-    return pid < 0 ? -1 : Wait(pid);
+    Child child;
+    return Start(child, args) ? child.Wait(600) : -1;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -158,16 +125,12 @@ TEST(CrashTest, KilledSwitchesLoseNoFileAndTheNextSwitchCompletes) {
         SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(delay) +
                      " s, switching to " + name);
 
-        const pid_t pid = Start({"--host", dir, "switch", name});
-        ASSERT_GT(pid, 0);
-        struct timespec ts;
-        ts.tv_sec = static_cast<time_t>(delay);
-        ts.tv_nsec = static_cast<long>((delay - static_cast<double>(ts.tv_sec)) * 1e9);
-        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-        }
-        kill(pid, SIGKILL);
-        const int status = Wait(pid);
-        kills += status == 128 + SIGKILL ? 1 : 0;
+        Child child;
+        ASSERT_TRUE(Start(child, {"--host", dir, "switch", name}));
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        child.Kill();
+        const int status = child.Wait(600);
+        kills += status == 137 ? 1 : 0; // killed (128 + SIGKILL), not ended on its own
 
         const PLACEMENT now = reliability::Snapshot(enabled, disabled);
         ASSERT_EQ(CheckInvariant(before, now), "");
