@@ -34,6 +34,9 @@ public:
 
     CPlugInSetProperties& Core() { return m_Core; }
     CPlugInTree& Tree() { return m_Tree; }
+    // Whether the modal dialog has been told to end (it closes as its loop
+    // next looks).
+    BOOL HasEnded() const { return m_bEndModal ? TRUE : FALSE; }
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -1,5 +1,5 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, and whole small files over the handle functions.
+// MS-DOS time of a moment, and whole small files read over the handle functions.
 #include "lib/os/Files.h"
 
 #include <cerrno>
@@ -108,19 +108,4 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long max
     out.resize(done);
     OS_Close(h);
     return TRUE;
-}
-
-BOOL OS_WriteWholeFile(const char* path, const std::string& bytes) {
-    OS_HFILE h = OS_Create(path);
-    if (h == OS_HFILE_ERROR) {
-        return FALSE;
-    }
-    bool ok =
-        bytes.empty() || OS_Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-    int err = errno;
-    if (!OS_Close(h) && ok) {
-        return FALSE;
-    }
-    errno = err;
-    return ok ? TRUE : FALSE;
 }

@@ -596,8 +596,14 @@ BOOL OS_StandardErrorIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) ? TRUE : FALSE;
 }
 
+// A folder's entries reach the disk with the files' own writes on Windows
+// (MOVEFILE_WRITE_THROUGH, FlushFileBuffers): there is nothing more to flush.
 BOOL OS_FlushFolder(const char* path) {
-    // The platform writes a folder's entries through its own journal; a
-    // move made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
-    return Bad(path) ? FALSE : TRUE;
+    if (Bad(path)) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) && IsFolder(d.dwFileAttributes)
+               ? TRUE
+               : FALSE;
 }

@@ -6,14 +6,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
 BOOL OS_WildcardMatch(const char* pattern, const char* name) {
     if (pattern == nullptr || name == nullptr) {
         return FALSE;
@@ -48,7 +40,7 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
                 // One whole character (a UTF-8 sequence is one character).
                 m = next[j + OS_CharLen(name + j)] != 0;
             } else {
-                m = Fold(c) == Fold(name[j]) && next[j + 1] != 0;
+                m = OS_FoldAscii(c) == OS_FoldAscii(name[j]) && next[j + 1] != 0;
             }
             cur[j] = m ? 1 : 0;
         }

@@ -165,6 +165,19 @@ long ReadAt(HANDLE h, void* buf, std::size_t n, unsigned long long offset) {
     if (Faulted(OsOp::Read)) {
         return -1;
     }
+    // A read at an offset moves the position of a handle opened for
+    // synchronous use: it is put back afterwards.
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(h, zero, &position, FILE_CURRENT)) {
+        Fail();
+        return -1;
+    }
+    struct Restore {
+        HANDLE h;
+        LARGE_INTEGER at;
+        ~Restore() { ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN); }
+    } restore{h, position};
     char* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {

@@ -13,7 +13,9 @@
 #include "tests/app/VantroDocTestUtil.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -783,6 +785,7 @@ TEST_F(MasterFileTest, FailedSaveLeavesTheOldFile) {
     }
 }
 
+#ifndef _WIN32 // file modes
 TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the super-user";
@@ -805,3 +808,4 @@ TEST_F(MasterFileTest, SaveIntoAReadOnlyFolderLeavesTheOldFile) {
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(MasterBytes(), old);
 }
+#endif

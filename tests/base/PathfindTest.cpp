@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -107,6 +111,7 @@ TEST(Pathfind, FolderWithNothingToListGivesOneEmptyPath) {
     EXPECT_EQ(CountAssert(capture.Take(), "PATHFIND"), 2);
 }
 
+#ifndef _WIN32 // file modes
 TEST(Pathfind, UnreadableFolderGivesOneEmptyPath) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop the super-user";
@@ -121,6 +126,7 @@ TEST(Pathfind, UnreadableFolderGivesOneEmptyPath) {
     chmod((dir.Native() / "locked").c_str(), 0755);
     EXPECT_EQ(paths, expected);
 }
+#endif
 
 TEST(Pathfind, DotFolderAndFolderFlags) {
     TempDir dir;

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#ifndef _WIN32
 #include <utime.h>
+#endif
 
 namespace {
 
@@ -429,6 +431,7 @@ TEST(PathnameFiles, CurrentFolder) {
     EXPECT_EQ(PATHNAME_SetCurrentFolder(before), 1);
 }
 
+#ifndef _WIN32 // file times set with utime
 TEST(PathnameFiles, ModuleFolderShortNameAndDosTime) {
     PATHNAME folder;
     ASSERT_EQ(PATHNAME_GetModuleFolder(folder, nullptr), 1);
@@ -461,5 +464,6 @@ TEST(PathnameFiles, ModuleFolderShortNameAndDosTime) {
     EXPECT_EQ(PATHNAME_GetFileDosTime(dir.Win("none").c_str(), &dw), 0);
     EXPECT_EQ(PATHNAME_GetFileDosTime(dir.Win().c_str(), &dw), 0); // a folder
 }
+#endif
 
 } // namespace

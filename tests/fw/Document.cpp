@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -284,6 +286,7 @@ TEST(Document, SaveRefusals) {
     }
 }
 
+#ifndef _WIN32 // file modes
 TEST(Document, ReadOnlyFileIsNotReplaced) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";
@@ -304,6 +307,7 @@ TEST(Document, ReadOnlyFileIsNotReplaced) {
     std::filesystem::permissions(dir.Native() / "config.VantroHX",
                                  std::filesystem::perms::owner_all);
 }
+#endif
 
 TEST(Document, AtomicWriteStepsAsideOfAnExistingTemporaryName) {
     TempDir dir;

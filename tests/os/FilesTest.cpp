@@ -2,16 +2,25 @@
 #include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 
+#include "tests/os/OsTestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#ifndef _WIN32
 #include <climits>
+#endif
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -19,7 +28,7 @@ namespace {
 TEST(Files, ExistenceOfFilesAndFolders) {
     TempDir dir;
     dir.WriteFile("f.8bf", "x");
-    ASSERT_EQ(mkdir((dir.Native() / "sub").c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Native() / "sub"));
     struct Case {
         std::string path;
         BOOL exists, file, folder;
@@ -56,13 +65,13 @@ TEST(Files, CreateRemoveAndDelete) {
 
 TEST(Files, CurrentFolderInWindowsForm) {
     TempDir dir;
-    char saved[PATH_MAX];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(mkdir((dir.Native() / "cwd").c_str(), 0777), 0);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Native() / "cwd"));
     ASSERT_TRUE(OS_SetCurrentFolder(dir.Win("cwd\\").c_str()));
     char out[OS_MAX_PATH + 1];
     DWORD n = OS_GetCurrentFolder(out, sizeof out);
-    std::string want = OS_FromNativePath(std::filesystem::canonical(dir.Native() / "cwd").c_str());
+    std::string want =
+        OS_FromNativePath(std::filesystem::canonical(dir.Native() / "cwd").string().c_str());
     EXPECT_EQ(std::string(out), want);
     EXPECT_EQ(n, want.size());
     char tiny[4];
@@ -72,7 +81,7 @@ TEST(Files, CurrentFolderInWindowsForm) {
     ASSERT_TRUE(OS_SetCurrentFolder("Z:\\"));
     EXPECT_EQ(OS_GetCurrentFolder(out, sizeof out), 3u);
     EXPECT_STREQ(out, "Z:\\");
-    ASSERT_EQ(chdir(saved), 0);
+    std::filesystem::current_path(saved);
 }
 
 TEST(Files, ModuleFileNameAndShortName) {
@@ -188,8 +197,7 @@ TEST(DosTime, OfAFileIsItsUtcWriteTime) {
     dir.WriteFile("f.8bf", "x");
     const std::string f = dir.Win("f.8bf");
     for (const DosCase& c : DosCases()) {
-        struct timespec times[2] = {{c.unix, 0}, {c.unix, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (dir.Native() / "f.8bf").c_str(), times, 0), 0);
+        SetWriteTime(dir.Native() / "f.8bf", c.unix);
         DWORD out = 0;
         EXPECT_EQ(OS_GetFileDosTime(f.c_str(), &out), c.dos != 0 ? TRUE : FALSE) << c.unix;
         if (c.dos != 0) {

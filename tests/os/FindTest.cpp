@@ -2,16 +2,23 @@
 #include "lib/os/Debug.h"
 #include "lib/os/Sys.h"
 
+#include "tests/os/OsTestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 #include <map>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -98,11 +105,11 @@ protected:
         m_Dir.WriteFile("P/a.8bf", "12345");
         m_Dir.WriteFile("P/Read Me", "");
         m_Dir.WriteFile("P/sub/b.8bf", "b");
-        ASSERT_EQ(mkdir((m_Dir.Native() / "P/empty").c_str(), 0777), 0);
-        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (m_Dir.Native() / "P/a.8bf").c_str(), times, 0), 0);
-        ASSERT_EQ(chmod((m_Dir.Native() / "P/Read Me").c_str(), 0444), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(m_Dir.Native() / "P/empty"));
+        SetWriteTime(m_Dir.Native() / "P/a.8bf", 1000000000);
+        SetReadOnly(m_Dir.Native() / "P/Read Me", true);
     }
+    void TearDown() override { SetReadOnly(m_Dir.Native() / "P/Read Me", false); }
     TempDir m_Dir;
 };
 
@@ -153,11 +160,10 @@ TEST_F(FindTree, Patterns) {
 }
 
 TEST_F(FindTree, BareWildcardUsesTheCurrentFolder) {
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir((m_Dir.Native() / "P/sub").c_str()), 0);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(m_Dir.Native() / "P/sub");
     std::vector<std::string> got = Names(List("*.8bf"));
-    ASSERT_EQ(chdir(saved), 0);
+    std::filesystem::current_path(saved);
     EXPECT_EQ(got, std::vector<std::string>{"b.8bf"});
 }
 
@@ -169,6 +175,7 @@ TEST_F(FindTree, UnreadableFolderGivesNothing) {
     EXPECT_EQ(OS_FindFirst(m_Dir.Win("P\\sub\\*.*").c_str(), &d), nullptr);
     EXPECT_EQ(errno, EACCES);
     OS_FaultDisarm();
+#ifndef _WIN32 // folder modes
     if (geteuid() == 0) {
         GTEST_SKIP() << "running as root: every folder can be read";
     }
@@ -176,8 +183,10 @@ TEST_F(FindTree, UnreadableFolderGivesNothing) {
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     EXPECT_EQ(OS_FindFirst(m_Dir.Win("P\\sub\\*.*").c_str(), &d), nullptr);
     ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+#endif
 }
 
+#ifndef _WIN32 // symbolic links
 TEST_F(FindTree, SymlinksAreNeverFolders) {
     const auto p = m_Dir.Native() / "P";
     ASSERT_EQ(symlink(".", (p / "loop").c_str()), 0);
@@ -194,6 +203,7 @@ TEST_F(FindTree, SymlinksAreNeverFolders) {
     EXPECT_EQ(byName["alias.8bf"].dosTime, 0x2B290DD4u);
     EXPECT_EQ(byName.count("dangling"), 1u);
 }
+#endif
 
 // POSIX names that no Windows name can hold are never handed out: in the
 // Windows form a backslash would make a folder "..\\..\\x" lead out of the

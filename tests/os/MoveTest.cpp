@@ -1,17 +1,24 @@
 #include "lib/os/Files.h"
 #include "lib/os/Sys.h"
 
+#include "tests/os/OsTestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 #include <filesystem>
 #include <memory>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,9 +35,8 @@ std::vector<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
-void SetTime(const fs::path& p, long long t) {
-    struct timespec times[2] = {{t, 0}, {t, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+[[maybe_unused]] void SetTime(const fs::path& p, long long t) {
+    SetWriteTime(p, t);
 }
 
 TEST(Move, OnOneFileSystem) {
@@ -38,7 +44,7 @@ TEST(Move, OnOneFileSystem) {
     dir.WriteFile("Plug-ins/a.8bf", "A");
     dir.WriteFile("Plug-ins/taken.8bf", "old");
     dir.WriteFile("Plug-ins (disabled)/taken.8bf", "other");
-    ASSERT_EQ(mkdir((dir.Native() / "Plug-ins/folder").c_str(), 0777), 0);
+    ASSERT_TRUE(fs::create_directory(dir.Native() / "Plug-ins/folder"));
     struct Case {
         const char* from;
         const char* to;
@@ -73,6 +79,7 @@ TEST(Move, OnOneFileSystem) {
 }
 
 // Where renameat2 is refused, the move links and unlinks: same result.
+#ifndef _WIN32 // renameat2 and hard links
 TEST(Move, FallsBackToLinkWhenNoReplaceRenameIsMissing) {
     TempDir dir;
     dir.WriteFile("a.8bf", "A");
@@ -90,8 +97,11 @@ TEST(Move, FallsBackToLinkWhenNoReplaceRenameIsMissing) {
     EXPECT_EQ(dir.ReadFile("c.8bf"), "A");
     OS_FaultDisarm();
 }
+#endif
 
+#ifndef _WIN32 // modes and stat (Windows: Win32WitnessTest)
 // A rename that reports another file system makes the move copy, even here.
+
 TEST(Move, CopiesWhenRenameCrossesFileSystems) {
     TempDir dir;
     dir.WriteFile("src/a.8bf", std::string(300000, 'x') + "end");
@@ -109,6 +119,7 @@ TEST(Move, CopiesWhenRenameCrossesFileSystems) {
     EXPECT_EQ(st.st_mtime, 1000000000);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+#endif
 
 // Every step of a copying move, failing in turn, with each kind of error:
 // the source stays whole, and no destination and no temporary file appear.
@@ -150,6 +161,7 @@ void FaultEachStep(const TempDir& srcDir, const TempDir& dstDir) {
     EXPECT_GE(steps, 9);
 }
 
+#ifndef _WIN32 // a second file system at /dev/shm
 bool OnDifferentFileSystems(const fs::path& a, const fs::path& b) {
     struct stat sa, sb;
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
@@ -200,6 +212,7 @@ TEST(Move, AcrossFileSystemsFaultAtEachStep) {
     }
     FaultEachStep(here, *there);
 }
+#endif
 
 TEST(Move, CopyingMoveFaultAtEachStep) {
     TempDir src;
