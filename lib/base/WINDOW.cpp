@@ -149,7 +149,7 @@ BOOL WINDOW_MoveToPoint(HWND hWnd, int nVertPercent, int nHorzPercent, POINT tar
     if (!::IsWindow(hWnd)) {
         return 0;
     }
-    POINT p;
+    POINT p{0, 0};
     WINDOW_GetPoint(hWnd, nVertPercent, nHorzPercent, &p);
     RECT r;
     ::GetWindowRect(hWnd, &r);
