@@ -407,3 +407,20 @@ TEST(Splash, IsAnOvalInTheMiddleOfTheScreen) {
     EXPECT_NEAR((r.left + r.right) / 2, screen.cx / 2, 1);
     EXPECT_NEAR((r.top + r.bottom) / 2, screen.cy / 2, 1);
 }
+
+// Ctrl+S and Ctrl+Q do what the File menu's texts say, wherever the focus is.
+TEST_F(ProgramTest, FileMenuKeysDoWhatTheMenuSays) {
+    bool savedWhileOpen = false, stillOpen = false;
+    const INT_PTR r = Run([&](CVantroDlg& dlg) {
+        PressKey(dlg.List().m_hWnd, 'S', true);
+        savedWhileOpen = fs::exists(Master());
+        stillOpen = dlg.IsWindowVisible() != FALSE;
+        HWND hHelp = ::GetDlgItem(dlg.m_hWnd, IDC_HELP_BUTTON);
+        ::SetFocus(hHelp);
+        PressKey(hHelp, 'Q', true);
+    });
+    EXPECT_TRUE(savedWhileOpen);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_TRUE(m_Messages.empty()); // saved: nothing to ask
+}
