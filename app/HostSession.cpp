@@ -58,6 +58,7 @@ CHostSession::~CHostSession() {
 HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs) {
     m_pDoc.reset();
     m_pHost.reset();
+    m_Recovery = RECOVERY_EXAMINATION();
     Unlock();
     m_Folder.clear();
     const std::string given = folder != nullptr ? folder : "";
@@ -104,6 +105,9 @@ void CHostSession::Load() {
                       MB_OK | MB_ICONEXCLAMATION);
     }
     m_pDoc->AddFirstStartDefaults();
+    // A switch that was interrupted left its journal: where each of its moves
+    // stands is read from the disk now, before anything else is done.
+    m_Recovery = RECOVERY_Examine(*m_pHost);
 }
 
 std::string CHostSession::LockPath() const {

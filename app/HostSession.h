@@ -19,6 +19,7 @@
 //   session.Doc().SaveMaster();
 #pragma once
 
+#include "app/SwitchRecovery.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Types.h"
 
@@ -84,6 +85,9 @@ public:
     // Valid after a successful Open.
     CHostApp& Host() const { return *m_pHost; }
     CVantroDoc& Doc() const { return *m_pDoc; }
+    // The journal of an interrupted switch (or uninstall), examined at the
+    // last Load (under the lock, for a writer): present when one was found.
+    const RECOVERY_EXAMINATION& Recovery() const { return m_Recovery; }
 
 private:
     void RemoveStaleTemporaries() const;
@@ -92,6 +96,7 @@ private:
     OS_LOCK m_Lock;
     std::unique_ptr<CHostApp> m_pHost;
     std::unique_ptr<CVantroDoc> m_pDoc;
+    RECOVERY_EXAMINATION m_Recovery;
     CHostApp* m_pSavedCurrent = nullptr;
 };
 

@@ -168,6 +168,18 @@ CPlugInSet::CPlugInSet(const CPlugInSet& other)
     ReloadIcon();
 }
 
+CPlugInSet::CPlugInSet(CPlugInSet&& other)
+    : CCmdTarget(other), m_Name(other.m_Name), m_IconPath(other.m_IconPath),
+      m_pPlugIns(other.m_pPlugIns) {
+    other.m_pPlugIns = NewPathList();
+    if (m_pPlugIns == nullptr) {
+        m_pPlugIns = NewPathList();
+    }
+    m_BaseSetStates.CopyStates(other.m_BaseSetStates);
+    m_CategoryStates.CopyStates(other.m_CategoryStates);
+    ReloadIcon();
+}
+
 CPlugInSet::~CPlugInSet() {
     if (m_pPlugIns != nullptr) {
         STRINGLIST_Destruct(m_pPlugIns);
@@ -585,9 +597,11 @@ void CPlugInSet::Serialize(CArchive& ar) {
         // Every text takes at least one byte, so a damaged count ends with
         // the data.
         for (DWORD i = 0; i < nCount; ++i) {
-            const std::string path = ar.ReadText();
+            // Up to a NUL byte, as every path of the program (a C string).
+            std::string_view path = ar.ReadTextView();
+            path = path.substr(0, path.find('\0'));
             if (!path.empty()) {
-                STRINGLIST_Add(m_pPlugIns, path.c_str());
+                STRINGLIST_AddN(m_pPlugIns, path.data(), path.size());
             }
         }
         m_BaseSetStates.Serialize(ar);

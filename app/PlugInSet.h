@@ -43,6 +43,9 @@ public:
     CPlugInSet();
     CPlugInSet(const char* name, int iconID);
     CPlugInSet(const CPlugInSet& other);
+    // As the copy, but the plug-in list is taken over (other keeps an empty
+    // one).
+    CPlugInSet(CPlugInSet&& other);
     CPlugInSet& operator=(const CPlugInSet&) = delete;
     ~CPlugInSet() override;
 

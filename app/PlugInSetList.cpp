@@ -6,6 +6,8 @@
 #include "lib/fw/Archive.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <utility>
+
 // ---- CMapStringToState ------------------------------------------------------
 
 namespace {
@@ -107,7 +109,9 @@ void CPlugInSetList::Serialize(CArchive& ar) {
         ArchiveReadItems(ar, nCount, [&] {
             CPlugInSet loaded;
             loaded.Serialize(ar);
-            AddTail(new CPlugInSet(loaded));
+            // The set's list moves into the kept set: a base set can list
+            // every plug-in, and a copy would hold it twice for a moment.
+            AddTail(new CPlugInSet(std::move(loaded)));
         });
     });
     if (!ok) {

@@ -13,6 +13,7 @@
 #include "lib/base/PATHFIND.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/fw/FlatIndex.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,35 +90,57 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
 // relative path of every file with one of the scan's extensions, duplicates
 // ignoring case removed (the first one met stays). One walk for all
 // extensions.
-// The relative paths of a scan, each ending with a NUL, side by side in one
-// block: a folder of thousands of plug-ins makes no heap string per file.
+// The relative paths of a scan, each ending with a NUL, side by side in
+// blocks of 64 KiB: a folder of thousands of plug-ins makes no heap string
+// per file, and the list grows without ever holding its texts twice (a text
+// grown by doubling would, for a moment, while it is copied).
 class CFoundPaths {
 public:
     void Add(const char* path) {
-        m_Starts.push_back(m_Text.size());
-        m_Text.append(path).push_back('\0');
+        const std::size_t n = std::strlen(path);
+        if (n >= kBlockSize) {
+            return; // no path of the walk is this long
+        }
+        if (m_Blocks.empty() || kBlockSize - m_nUsed < n + 1) {
+            m_Blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            m_nUsed = 0;
+        }
+        char* out = m_Blocks.back().get() + m_nUsed;
+        std::memcpy(out, path, n + 1);
+        m_Paths.push_back(
+            Path{static_cast<std::uint32_t>((m_Blocks.size() - 1) * kBlockSize + m_nUsed),
+                 static_cast<std::uint32_t>(n)});
+        m_nUsed += n + 1;
     }
-    std::size_t size() const { return m_Starts.size(); }
-    // The path's text, NUL-terminated; good while the list is not changed.
-    const char* operator[](std::size_t i) const { return m_Text.data() + m_Starts[i]; }
+    std::size_t size() const { return m_Paths.size(); }
+    // The path's text, NUL-terminated; good while the list lives.
+    const char* operator[](std::size_t i) const {
+        const std::uint32_t at = m_Paths[i].nAt;
+        return m_Blocks[at / kBlockSize].get() + at % kBlockSize;
+    }
     std::string_view View(std::size_t i) const {
-        const std::size_t end = i + 1 < m_Starts.size() ? m_Starts[i + 1] : m_Text.size();
-        return std::string_view(m_Text.data() + m_Starts[i], end - m_Starts[i] - 1);
+        return std::string_view((*this)[i], m_Paths[i].nLength);
     }
     // Keeps the paths whose flag is set, in order.
     void KeepOnly(const std::vector<bool>& keep) {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_Starts.size(); ++i) {
+        for (std::size_t i = 0; i < m_Paths.size(); ++i) {
             if (keep[i]) {
-                m_Starts[kept++] = m_Starts[i];
+                m_Paths[kept++] = m_Paths[i];
             }
         }
-        m_Starts.resize(kept);
+        m_Paths.resize(kept);
     }
 
 private:
-    std::string m_Text;
-    std::vector<std::size_t> m_Starts;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    struct Path {
+        std::uint32_t nAt;     // block * kBlockSize + offset in the block
+        std::uint32_t nLength; // bytes before the NUL
+    };
+    std::vector<std::unique_ptr<char[]>> m_Blocks;
+    std::size_t m_nUsed = 0; // bytes of the last block in use
+    std::vector<Path> m_Paths;
 };
 
 CFoundPaths ScanFolder(const char* folder) {
@@ -138,21 +162,39 @@ CFoundPaths ScanFolder(const char* folder) {
         found.Add(path + prefixLength);
     });
 
-    // Duplicates go after the walk, when the texts no longer move: the index
-    // views them in place.
-    std::vector<bool> keep(found.size(), true);
-    bool bDuplicates = false;
-    {
-        CNoCaseIndex seen;
-        seen.Reserve(found.size());
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!seen.Add(found.View(i))) {
-                keep[i] = false;
-                bDuplicates = true;
+    // Duplicates go after the walk, when the texts no longer move. The
+    // table holds only each path's number (plus one; 0 is a free slot), at
+    // most half full, and finds a path's equals through the paths
+    // themselves: four to eight bytes a path, where an index of views and
+    // hashes would hold forty and more while the document is loaded.
+    const std::size_t count = found.size();
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * count) {
+        tableSize *= 2;
+    }
+    std::vector<std::uint32_t> table(tableSize, 0);
+    const std::size_t mask = tableSize - 1;
+    std::vector<bool> keep;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view path = found.View(i);
+        std::size_t slot = FW_NoCaseKey::Hash(path) & mask;
+        bool bDuplicate = false;
+        for (; table[slot] != 0; slot = (slot + 1) & mask) {
+            if (FW_NoCaseKey::Equal(found.View(table[slot] - 1), path)) {
+                bDuplicate = true;
+                break;
             }
         }
+        if (!bDuplicate) {
+            table[slot] = static_cast<std::uint32_t>(i + 1);
+            continue;
+        }
+        if (keep.empty()) {
+            keep.assign(count, true);
+        }
+        keep[i] = false;
     }
-    if (bDuplicates) {
+    if (!keep.empty()) {
         found.KeepOnly(keep);
     }
     return found;
@@ -288,6 +330,8 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    // Every record found is refreshed: their texts go into one pool.
+    const CPooledTextScope texts;
     const auto takeUp = [&](const char* folder, const CFoundPaths& list) {
         PATHNAME full;
         for (std::size_t i = 0; i < list.size(); ++i) {

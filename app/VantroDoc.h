@@ -35,6 +35,17 @@ struct SWITCH_MOVE {
 
 struct SWITCH_OPTIONS {
     bool dryRun = false; // decide, report, move nothing
+    // What the switch journal names as the switch's target: the set's name,
+    // or the uninstall.
+    std::string setName;
+    bool uninstall = false;
+    // Missing folders on the enabled side are made too (the uninstall), only
+    // below real folders of the plug-ins folder.
+    bool makeEnabledFolders = false;
+    // false: no journal is written, so an interrupted switch cannot be
+    // recovered. For the benchmark's comparison with a switch as it was
+    // before the journal; nothing else turns it off.
+    bool journal = true;
     // Called after each move (or decision, in a dry run); may be empty.
     std::function<void(const SWITCH_MOVE&)> onMove;
     // Called every so often with (records done, records in all); may be empty.

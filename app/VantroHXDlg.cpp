@@ -58,24 +58,18 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     // Every record of the master list, not the list sorted by file name: two
     // plug-ins of one file name in different sub-folders both come back. A
     // switch never creates folders on the enabled side; the uninstall does,
-    // so that a plug-in whose sub-folder was removed meanwhile comes back too.
+    // so that a plug-in whose sub-folder was removed meanwhile comes back too
+    // (made by the move itself, below real folders of the plug-ins folder
+    // only, never through a symbolic link).
     CPlugInSet uninstall("Uninstall", DefaultIconID);
-    PATHNAME enabledFolder, disabledFolder;
-    PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder);
-    PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder);
     for (const auto& entry : doc.m_MasterList) {
-        const CPooledText& rel = entry.key;
-        STRINGLIST_Add(uninstall.m_pPlugIns, rel.c_str());
-        PATHNAME enabledPath, disabledPath;
-        if (CVantroDoc::IsSafeRelativePath(rel.c_str()) &&
-            PATHNAME_Join(enabledPath, enabledFolder, rel.c_str()) &&
-            PATHNAME_Join(disabledPath, disabledFolder, rel.c_str()) &&
-            !PATHNAME_FileExists(enabledPath) && PATHNAME_FileExists(disabledPath)) {
-            PATHNAME_CreateAllFoldersForFile(enabledPath);
-        }
+        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
     }
-    STRINGLIST* enabled = uninstall.m_pPlugIns;
-    result.moves = doc.SwitchPlugIns(enabled, options);
+    SWITCH_OPTIONS moveBack = options;
+    moveBack.uninstall = true;
+    moveBack.setName.clear();
+    moveBack.makeEnabledFolders = true;
+    result.moves = doc.SwitchPlugIns(uninstall.m_pPlugIns, moveBack);
     for (const SWITCH_MOVE& move : result.moves) {
         if (move.ok) {
             ++result.enabled;
@@ -84,6 +78,12 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
         }
     }
 
+    EndUninstall(doc, result);
+    return result;
+}
+
+void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
+    CHostApp& host = doc.Host();
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
     result.configExisted = PATHNAME_Exists(doc.GetMasterPath().c_str()) != FALSE;
@@ -105,5 +105,4 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
         PATHNAME_AddTrailingSeparator(FullPathDisabled);
         result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
     }
-    return result;
 }

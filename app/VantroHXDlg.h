@@ -36,3 +36,8 @@ struct UNINSTALL_RESULT {
 // then), the disabled folder removed when no file is left in it. When the
 // host is running, nothing at all is done.
 UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options = {});
+
+// The uninstall's last steps, after its moves (also when an interrupted
+// uninstall is finished): the master file deleted unless a move failed, the
+// disabled folder removed when no file is left in it.
+void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result);

@@ -2,6 +2,8 @@
 // generated host folders of N plug-in files, each beside a bare baseline
 // doing the same work in plain C++ on the same tree; medians, ratios, the
 // growth from one N to the next, and the peak memory of `vantrohx status`.
+// The switch is measured also without its journal (the journal's cost) and
+// with its progress appended every few moves (the design not chosen).
 //
 //   vantro_bench [--quick] [--sizes N,N,...] [--reps R] [--tmp DIR]
 //                [--vantrohx PATH] [--keep]
@@ -16,6 +18,7 @@
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInTree.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "bench/Baseline.h"
 #include "bench/BenchTree.h"
@@ -44,6 +47,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The appended-progress design measured beside the journal: one flushed
+// record every this many moves.
+constexpr std::size_t kProgressEvery = 16;
 
 struct Options {
     std::vector<std::size_t> sizes{1000, 10000, 50000};
@@ -354,28 +361,75 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
         toAll.push_back({native, true});
     }
     const std::string disabledFolder = root + "/Plug-ins (disabled)";
+    // The switch as the program makes it (with its journal), the switch
+    // without the journal, and the switch with the journal and its progress
+    // appended and flushed every few moves (the design not chosen), one
+    // after the other in every repetition.
+    SWITCH_OPTIONS noJournal;
+    noJournal.journal = false;
+    const std::string progressPath = root + "/progress.bench";
+    int progressFd = -1;
+    std::size_t progressMoves = 0;
+    SWITCH_OPTIONS appended;
+    appended.onMove = [&](const SWITCH_MOVE& move) {
+        if (++progressMoves % kProgressEvery == 0) {
+            const std::string line =
+                "done " + std::to_string(progressMoves) + " " + move.relativePath + "\n";
+            if (::write(progressFd, line.data(), line.size()) < 0 || ::fdatasync(progressFd) != 0) {
+                progressMoves = 0;
+            }
+        }
+    };
     bool movedRight = true;
     std::size_t baselineMoved = 0;
-    std::vector<double> oursHalf, oursAll, baseHalf, baseAll;
+    std::vector<double> oursHalf, oursAll, baseHalf, baseAll, plainHalf, plainAll, appendHalf,
+        appendAll;
+    // Every switch starts with the previous one's changes on the disk, as a
+    // switch of a user's (minutes apart) does: the journal's flush would
+    // otherwise also commit the thousands of renames of the switch measured
+    // just before it. Untimed, for ours and the baseline alike.
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    const auto settle = [rootFd] {
+        if (rootFd >= 0) {
+            ::syncfs(rootFd);
+        }
+    };
+    const auto timed = [&](const std::function<void()>& f) {
+        settle();
+        const auto t0 = Clock::now();
+        f();
+        return Seconds(t0, Clock::now());
+    };
     for (int i = -1; i < reps; ++i) {
-        auto t0 = Clock::now();
-        doc->SwitchPlugIns(halfList.Get());
-        auto t1 = Clock::now();
-        movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
-        auto t2 = Clock::now();
-        doc->SwitchPlugIns(allList.Get());
-        auto t3 = Clock::now();
-        movedRight = movedRight && CountFiles(disabledFolder) == 0;
-        auto t4 = Clock::now();
-        baselineMoved = bench::BaselineSwitch(root, toHalf);
-        auto t5 = Clock::now();
-        baselineMoved += bench::BaselineSwitch(root, toAll);
-        auto t6 = Clock::now();
+        // With and without the journal in turns, each first every other
+        // repetition.
+        double h = 0, a = 0, ph = 0, pa = 0;
+        for (const bool withJournal : {i % 2 == 0, i % 2 != 0}) {
+            const SWITCH_OPTIONS& options = withJournal ? SWITCH_OPTIONS() : noJournal;
+            (withJournal ? h : ph) = timed([&] { doc->SwitchPlugIns(halfList.Get(), options); });
+            movedRight = movedRight && CountFiles(disabledFolder) == n - half.size();
+            (withJournal ? a : pa) = timed([&] { doc->SwitchPlugIns(allList.Get(), options); });
+            movedRight = movedRight && CountFiles(disabledFolder) == 0;
+        }
+        progressFd = ::open(progressPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const double ah = timed([&] { doc->SwitchPlugIns(halfList.Get(), appended); });
+        const double aa = timed([&] { doc->SwitchPlugIns(allList.Get(), appended); });
+        ::close(progressFd);
+        ::unlink(progressPath.c_str());
+        movedRight = movedRight && CountFiles(disabledFolder) == 0 && progressMoves != 0;
+        std::size_t moved = 0;
+        const double bh = timed([&] { moved = bench::BaselineSwitch(root, toHalf); });
+        const double ba = timed([&] { moved += bench::BaselineSwitch(root, toAll); });
+        baselineMoved = moved;
         if (i >= 0) {
-            oursHalf.push_back(Seconds(t0, t1));
-            oursAll.push_back(Seconds(t2, t3));
-            baseHalf.push_back(Seconds(t4, t5));
-            baseAll.push_back(Seconds(t5, t6));
+            oursHalf.push_back(h);
+            oursAll.push_back(a);
+            plainHalf.push_back(ph);
+            plainAll.push_back(pa);
+            appendHalf.push_back(ah);
+            appendAll.push_back(aa);
+            baseHalf.push_back(bh);
+            baseAll.push_back(ba);
         }
     }
     if (!movedRight || baselineMoved != 2 * (n - half.size())) {
@@ -383,6 +437,39 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     }
     result.rows.push_back({"switch, all to half", Median(oursHalf), Median(baseHalf)});
     result.rows.push_back({"switch, half to all", Median(oursAll), Median(baseAll)});
+    // The journal on its own (written and flushed, then removed) for the
+    // moves of the switch to half, against that switch without it: the
+    // end-to-end figures above move by several per cent from one run to the
+    // next, the journal's own time does not.
+    JOURNAL_PLAN plan;
+    plan.setName = "Half";
+    plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
+    plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+    for (const std::string& k : keys) {
+        if (halfSet.count(k) == 0) {
+            plan.moves.push_back({k, false});
+        }
+    }
+    const std::string journalPath = std::string(host.AppRoot) + kJournalFileName;
+    std::vector<double> journalAlone;
+    for (int i = -1; i < reps; ++i) {
+        const double t = timed([&] {
+            JOURNAL_Write(journalPath.c_str(), plan);
+            JOURNAL_Remove(journalPath.c_str());
+        });
+        if (i >= 0) {
+            journalAlone.push_back(t);
+        }
+    }
+    // The journal's cost: against the same switch without it.
+    if (rootFd >= 0) {
+        ::close(rootFd);
+    }
+    result.rows.push_back({"journal, all to half", Median(oursHalf), Median(plainHalf)});
+    result.rows.push_back({"journal, half to all", Median(oursAll), Median(plainAll)});
+    result.rows.push_back({"journal alone, to half", Median(journalAlone), Median(plainHalf)});
+    result.rows.push_back({"progress appended, to half", Median(appendHalf), Median(plainHalf)});
+    result.rows.push_back({"progress appended, to all", Median(appendAll), Median(plainAll)});
 
     // Save and load of the master file.
     result.rows.push_back(
@@ -427,8 +514,14 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
 
 // The targets, as ratios measured in one run.
 const std::map<std::string, double> kRatioTargets = {
-    {"start-up, nothing new", 1.5}, {"first start", 2.0}, {"switch, all to half", 1.25},
-    {"switch, half to all", 1.25},  {"save", 3.0},        {"load", 3.0},
+    {"start-up, nothing new", 1.5},
+    {"first start", 2.0},
+    {"switch, all to half", 1.25},
+    {"switch, half to all", 1.25},
+    {"save", 3.0},
+    {"load", 3.0},
+    {"journal, all to half", 1.05},
+    {"journal, half to all", 1.05},
 };
 const char* const kLinear[] = {"resolve", "set editor, all open", "switch, all to half",
                                "switch, half to all"};

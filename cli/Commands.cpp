@@ -7,8 +7,10 @@
 #include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInLocation.h"
+#include "app/PlugInPairs.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
+#include "app/SwitchRecovery.h"
 #include "app/VantroDoc.h"
 #include "app/VantroHXDlg.h"
 #include "lib/base/DIAG.h"
@@ -28,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -48,6 +51,20 @@ void to_json(json& j, const CPooledText& text) {
 namespace vhxcli {
 
 namespace {
+
+// Whether the session is taken apart before the process ends. Under the
+// address sanitizer it is, so that a leak still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define VHX_TAKE_APART_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VHX_TAKE_APART_AT_EXIT 1
+#endif
+#endif
+#ifndef VHX_TAKE_APART_AT_EXIT
+#define VHX_TAKE_APART_AT_EXIT 0
+#endif
+constexpr bool kTakeApartAtExit = VHX_TAKE_APART_AT_EXIT != 0;
 
 // How long launch waits for the started host to show in the running check
 // (Wine, starting cold, takes a second or two).
@@ -236,6 +253,98 @@ json StatesJson(const CMapStringToState& map) {
     return j;
 }
 
+// ---- An interrupted switch ---------------------------------------------------------
+
+// What the user can do about an interrupted switch.
+std::string RecoveryHint(const RECOVERY_EXAMINATION& exam) {
+    if (!exam.readable) {
+        return "Run `vantrohx recover --discard` to remove it";
+    }
+    return "Run `vantrohx recover --finish` to complete it, or `vantrohx recover --undo` to put "
+           "every file back where it was";
+}
+
+// Read-only commands say so and go on.
+void WarnInterrupted(const RECOVERY_EXAMINATION& exam) {
+    if (exam.present) {
+        std::cerr << "vantrohx: " << Shown(exam.Summary()) << ". " << RecoveryHint(exam) << "\n";
+    }
+}
+
+// Commands that move files or write the master file wait until it is
+// resolved.
+bool RefuseWhileInterrupted(const RECOVERY_EXAMINATION& exam, const char* command) {
+    if (!exam.present) {
+        return false;
+    }
+    std::cerr << "vantrohx: " << command << " refused: " << Shown(exam.Summary()) << ". "
+              << RecoveryHint(exam) << ", first\n";
+    return true;
+}
+
+json RecoveryJson(const RECOVERY_EXAMINATION& exam) {
+    if (!exam.present) {
+        return nullptr;
+    }
+    json j;
+    j["readable"] = exam.readable;
+    if (!exam.readable) {
+        j["why"] = exam.why;
+        return j;
+    }
+    j["target"] = exam.plan.uninstall ? "uninstall" : "switch";
+    j["set"] = exam.plan.setName;
+    j["moves"] = exam.moves.size();
+    j["done"] = exam.done;
+    j["notDone"] = exam.notDone;
+    j["interrupted"] = exam.interrupted;
+    j["differ"] = exam.differ;
+    j["missing"] = exam.missing;
+    j["refused"] = exam.refused;
+    j["leftovers"] = exam.leftovers.size();
+    return j;
+}
+
+// ---- Plug-ins in both folders --------------------------------------------------------
+
+std::string TimeText(long long seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    char text[32] = "?";
+    if (const std::tm* tm = std::gmtime(&t)) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", tm);
+    }
+    return text;
+}
+
+json CopyJson(const PLUGIN_COPY& copy) {
+    return {
+        {"path", Native(copy.path)}, {"size", copy.size}, {"modified", TimeText(copy.modified)}};
+}
+
+json PairJson(const PLUGIN_PAIR& pair) {
+    return {{"relativePath", pair.relativePath},
+            {"enabled", CopyJson(pair.enabled)},
+            {"disabled", CopyJson(pair.disabled)},
+            {"identical", pair.identical}};
+}
+
+std::string CopyText(const PLUGIN_COPY& copy) {
+    return std::to_string(copy.size) + " bytes, " + TimeText(copy.modified);
+}
+
+// One line per pair: both copies' sizes and times, and whether they are the same.
+void PrintPairs(const std::vector<PLUGIN_PAIR>& pairs) {
+    if (pairs.empty()) {
+        return;
+    }
+    std::cout << "In both folders:\n";
+    for (const PLUGIN_PAIR& pair : pairs) {
+        std::cout << "  " << Shown(pair.relativePath) << "  enabled " << CopyText(pair.enabled)
+                  << "; disabled " << CopyText(pair.disabled) << "; "
+                  << (pair.identical ? "identical" : "different") << "\n";
+    }
+}
+
 // ---- Commands ------------------------------------------------------------------------
 
 int CmdStatus(CHostSession& s, bool asJson) {
@@ -266,6 +375,14 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["both"] = both;
     j["missing"] = missing;
     j["namesWindowsCannotHold"] = s.Doc().m_nNamesPassedOver;
+    const std::vector<PLUGIN_PAIR> pairs =
+        both != 0 ? PAIRS_Find(s.Doc()) : std::vector<PLUGIN_PAIR>();
+    json jp = json::array();
+    for (const PLUGIN_PAIR& pair : pairs) {
+        jp.push_back(PairJson(pair));
+    }
+    j["inBothFolders"] = jp;
+    j["interruptedSwitch"] = RecoveryJson(s.Recovery());
     if (asJson) {
         std::cout << Dump(j) << "\n";
         return kExitOk;
@@ -293,11 +410,16 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << (s.Doc().m_nNamesPassedOver != 0 ? " (not taken up; rename them to manage them)"
                                                   : "")
               << "\n";
+    if (s.Recovery().present) {
+        std::cout << "Interrupted:     " << Shown(s.Recovery().Summary()) << "\n";
+    }
+    PrintPairs(pairs);
     return kExitOk;
 }
 
 int CmdPlugins(CHostSession& s, bool asJson) {
     json arr = json::array();
+    std::vector<PLUGIN_PAIR> pairs;
     std::vector<std::vector<std::string>> rows;
     ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
         json j = RecordJson(s.Host(), rec, true);
@@ -305,6 +427,14 @@ int CmdPlugins(CHostSession& s, bool asJson) {
                         rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
                         rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
                         j["fullPath"].get<std::string>()});
+        PLUGIN_PAIR pair;
+        if (j["location"] == "both" && PAIRS_Get(s.Host(), rec.m_RelativePath.c_str(), pair)) {
+            const json both = PairJson(pair);
+            j["both"] = {{"enabled", both["enabled"]},
+                         {"disabled", both["disabled"]},
+                         {"identical", both["identical"]}};
+            pairs.push_back(std::move(pair));
+        }
         arr.push_back(std::move(j));
     });
     if (asJson) {
@@ -313,6 +443,7 @@ int CmdPlugins(CHostSession& s, bool asJson) {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
                    rows);
+        PrintPairs(pairs);
     }
     return kExitOk;
 }
@@ -476,7 +607,9 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     STRINGLIST_HOLDER enabled;
     set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.Doc().SwitchPlugIns(enabled.Get(), SwitchOptions(dryRun, &moves, asJson));
+    SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
+    options.setName = set->m_Name;
+    s.Doc().SwitchPlugIns(enabled.Get(), options);
     return Summarize(set->m_Name, dryRun, moves, asJson);
 }
 
@@ -510,7 +643,9 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     STRINGLIST_HOLDER enabled;
     set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    s.Doc().SwitchPlugIns(enabled.Get(), SwitchOptions(false, &moves, false));
+    SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
+    options.setName = set->m_Name;
+    s.Doc().SwitchPlugIns(enabled.Get(), options);
     int rc = Summarize(set->m_Name, false, moves, false);
     OS_STARTED_PROGRAM child;
     BOOL started = s.Host().LaunchHost(list.Get(), &child);
@@ -622,6 +757,125 @@ int CmdUninstall(CHostSession& s) {
     return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
 }
 
+void PrintList(const char* title, const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    std::cout << title << "\n";
+    for (const std::string& path : paths) {
+        std::cout << "  " << Shown(path) << "\n";
+    }
+}
+
+// recover: shows an interrupted switch; --finish completes it, --undo puts
+// every file back, --discard removes a journal that cannot be used.
+int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
+    const RECOVERY_EXAMINATION& exam = s.Recovery();
+    if (int(finish) + int(undo) + int(discard) > 1) {
+        std::cerr << "vantrohx: recover takes one of --finish, --undo and --discard\n";
+        return kExitUsage;
+    }
+    if (!exam.present) {
+        std::cout << "Nothing to recover: no switch was interrupted\n";
+        return kExitOk;
+    }
+    if (!finish && !undo && !discard) {
+        std::cout << Shown(exam.Summary()) << "\n";
+        if (exam.readable) {
+            for (const RECOVERY_MOVE& move : exam.moves) {
+                if (move.state != RECOVERY_STATE::Done && move.state != RECOVERY_STATE::NotDone) {
+                    std::cout << "  " << RECOVERY_StateName(move.state) << ": "
+                              << Shown(move.relativePath) << "\n";
+                }
+            }
+        }
+        std::cout << RecoveryHint(exam) << "\n";
+        return kExitOk;
+    }
+    if (discard) {
+        if (exam.readable) {
+            std::cerr << "vantrohx: recover --discard refused: the journal can be used; "
+                      << RecoveryHint(exam) << "\n";
+            return kExitUsage;
+        }
+        if (!RECOVERY_Discard(s.Host())) {
+            std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
+            return kExitFile;
+        }
+        std::cout << "Removed " << kJournalFileName << "; nothing was moved\n";
+        return kExitOk;
+    }
+    if (!exam.readable) {
+        std::cerr << "vantrohx: recover refused: " << Shown(exam.Summary()) << ". "
+                  << RecoveryHint(exam) << "\n";
+        return kExitFile;
+    }
+    if (!s.Host().CanSwitchSets()) {
+        return kExitRunning;
+    }
+    const RECOVERY_RESULT r =
+        finish ? RECOVERY_Finish(s.Host(), exam) : RECOVERY_Undo(s.Host(), exam);
+    std::cout << (finish ? "Finished " : "Undone: ") << Shown(exam.Target()) << ": " << r.moved
+              << " moved";
+    if (r.copiesRemoved != 0) {
+        std::cout << ", " << r.copiesRemoved << " second copies of interrupted moves removed";
+    }
+    if (r.leftoversRemoved != 0) {
+        std::cout << ", " << r.leftoversRemoved << " temporary copies removed";
+    }
+    std::cout << "\n";
+    PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
+              r.differ);
+    PrintList("In neither folder:", r.missing);
+    PrintList("Could not be moved (they stay where they are):", r.failed);
+    if (!r.done) {
+        std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
+        return kExitFile;
+    }
+    int rc = r.failed.empty() ? kExitOk : kExitFile;
+    if (finish && exam.plan.uninstall) {
+        // The uninstall's own last steps follow its moves.
+        UNINSTALL_RESULT u;
+        u.failed = static_cast<int>(r.failed.size() + r.differ.size());
+        EndUninstall(s.Doc(), u);
+        if (u.configIncomplete) {
+            std::cout << "config.VantroHX kept: it could not be read completely\n";
+            rc = kExitFile;
+        } else {
+            std::cout << (u.configRemoved ? "config.VantroHX deleted\n"
+                                          : "config.VantroHX kept, with your sets\n");
+        }
+        std::cout << (u.disabledRemoved ? "disabled folder removed\n" : "disabled folder kept\n");
+        // Nothing of the program stays beside the host when all went back.
+        if (u.failed == 0 && !u.configIncomplete) {
+            s.UnlockAndRemoveLockFile();
+        }
+    }
+    return rc;
+}
+
+// tidy: the disabled copy of every plug-in in both folders with the same
+// bytes goes; the pairs that differ are listed.
+int CmdTidy(CHostSession& s) {
+    if (!s.Host().CanSwitchSets()) {
+        return kExitRunning;
+    }
+    const TIDY_RESULT r = PAIRS_Tidy(s.Doc());
+    std::cout << "Tidied: " << r.removed.size()
+              << " disabled copies removed (their enabled copies are the same bytes)\n";
+    for (const PLUGIN_PAIR& pair : r.removed) {
+        std::cout << "  removed " << Shown(Native(pair.disabled.path)) << "\n";
+    }
+    if (!r.differ.empty()) {
+        std::cout << "Left for you to settle (the copies differ):\n";
+        PrintPairs(r.differ);
+    }
+    for (const PLUGIN_PAIR& pair : r.failed) {
+        std::cerr << "vantrohx: could not remove " << Shown(Native(pair.disabled.path)) << "\n";
+    }
+    return r.failed.empty() ? kExitOk : kExitFile;
+}
+
 int CmdDemo(const std::string& dir, const std::string& kindName) {
     const demohost::DemoKind* kind = demohost::FindKind(kindName);
     if (kind == nullptr) {
@@ -704,6 +958,13 @@ int Run(int argc, char** argv) {
     auto* save = app.add_subcommand("save", "write config.VantroHX");
     auto* uninstall =
         app.add_subcommand("uninstall", "every plug-in back, configuration and folder removed");
+    bool finish = false, undo = false, discard = false;
+    auto* recover = app.add_subcommand("recover", "finish or undo an interrupted switch");
+    recover->add_flag("--finish", finish, "complete the interrupted switch");
+    recover->add_flag("--undo", undo, "put every file back where it was before it");
+    recover->add_flag("--discard", discard, "remove a journal that cannot be used");
+    auto* tidy = app.add_subcommand(
+        "tidy", "remove the disabled copy of every plug-in in both folders with the same bytes");
     auto* demo = app.add_subcommand("demo", "make a demo host folder");
     demo->add_option("DIR", dir, "the folder to make")->required();
     std::string kinds;
@@ -725,9 +986,11 @@ int Run(int argc, char** argv) {
     // Commands that move plug-in files or write the master file are writers:
     // one at a time per host, from loading to the end.
     const bool writer = (sw->parsed() && !dryRun) || launch->parsed() || import->parsed() ||
-                        save->parsed() || uninstall->parsed();
-    CHostSession session;
-    CHostSession* s = &session;
+                        save->parsed() || uninstall->parsed() || tidy->parsed() ||
+                        (recover->parsed() && (finish || undo || discard));
+    auto pSession = std::make_unique<CHostSession>();
+    CHostSession& session = *pSession;
+    CHostSession* s = pSession.get();
     const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
     {
         std::error_code ec;
@@ -750,41 +1013,75 @@ int Run(int argc, char** argv) {
     case HOST_OPEN::LockFailed:
         return kExitFile;
     }
-    if (status->parsed()) {
-        return CmdStatus(*s, asJson);
-    }
-    if (plugins->parsed()) {
-        return CmdPlugins(*s, asJson);
-    }
-    if (sets->parsed()) {
-        return CmdSets(*s, base, asJson);
-    }
-    if (show->parsed()) {
-        return CmdShow(*s, name, base, asJson);
-    }
-    if (sw->parsed()) {
-        return CmdSwitch(*s, name, dryRun, asJson);
-    }
-    if (launch->parsed()) {
-        return CmdLaunch(*s, name, files);
-    }
-    if (import->parsed()) {
-        return CmdImport(*s, file);
-    }
-    if (exportCmd->parsed()) {
-        return CmdExport(*s, file, name, base, noBaseSets, masterList);
-    }
-    if (save->parsed()) {
-        int rc = Save(*s);
-        if (rc == kExitOk) {
-            std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
+    const int rc = [&]() -> int {
+        // The journal of an interrupted switch was examined as the host loaded
+        // (under the lock, for a writer).
+        const RECOVERY_EXAMINATION& interrupted = session.Recovery();
+        if (recover->parsed()) {
+            return CmdRecover(*s, finish, undo, discard);
         }
-        return rc;
+        // Until an interrupted switch is resolved, nothing moves files or writes
+        // the master file; the other commands say so and go on.
+        const struct {
+            CLI::App* command;
+            bool writes;
+        } writers[] = {{sw, !dryRun}, {launch, true},    {import, true},
+                       {save, true},  {uninstall, true}, {tidy, true}};
+        for (const auto& w : writers) {
+            if (w.command->parsed() && w.writes &&
+                RefuseWhileInterrupted(interrupted, w.command->get_name().c_str())) {
+                return kExitFile;
+            }
+        }
+        WarnInterrupted(interrupted);
+        if (tidy->parsed()) {
+            return CmdTidy(*s);
+        }
+        if (status->parsed()) {
+            return CmdStatus(*s, asJson);
+        }
+        if (plugins->parsed()) {
+            return CmdPlugins(*s, asJson);
+        }
+        if (sets->parsed()) {
+            return CmdSets(*s, base, asJson);
+        }
+        if (show->parsed()) {
+            return CmdShow(*s, name, base, asJson);
+        }
+        if (sw->parsed()) {
+            return CmdSwitch(*s, name, dryRun, asJson);
+        }
+        if (launch->parsed()) {
+            return CmdLaunch(*s, name, files);
+        }
+        if (import->parsed()) {
+            return CmdImport(*s, file);
+        }
+        if (exportCmd->parsed()) {
+            return CmdExport(*s, file, name, base, noBaseSets, masterList);
+        }
+        if (save->parsed()) {
+            int rc = Save(*s);
+            if (rc == kExitOk) {
+                std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
+            }
+            return rc;
+        }
+        if (uninstall->parsed()) {
+            return CmdUninstall(*s);
+        }
+        return kExitUsage;
+    }();
+    std::cout.flush();
+    std::cerr.flush();
+    if (!kTakeApartAtExit) {
+        // The process ends now, and the system takes its memory back (and
+        // its lock) at once, while taking a document of tens of thousands
+        // of records apart piece by piece costs a tenth of its loading.
+        static_cast<void>(pSession.release());
     }
-    if (uninstall->parsed()) {
-        return CmdUninstall(*s);
-    }
-    return kExitUsage;
+    return rc;
 }
 
 } // namespace vhxcli

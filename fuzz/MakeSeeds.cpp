@@ -7,6 +7,7 @@
 #include "app/HostApp.h"
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
@@ -47,6 +48,16 @@ void Seed(const std::string& target, const std::string& name, const std::string&
         }
     }
     std::ofstream(g_Out / target / file, std::ios::binary) << bytes;
+}
+
+// One stored set: as the master file's sets read it, and as the clipboard
+// carries it (as it is, and in a block the platform rounded up).
+void SeedSet(const std::string& name, const std::string& bytes) {
+    Seed("setbytes", name, bytes);
+    Seed("clipboard", name, bytes);
+    std::string block = bytes;
+    block.resize((bytes.size() / 4096 + 1) * 4096, '\0');
+    Seed("clipboard", name + "-block", block);
 }
 
 std::string Slurp(const fs::path& p) {
@@ -208,13 +219,24 @@ void DemoHost(const demohost::DemoKind& kind) {
         for (const CPlugInSetList* pList : {&doc.m_BaseSets, &doc.m_Sets}) {
             for (int i = 0; i < pList->GetCount() && i < 6; ++i) {
                 CPlugInSet copy(*pList->GetAt(i));
-                Seed("setbytes", std::string("demo-") + kind.name + "-" + std::to_string(n++),
-                     copy.StoreToBytes());
+                SeedSet(std::string("demo-") + kind.name + "-" + std::to_string(n++),
+                        copy.StoreToBytes());
             }
         }
         CMemoryLineWriter writer;
         CPETWriter(writer).WriteAll(doc.m_BaseSets, doc.m_Sets);
         Seed("pet", std::string("demo-") + kind.name, writer.Text());
+        // The journal of a switch that disables every other plug-in.
+        JOURNAL_PLAN plan;
+        plan.setName = kind.name;
+        plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
+        plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+        bool enable = false;
+        for (const auto& entry : doc.m_MasterList) {
+            plan.moves.push_back({entry.key.str(), enable});
+            enable = !enable;
+        }
+        Seed("journal", std::string("demo-") + kind.name, JOURNAL_Format(plan));
         CVantroDoc::Current = pSavedDoc;
         CHostApp::Current = pSavedHost;
     }
@@ -264,7 +286,7 @@ int main(int argc, char** argv) {
         doc.Serialize(ar);
         Seed("master", "empty", ar.TakeData());
         CPlugInSet set;
-        Seed("setbytes", "empty", set.StoreToBytes());
+        SeedSet("empty", set.StoreToBytes());
     }
     // Tree nodes: a leaf, and containers of leaves and containers.
     {
@@ -282,6 +304,25 @@ int main(int argc, char** argv) {
         pBranch->Add(new CTreeNode("b", pBranch));
         pBranch->Add(new CTreeNodes("", pBranch));
         Seed("treenodes", "nested", store(root));
+    }
+    // Journals of every form: a switch with names that need escapes, an
+    // uninstall, no moves.
+    {
+        JOURNAL_PLAN plan;
+        plan.setName = "Lean \"100%\"\n\t";
+        plan.enabledFolder = "Z:\\host\\Plug-ins";
+        plan.disabledFolder = "Z:\\host\\Plug-ins (disabled)";
+        plan.moves = {{"a.8bf", false},
+                      {"Filters\\b 100%.8bi", true},
+                      {"\xc3\x9c"
+                       "ber.8bf",
+                       false}};
+        Seed("journal", "escapes", JOURNAL_Format(plan));
+        plan.uninstall = true;
+        plan.setName.clear();
+        Seed("journal", "uninstall", JOURNAL_Format(plan));
+        plan.moves.clear();
+        Seed("journal", "empty", JOURNAL_Format(plan));
     }
     for (const auto& [target, contents] : g_Written) {
         std::printf("%s: %zu seeds\n", target.c_str(), contents.size());

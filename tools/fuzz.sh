@@ -16,7 +16,7 @@ ROOT=$PWD
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(pe pipl master pet setbytes treenodes)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(pe pipl master pet setbytes clipboard treenodes journal)
 BUILD=build/fuzz
 JOBS=$(nproc 2>/dev/null || echo 2)
 

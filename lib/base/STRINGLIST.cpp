@@ -36,8 +36,11 @@ struct Chunk {
 struct STRINGLIST_HEAP {
     Chunk* pChunks;
     std::size_t nNextChunk;
-    STRINGLIST_NODE* apFree[kClasses]; // by capacity / kGranule
-    STRINGLIST_NODE* pFreeLarge;       // larger capacities, first fit
+    // By capacity / kGranule; made at the first node freed (most lists,
+    // such as those read from a file, never free one, and a document holds
+    // hundreds of them).
+    STRINGLIST_NODE** apFree;
+    STRINGLIST_NODE* pFreeLarge; // larger capacities (any, without apFree), first fit
 };
 
 namespace {
@@ -55,7 +58,8 @@ void HeapReset(STRINGLIST_HEAP* h) {
         h->pChunks = c->pNext;
         std::free(c);
     }
-    std::memset(h->apFree, 0, sizeof(h->apFree));
+    std::free(h->apFree);
+    h->apFree = nullptr;
     h->pFreeLarge = nullptr;
     h->nNextChunk = kInitialChunk;
 }
@@ -71,11 +75,11 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t length) {
     std::size_t nBytes = sizeof(STRINGLIST_NODE) + nCapacity;
     STRINGLIST_NODE* node = nullptr;
     std::size_t nClass = nCapacity / kGranule;
-    if (nClass < kClasses) {
+    if (nClass < kClasses && h->apFree != nullptr) {
         node = h->apFree[nClass];
         if (node != nullptr)
             h->apFree[nClass] = node->pNext;
-    } else {
+    } else if (nClass >= kClasses || h->pFreeLarge != nullptr) {
         for (STRINGLIST_NODE** pp = &h->pFreeLarge; *pp != nullptr; pp = &(*pp)->pNext) {
             if ((*pp)->dwCapacity >= nCapacity) {
                 node = *pp;
@@ -112,7 +116,12 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t length) {
 
 void HeapFreeNode(STRINGLIST_HEAP* h, STRINGLIST_NODE* node) {
     std::size_t nClass = node->dwCapacity / kGranule;
-    STRINGLIST_NODE** pp = nClass < kClasses ? &h->apFree[nClass] : &h->pFreeLarge;
+    if (nClass < kClasses && h->apFree == nullptr) {
+        h->apFree = static_cast<STRINGLIST_NODE**>(std::calloc(kClasses, sizeof(STRINGLIST_NODE*)));
+    }
+    // Without the classes (out of memory) the node waits on the first-fit chain.
+    STRINGLIST_NODE** pp =
+        nClass < kClasses && h->apFree != nullptr ? &h->apFree[nClass] : &h->pFreeLarge;
     node->pNext = *pp;
     *pp = node;
 }
@@ -173,11 +182,14 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    if (text[0] == '\0') {
+    return STRINGLIST_AddN(list, text, std::strlen(text));
+}
+
+BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n) {
+    if (!IsList(list) || text == nullptr || n == 0) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    std::size_t n = std::strlen(text);
     if (list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
         STRINGLIST_PRE(list);
         return 0;
@@ -187,7 +199,8 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    std::memcpy(Text(node), text, n + 1);
+    std::memcpy(Text(node), text, n);
+    Text(node)[n] = '\0';
     node->pNext = nullptr;
     if (list->pTail != nullptr)
         list->pTail->pNext = node;

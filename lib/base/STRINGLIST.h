@@ -8,6 +8,8 @@
 // to a live list gives a pre-condition report and 0 or null.
 #pragma once
 
+#include <cstddef>
+
 #include "lib/os/Types.h"
 
 struct STRINGLIST_NODE {
@@ -51,6 +53,9 @@ STRINGLIST* STRINGLIST_ConstructLike(const STRINGLIST* list);
 // Appends a copy of text; an empty text or one of maxLength characters or more
 // is refused with a pre-condition report. 1 on success.
 BOOL STRINGLIST_Add(STRINGLIST* list, const char* text);
+// The same with the text's length given: the n bytes at text, which hold no
+// NUL (a reader's text, not terminated where it lies).
+BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n);
 // Some string equals text ignoring case.
 BOOL STRINGLIST_Contains(const STRINGLIST* list, const char* text);
 // Removes the first string equal to text, case included; 0 when none.

@@ -112,11 +112,33 @@ void CPooledText::Assign(std::string_view text) {
     if (text.size() > kMaxLength) {
         throw std::length_error("CPooledText");
     }
+    if (CTextPool* pool = s_pScopePool) {
+        const char* p = pool->Add(text.data(), text.size());
+        pool->AddRef();
+        m_pText = p;
+        m_nLength = static_cast<std::uint32_t>(text.size());
+        m_pPool = pool;
+        return;
+    }
     char* p = new char[text.size() + 1];
     std::memcpy(p, text.data(), text.size());
     p[text.size()] = '\0';
     m_pText = p;
     m_nLength = static_cast<std::uint32_t>(text.size());
+}
+
+// ---- CPooledTextScope ----------------------------------------------------------------
+
+thread_local CTextPool* CPooledText::s_pScopePool = nullptr;
+
+CPooledTextScope::CPooledTextScope()
+    : m_pPool(CTextPool::Create()), m_pOuter(CPooledText::s_pScopePool) {
+    CPooledText::s_pScopePool = m_pPool;
+}
+
+CPooledTextScope::~CPooledTextScope() {
+    CPooledText::s_pScopePool = m_pOuter;
+    m_pPool->Release(); // the texts made meanwhile keep it as long as they live
 }
 
 // ---- Joining ----------------------------------------------------------------------

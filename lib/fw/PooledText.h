@@ -172,12 +172,33 @@ private:
 
     static constexpr std::size_t kMaxLength = 0xFFFFFFFFu;
     static const char s_Empty[1];
+    friend class CPooledTextScope;
+    // The pool of the innermost CPooledTextScope of this thread, or null.
+    static thread_local CTextPool* s_pScopePool;
 
     // NUL-terminated; s_Empty when empty. Owned (a new[] block) when
     // m_pPool is null and the text is not empty.
     const char* m_pText = s_Empty;
     std::uint32_t m_nLength = 0;
     CTextPool* m_pPool = nullptr;
+};
+
+// While one lives, the texts this thread assigns to pooled texts (and the
+// texts made from others) go into one new pool instead of a heap block
+// each: for a burst of texts that live and die together, such as the
+// records a first start makes and refreshes by the thousand. A text
+// assigned again inside the scope leaves its old bytes in the pool until
+// the pool goes. Scopes nest; the innermost one is used.
+class CPooledTextScope {
+public:
+    CPooledTextScope();
+    ~CPooledTextScope();
+    CPooledTextScope(const CPooledTextScope&) = delete;
+    CPooledTextScope& operator=(const CPooledTextScope&) = delete;
+
+private:
+    CTextPool* m_pPool;
+    CTextPool* m_pOuter;
 };
 
 std::string operator+(const CPooledText& a, std::string_view b);

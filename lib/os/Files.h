@@ -101,6 +101,9 @@ long OS_Seek(OS_HFILE h, long offset, int origin);
 long long OS_GetFileSize(OS_HFILE h);
 // Flushes the file's data to the disk.
 BOOL OS_Flush(OS_HFILE h);
+// Flushes a folder's entries to the disk (a file just put in place, or
+// removed, stays so after a power loss).
+BOOL OS_FlushFolder(const char* path);
 BOOL OS_Close(OS_HFILE h);
 
 // A whole small file (master file, set files, tests). With maxBytes (not 0),

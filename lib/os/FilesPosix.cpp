@@ -480,6 +480,20 @@ BOOL OS_Flush(OS_HFILE h) {
     return h >= 0 && ossys::Fsync(h) == 0 ? TRUE : FALSE;
 }
 
+BOOL OS_FlushFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    int fd = ossys::Open(Native(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return FALSE;
+    }
+    const bool ok = ossys::Fsync(fd) == 0;
+    SaveErrno keep;
+    ossys::Close(fd);
+    return ok ? TRUE : FALSE;
+}
+
 BOOL OS_Close(OS_HFILE h) {
     return h >= 0 && ossys::Close(h) == 0 ? TRUE : FALSE;
 }

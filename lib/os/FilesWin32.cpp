@@ -597,3 +597,28 @@ BOOL OS_StandardErrorIsTerminal() {
     return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) ? TRUE
                                                                                          : FALSE;
 }
+
+BOOL OS_FlushFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    HANDLE h = ossys::Create(OS_ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (h == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    bool ok = !OS_FaultCheck(OsOp::Flush);
+    // Where the file system does not flush a folder by its handle, its
+    // entries are already kept by its journal.
+    if (ok && !::FlushFileBuffers(h)) {
+        const DWORD err = ::GetLastError();
+        ok = err == ERROR_ACCESS_DENIED || err == ERROR_INVALID_FUNCTION ||
+             err == ERROR_INVALID_PARAMETER;
+        if (!ok) {
+            ossys::Fail();
+        }
+    }
+    SaveErrno keep;
+    ossys::Close(h);
+    return ok ? TRUE : FALSE;
+}

@@ -208,11 +208,6 @@ std::string OS_PEName::ToString() const {
 
 // ---- The reader ------------------------------------------------------------
 
-struct OS_PEFile::Entry {
-    DWORD name;
-    DWORD offset;
-};
-
 OS_PEFile::~OS_PEFile() = default;
 
 std::unique_ptr<OS_PEFile> OS_PEFile::Open(const char* winPath) {
@@ -334,8 +329,7 @@ bool OS_PEFile::RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) c
     return false;
 }
 
-bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
-                              std::size_t& budget) const {
+bool OS_PEFile::ReadDirectory(DWORD offset, EntryList& entries, std::size_t& budget) const {
     entries.clear();
     BYTE head[16];
     if (!DirRead(offset, head, sizeof head)) {
@@ -353,13 +347,19 @@ bool OS_PEFile::ReadDirectory(DWORD offset, std::vector<Entry>& entries,
     if (count == 0) {
         return true;
     }
-    std::vector<BYTE> raw(count * 8);
-    if (!DirRead(offset + 16, raw.data(), raw.size())) {
+    // The stored entries are two little-endian DWORDs each, the size of an
+    // Entry: they are read into the list and put in this machine's order
+    // where they lie.
+    static_assert(sizeof(Entry) == 8);
+    Entry* out = entries.Resize(count);
+    if (!DirRead(offset + 16, out, count * 8)) {
+        entries.clear();
         return false;
     }
-    entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        entries[i] = {OS_GetLE32(&raw[8 * i]), OS_GetLE32(&raw[8 * i + 4])};
+        BYTE raw[8];
+        std::memcpy(raw, &out[i], sizeof raw);
+        out[i] = {OS_GetLE32(raw), OS_GetLE32(raw + 4)};
     }
     return true;
 }
@@ -401,8 +401,31 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
     if ((e.name & kHighBit) == 0) {
         return false;
     }
-    const std::u16string want = OS_Utf8ToUtf16(name.Text().c_str());
     const DWORD at = e.name & ~kHighBit;
+    // The names asked for are ASCII ("PIPL", "_8BFM"): compared unit by unit
+    // with the stored name, without converting either.
+    const std::string_view text8(name.Text().c_str()); // to its first NUL, as converted
+    constexpr std::size_t kShortName = 64;
+    if (text8.size() <= kShortName && std::all_of(text8.begin(), text8.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        BYTE head[2];
+        if (!DirRead(at, head, 2) || OS_GetLE16(head) != text8.size()) {
+            return false;
+        }
+        BYTE stored[2 * kShortName];
+        if (!text8.empty() && !DirRead(at + 2, stored, 2 * text8.size())) {
+            return false;
+        }
+        for (std::size_t i = 0; i < text8.size(); ++i) {
+            const auto unit = static_cast<char16_t>(OS_GetLE16(&stored[2 * i]));
+            if (OS_FoldAscii(unit) != OS_FoldAscii(static_cast<char16_t>(text8[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::u16string want = OS_Utf8ToUtf16(name.Text().c_str());
     BYTE len[2];
     if (!DirRead(at, len, 2) || OS_GetLE16(len) != want.size()) {
         return false;
@@ -420,7 +443,7 @@ bool OS_PEFile::MatchName(const Entry& e, const OS_PEName& name) const {
 
 bool OS_PEFile::FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub,
                                  std::size_t& budget) const {
-    std::vector<Entry> entries;
+    EntryList entries;
     if (!ReadDirectory(dirOffset, entries, budget)) {
         return false;
     }
@@ -447,7 +470,7 @@ bool OS_PEFile::ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const {
 // Picks the language of one name: neutral first, then U.S. English, then
 // the first one listed.
 bool OS_PEFile::ChooseLanguage(DWORD nameDir, OS_PEResource* out, std::size_t& budget) const {
-    std::vector<Entry> langs;
+    EntryList langs;
     if (!ReadDirectory(nameDir, langs, budget)) {
         return false;
     }
@@ -492,7 +515,7 @@ bool OS_PEFile::FirstResourceOfType(const OS_PEName& type, OS_PEResource* out) c
     if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget)) {
         return false;
     }
-    std::vector<Entry> names;
+    EntryList names;
     if (!ReadDirectory(typeDir, names, budget)) {
         return false;
     }
@@ -546,7 +569,7 @@ bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name, WORD 
         !FindSubdirectory(typeDir, name, &nameDir, budget)) {
         return false;
     }
-    std::vector<Entry> langs;
+    EntryList langs;
     if (!ReadDirectory(nameDir, langs, budget)) {
         return false;
     }
@@ -595,7 +618,7 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
         return false;
     }
     std::size_t budget = kMaxEntriesWalked;
-    std::vector<Entry> types, names, langs;
+    EntryList types, names, langs;
     if (!ReadDirectory(0, types, budget)) {
         return false;
     }

@@ -176,8 +176,42 @@ public:
 private:
     OS_PEFile() = default;
     bool Parse();
-    struct Entry;
-    bool ReadDirectory(DWORD offset, std::vector<Entry>& entries, std::size_t& budget) const;
+    struct Entry {
+        DWORD name;
+        DWORD offset;
+    };
+    // A directory's entries. A plug-in's directories have a few entries
+    // each and the catalogue reads about ten of them per file: they are held
+    // in place, and only a long directory takes the heap.
+    class EntryList {
+    public:
+        EntryList() = default;
+        EntryList(const EntryList&) = delete;
+        EntryList& operator=(const EntryList&) = delete;
+        // Room for n entries, their values unset.
+        Entry* Resize(std::size_t n) {
+            if (n > kInPlace) {
+                m_More.resize(n);
+                m_pEntries = m_More.data();
+            } else {
+                m_pEntries = m_InPlace;
+            }
+            m_nSize = n;
+            return m_pEntries;
+        }
+        void clear() { m_nSize = 0; }
+        std::size_t size() const { return m_nSize; }
+        const Entry* begin() const { return m_pEntries; }
+        const Entry* end() const { return m_pEntries + m_nSize; }
+
+    private:
+        static constexpr std::size_t kInPlace = 32;
+        Entry m_InPlace[kInPlace];
+        std::vector<Entry> m_More;
+        Entry* m_pEntries = m_InPlace;
+        std::size_t m_nSize = 0;
+    };
+    bool ReadDirectory(DWORD offset, EntryList& entries, std::size_t& budget) const;
     bool MatchName(const Entry& e, const OS_PEName& name) const;
     bool ReadName(DWORD offset, std::string& out, std::size_t& budget) const;
     // An entry's name field: a number, or (high bit set) the offset of a name.

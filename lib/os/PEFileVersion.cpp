@@ -74,20 +74,22 @@ public:
         return true;
     }
 
-    // The children of a block, in order.
-    std::vector<Block> Children(const Block& parent) const {
-        std::vector<Block> out;
+    // fn(child) for the children of a block, in order, until fn gives false.
+    // (No list of them is made: a file's version is read once per plug-in
+    // at a first start, and a list was a heap block and a copy per child.)
+    template <class FN> void ForEachChild(const Block& parent, FN&& fn) const {
         std::size_t off = parent.childrenAt;
         Block b;
         while (ReadBlock(off, parent.end, &b)) {
-            out.push_back(b);
+            if (!fn(static_cast<const Block&>(b))) {
+                return;
+            }
             const std::size_t next = Align4(b.start + OS_GetLE16(m_p + b.start));
             if (next <= off) {
                 break;
             }
             off = next;
         }
-        return out;
     }
 
     // The text value of a string block: up to its terminator.
@@ -237,31 +239,35 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
 
     std::vector<Table> tables;
     bool sawStringFileInfo = false;
-    for (const Block& child : vp.Children(root)) {
+    vp.ForEachChild(root, [&](const Block& child) {
         if (KeyIs(child.key, "StringFileInfo") && !sawStringFileInfo) {
             sawStringFileInfo = true;
-            for (const Block& tb : vp.Children(child)) {
+            vp.ForEachChild(child, [&](const Block& tb) {
                 Table t;
                 t.block = tb.key;
-                for (const Block& s : vp.Children(tb)) {
+                vp.ForEachChild(tb, [&](const Block& s) {
                     if (!t.hasFileVersion && KeyIs(s.key, "FileVersion")) {
                         t.hasFileVersion = true;
                         t.fileVersion = vp.Text(s);
                     }
-                }
+                    return true;
+                });
                 tables.push_back(std::move(t));
-            }
+                return true;
+            });
         } else if (KeyIs(child.key, "VarFileInfo") && out->translations.empty()) {
-            for (const Block& var : vp.Children(child)) {
-                if (KeyIs(var.key, "Translation")) {
-                    for (std::size_t i = 0; i + 4 <= var.valueBytes; i += 4) {
-                        out->translations.push_back(OS_GetLE32(vp.At(var.valueAt + i)));
-                    }
-                    break;
+            vp.ForEachChild(child, [&](const Block& var) {
+                if (!KeyIs(var.key, "Translation")) {
+                    return true;
                 }
-            }
+                for (std::size_t i = 0; i + 4 <= var.valueBytes; i += 4) {
+                    out->translations.push_back(OS_GetLE32(vp.At(var.valueAt + i)));
+                }
+                return false;
+            });
         }
-    }
+        return true;
+    });
 
     // The table "040904e4" (U.S. English, Windows-1252), then the one the
     // first translation names, then the first table; one without a

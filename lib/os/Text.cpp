@@ -3,6 +3,7 @@
 
 #include "lib/os/LittleEndian.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -136,9 +137,18 @@ void OS_AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::string OS_Utf16LeToUtf8(const unsigned char* le16, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
+    // Most texts (resource keys, version numbers) are ASCII: one byte a unit
+    // until the first one that is not.
+    std::string out(units, '\0');
+    std::size_t i = 0;
+    for (; i < units && le16[2 * i + 1] == 0 && le16[2 * i] < 0x80; ++i) {
+        out[i] = static_cast<char>(le16[2 * i]);
+    }
+    if (i == units) {
+        return out;
+    }
+    out.resize(i);
+    for (; i < units; ++i) {
         char32_t c = OS_GetLE16(le16 + 2 * i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
             char32_t low = OS_GetLE16(le16 + 2 * (i + 1));
@@ -345,11 +355,24 @@ std::string OS_TextReplaceInvalid(std::string_view text) {
 }
 
 bool OS_IsWindowsName(std::string_view name) {
+    // The walk asks this of every name it meets: one table look-up a byte.
+    static constexpr auto kForbidden = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0; b < 0x20; ++b) {
+            t[static_cast<std::size_t>(b)] = true;
+        }
+        for (const char c : std::string_view("\\/:*?\"<>|")) {
+            t[static_cast<unsigned char>(c)] = true;
+        }
+        return t;
+    }();
+    bool bAscii = true;
     for (const char c : name) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) {
+        if (kForbidden[b]) {
             return false;
         }
+        bAscii = bAscii && b < 0x80;
     }
-    return OS_IsUtf8(name);
+    return bAscii || OS_IsUtf8(name);
 }

@@ -144,7 +144,9 @@ TEST_F(UninstallTest, TheResultSaysWhatHappenedToTheMasterFile) {
     m_Host.Dir().WriteFile("Plug-ins (disabled)/notes: old.txt", "no Windows name");
     auto doc = Load();
     ASSERT_TRUE(doc->SaveMaster());
-    OS_FaultArm(1, EROFS, 1u << static_cast<int>(OsOp::Unlink));
+    // The second removal is the master file's (the first, the switch
+    // journal's when the moves are done).
+    OS_FaultArm(2, EROFS, 1u << static_cast<int>(OsOp::Unlink));
     UNINSTALL_RESULT r = RunUninstall(*doc);
     OS_FaultDisarm();
     EXPECT_EQ(r.failed, 0);
@@ -214,3 +216,49 @@ TEST_F(UninstallTest, FirstStartDefaultsOnlyWhenBothListsAreEmpty) {
 }
 
 } // namespace
+
+TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
+    // A sub-folder of the plug-ins folder that is a symbolic link to a folder
+    // outside the host: bringing back a plug-in below it must not make
+    // folders out there (nor move the file there).
+    TempDir outside;
+    fs::create_symlink(outside.Native(), m_Host.Native("Plug-ins/Linked"));
+    m_Host.AddPlugIn("Linked/Deep/x.8bf", false);
+    m_Host.AddPlugIn("Real/y.8bf", false);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 2);
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_FALSE(fs::exists(outside.Native() / "Deep"));
+    EXPECT_TRUE(fs::is_empty(outside.Native()));
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_TRUE(Disabled("Linked/Deep/x.8bf"));
+    EXPECT_TRUE(Enabled("Real/y.8bf"));
+    EXPECT_FALSE(r.configRemoved);
+}
+
+TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
+    // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)"
+    // (260 characters in all): enabled, it needs no move.
+    const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
+    const std::size_t room = static_cast<std::size_t>(OS_MAX_PATH) - folder.size() - 4;
+    ASSERT_GT(room, 20u);
+    std::string rel;
+    while (rel.size() + 1 + 60 < room) {
+        rel += std::string(59, 'd') + "/";
+    }
+    rel += std::string(room - rel.size(), 'n') + ".8bf";
+    ASSERT_EQ(folder.size() + rel.size(), static_cast<std::size_t>(OS_MAX_PATH));
+    m_Host.AddPlugIn(rel, true);
+    m_Host.AddPlugIn("short.8bf", false);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 2);
+    ASSERT_TRUE(doc->SaveMaster());
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_TRUE(r.configRemoved);
+    EXPECT_TRUE(Enabled(rel));
+    EXPECT_TRUE(Enabled("short.8bf"));
+}

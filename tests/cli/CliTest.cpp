@@ -2,6 +2,7 @@
 // on temporary host folders.
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Lock.h"
@@ -204,7 +205,7 @@ TEST_F(CliTest, VersionAndHelp) {
     Result h = RunVhx({"--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
-                                "export", "save", "uninstall", "demo"}) {
+                                "export", "save", "uninstall", "recover", "tidy", "demo"}) {
         EXPECT_NE(h.out.find(command), std::string::npos) << command;
     }
 }
@@ -591,7 +592,9 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::vector<std::string>> writers = {
-        {"import", pet.string()}, {"save"}, {"switch", set}, {"launch", set}, {"uninstall"}};
+        {"import", pet.string()}, {"save"},      {"switch", set},
+        {"launch", set},          {"uninstall"}, {"recover", "--finish"},
+        {"recover", "--undo"},    {"tidy"}};
     std::vector<std::unique_ptr<Child>> running;
     for (const auto& args : writers) {
         std::vector<std::string> command{Program(), "--host", Host()};
@@ -600,7 +603,7 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
     }
     // Reading, and a dry run, need no turn.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}}) {
+             {"status"}, {"plugins"}, {"switch", set, "--dry-run"}, {"recover"}}) {
         Result r = Vhx(args);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
@@ -1020,6 +1023,245 @@ TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
     Result loud = RunVhx({"--host", Host(), "show", "Full"}, "VANTROHX_DEBUG=1");
     EXPECT_EQ(loud.status, 0);
     EXPECT_EQ(loud.out, quiet.out);
+}
+
+// A switch to "Lean" interrupted after its first move, as a killed
+// vantrohx leaves it: the journal with the plan, one file moved.
+class InterruptedSwitchTest : public CliTest {
+protected:
+    void SetUp() override {
+        MakeDemo("premiere5");
+        before = ByRelativePath(Snapshot(HostPath()));
+        Result dry = Vhx({"switch", "Lean", "--dry-run", "--json"});
+        ASSERT_EQ(dry.status, 0) << dry.err;
+        json status = Vhx({"status", "--json"}).Json();
+        JOURNAL_PLAN plan;
+        plan.setName = "Lean";
+        plan.enabledFolder = OS_FromNativePath(status["pluginsFolder"].get<std::string>().c_str());
+        plan.disabledFolder =
+            OS_FromNativePath(status["disabledFolder"].get<std::string>().c_str());
+        const json planned = dry.Json()["moves"];
+        for (const json& m : planned) {
+            plan.moves.push_back({m["relativePath"].get<std::string>(), false});
+            moves.push_back(m);
+        }
+        ASSERT_GE(moves.size(), 2u);
+        const fs::path first = moves[0]["to"].get<std::string>();
+        fs::create_directories(first.parent_path());
+        fs::rename(moves[0]["from"].get<std::string>(), first);
+        std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << JOURNAL_Format(plan);
+    }
+    bool AllDisabled() const {
+        for (const json& m : moves) {
+            if (!fs::exists(m["to"].get<std::string>()) ||
+                fs::exists(m["from"].get<std::string>())) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::map<std::string, std::string> before;
+    std::vector<json> moves;
+};
+
+TEST_F(InterruptedSwitchTest, ReadOnlyCommandsSayItAndWritersRefuseUntilResolved) {
+    for (const char* command : {"status", "plugins", "sets"}) {
+        Result r = Vhx({command});
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_NE(r.err.find("a switch to \"Lean\" was interrupted: 1 of"), std::string::npos)
+            << command << ": " << r.err;
+        EXPECT_NE(r.err.find("vantrohx recover --finish"), std::string::npos) << r.err;
+    }
+    json j = Vhx({"status", "--json"}).Json();
+    ASSERT_TRUE(j["interruptedSwitch"].is_object()) << j.dump();
+    EXPECT_EQ(j["interruptedSwitch"]["set"], "Lean");
+    EXPECT_EQ(j["interruptedSwitch"]["done"], 1);
+    EXPECT_EQ(j["interruptedSwitch"]["notDone"], moves.size() - 1);
+
+    const auto interrupted = Snapshot(HostPath());
+    const std::size_t sets = Vhx({"sets", "--json"}).Json().size();
+    fs::path pet = m_Dir.Native() / "x.pet";
+    std::ofstream(pet) << "PLUGINSET:\"X\"\r\n_ICON:\"\"\r\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"switch", "Full"},
+                                               {"launch", "Full"},
+                                               {"import", pet.string()},
+                                               {"save"},
+                                               {"uninstall"},
+                                               {"tidy"}}) {
+        Result r = Vhx(args);
+        EXPECT_EQ(r.status, 3) << args[0];
+        EXPECT_NE(r.err.find(args[0] + " refused"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("vantrohx recover"), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(HostPath()), interrupted) << args[0];
+    }
+    EXPECT_TRUE(fs::exists(HostPath() / kJournalFileName));
+    EXPECT_EQ(Vhx({"sets", "--json"}).Json().size(), sets) << "the import was refused";
+}
+
+TEST_F(InterruptedSwitchTest, FinishAndUndo) {
+    Result show = Vhx({"recover"});
+    EXPECT_EQ(show.status, 0);
+    EXPECT_NE(show.out.find("1 of " + std::to_string(moves.size()) + " moves made"),
+              std::string::npos)
+        << show.out;
+    EXPECT_TRUE(fs::exists(HostPath() / kJournalFileName));
+
+    const auto interrupted = Snapshot(HostPath());
+    const std::string journal = Slurp(HostPath() / kJournalFileName);
+    Result finish = Vhx({"recover", "--finish"});
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_NE(finish.out.find("Finished a switch to \"Lean\""), std::string::npos) << finish.out;
+    EXPECT_TRUE(AllDisabled());
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+    EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+    EXPECT_EQ(Vhx({"status"}).err, "");
+    EXPECT_EQ(Vhx({"recover", "--finish"}).out, "Nothing to recover: no switch was interrupted\n");
+
+    // The same interrupted switch, undone.
+    for (const json& m : moves) {
+        fs::rename(m["to"].get<std::string>(), m["from"].get<std::string>());
+    }
+    fs::rename(moves[0]["from"].get<std::string>(), moves[0]["to"].get<std::string>());
+    std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << journal;
+    ASSERT_EQ(Snapshot(HostPath()), interrupted);
+    Result undo = Vhx({"recover", "--undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    for (const json& m : moves) {
+        EXPECT_TRUE(fs::exists(m["from"].get<std::string>()));
+        EXPECT_FALSE(fs::exists(m["to"].get<std::string>()));
+    }
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+    EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+    EXPECT_EQ(Vhx({"recover", "--finish", "--undo"}).status, 1);
+}
+
+TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
+    std::string journal = Slurp(HostPath() / kJournalFileName);
+    journal.resize(journal.size() - 5);
+    std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << journal;
+    const auto interrupted = Snapshot(HostPath());
+    Result status = Vhx({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.err.find("cannot be used: it is cut short"), std::string::npos) << status.err;
+    EXPECT_NE(status.err.find("vantrohx recover --discard"), std::string::npos) << status.err;
+    for (const char* how : {"--finish", "--undo"}) {
+        Result r = Vhx({"recover", how});
+        EXPECT_EQ(r.status, 3) << how;
+        EXPECT_EQ(Snapshot(HostPath()), interrupted);
+    }
+    EXPECT_EQ(Vhx({"switch", "Full"}).status, 3);
+    Result discard = Vhx({"recover", "--discard"});
+    EXPECT_EQ(discard.status, 0) << discard.err;
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+    EXPECT_EQ(Snapshot(HostPath()), interrupted);
+    EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
+    EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
+}
+
+TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
+    MakeDemo("premiere5");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    ASSERT_EQ(VhxSwitch("Lean"), 0);
+    json status = Vhx({"status", "--json"}).Json();
+    JOURNAL_PLAN plan;
+    plan.uninstall = true;
+    plan.enabledFolder = OS_FromNativePath(status["pluginsFolder"].get<std::string>().c_str());
+    plan.disabledFolder = OS_FromNativePath(status["disabledFolder"].get<std::string>().c_str());
+    std::vector<std::pair<fs::path, fs::path>> back; // disabled -> enabled
+    const json plugins = Vhx({"plugins", "--json"}).Json();
+    for (const json& p : plugins) {
+        if (p["location"] == "disabled") {
+            const std::string rel = p["relativePath"].get<std::string>();
+            plan.moves.push_back({rel, true});
+            std::string slashed = rel;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            back.emplace_back(HostPath() / "Plug-ins (disabled)" / slashed,
+                              HostPath() / "Plug-ins" / slashed);
+        }
+    }
+    ASSERT_GE(back.size(), 2u);
+    fs::rename(back[0].first, back[0].second); // the first move was made
+    std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << JOURNAL_Format(plan);
+
+    Result show = Vhx({"status"});
+    EXPECT_NE(show.err.find("an uninstall was interrupted: 1 of"), std::string::npos) << show.err;
+    Result r = Vhx({"recover", "--finish"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("config.VantroHX deleted"), std::string::npos) << r.out;
+    for (const auto& [from, to] : back) {
+        EXPECT_TRUE(fs::exists(to)) << to;
+        EXPECT_FALSE(fs::exists(from)) << from;
+    }
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)"));
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+}
+
+TEST_F(CliTest, PlugInsInBothFoldersAreShownAndTidied) {
+    MakeDemo("premiere5");
+    json plugins = Vhx({"plugins", "--json"}).Json();
+    ASSERT_GE(plugins.size(), 2u);
+    const fs::path same = plugins[0]["fullPath"].get<std::string>();
+    const fs::path other = plugins[1]["fullPath"].get<std::string>();
+    const auto disabledCopy = [&](const fs::path& p) {
+        std::string s = p.string();
+        const std::string enabled = (HostPath() / "Plug-ins").string();
+        return fs::path(enabled + " (disabled)" + s.substr(enabled.size()));
+    };
+    for (const fs::path& p : {same, other}) {
+        fs::create_directories(disabledCopy(p).parent_path());
+        fs::copy_file(p, disabledCopy(p));
+    }
+    std::ofstream(disabledCopy(other), std::ios::app) << "changed";
+
+    json status = Vhx({"status", "--json"}).Json();
+    EXPECT_EQ(status["both"], 2);
+    ASSERT_EQ(status["inBothFolders"].size(), 2u);
+    EXPECT_TRUE(status["inBothFolders"][0]["identical"].get<bool>());
+    EXPECT_FALSE(status["inBothFolders"][1]["identical"].get<bool>());
+    EXPECT_EQ(status["inBothFolders"][1]["disabled"]["size"].get<long long>(),
+              status["inBothFolders"][1]["enabled"]["size"].get<long long>() + 7);
+    Result text = Vhx({"status"});
+    EXPECT_NE(text.out.find("In both folders:"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("; identical"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("; different"), std::string::npos) << text.out;
+    json again = Vhx({"plugins", "--json"}).Json();
+    EXPECT_TRUE(again[0]["both"]["identical"].get<bool>());
+    EXPECT_FALSE(again[1]["both"]["identical"].get<bool>());
+    EXPECT_FALSE(again[2].contains("both"));
+
+    const auto files = Snapshot(HostPath());
+    Result tidy = Vhx({"tidy"});
+    EXPECT_EQ(tidy.status, 0) << tidy.err;
+    EXPECT_NE(tidy.out.find("Tidied: 1 disabled copies removed"), std::string::npos) << tidy.out;
+    EXPECT_NE(tidy.out.find("Left for you to settle"), std::string::npos) << tidy.out;
+    EXPECT_FALSE(fs::exists(disabledCopy(same)));
+    EXPECT_TRUE(fs::exists(same));
+    EXPECT_TRUE(fs::exists(disabledCopy(other)));
+    EXPECT_EQ(Snapshot(HostPath()).size(), files.size() - 1);
+}
+
+TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
+    MakeDemo("premiere5");
+    // A plug-in whose path fits below the plug-ins folder but would not below
+    // the disabled folder (260 characters in all).
+    json status = Vhx({"status", "--json"}).Json();
+    const std::string folder =
+        OS_FromNativePath(status["pluginsFolder"].get<std::string>().c_str()) + "\\";
+    const std::size_t room = 260 - folder.size() - 4;
+    std::string rel;
+    while (rel.size() + 61 < room) {
+        rel += std::string(59, 'd') + "/";
+    }
+    rel += std::string(room - rel.size(), 'n') + ".8bf";
+    const fs::path file = HostPath() / "Plug-ins" / rel;
+    fs::create_directories(file.parent_path());
+    fs::copy_file(Vhx({"plugins", "--json"}).Json()[0]["fullPath"].get<std::string>(), file);
+    Result r = Vhx({"switch", "Full"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("(nothing to move)"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(file));
 }
 
 } // namespace

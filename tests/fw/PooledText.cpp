@@ -83,6 +83,39 @@ TEST(PooledText, ViewsKeepTheirPoolAliveHoweverTheyAreCopiedOrMoved) {
     EXPECT_EQ(moved, "three"); // the last view still reads its pool
 }
 
+TEST(PooledText, TextsMadeInAScopeShareOnePoolThatOutlivesTheScope) {
+    std::vector<CPooledText> kept;
+    CPooledText before("made before");
+    {
+        const CPooledTextScope scope;
+        CPooledText a("first");
+        CPooledText b;
+        b = std::string("second");
+        b = b.view().substr(1); // from its own bytes
+        kept.push_back(a);
+        kept.push_back(b);
+        kept.push_back(CPooledText(before)); // a copy of a text of its own
+        {
+            const CPooledTextScope inner;
+            kept.push_back(CPooledText("inner"));
+        }
+        kept.push_back(CPooledText("outer again"));
+        CPooledText empty("");
+        EXPECT_FALSE(empty.IsPooled());
+    }
+    EXPECT_FALSE(before.IsPooled());
+    const std::vector<std::string> want = {"first", "econd", "made before", "inner", "outer again"};
+    ASSERT_EQ(kept.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_TRUE(kept[i].IsPooled()) << i;
+        EXPECT_EQ(kept[i], want[i]);
+        EXPECT_EQ(kept[i].c_str()[kept[i].size()], '\0');
+    }
+    // After the scope texts take heap blocks of their own again.
+    const CPooledText after("after");
+    EXPECT_FALSE(after.IsPooled());
+}
+
 TEST(PooledText, PoolServesShortTextsFromSharedBlocksAndLongOnesOnTheirOwn) {
     CTextPool* pool = CTextPool::Create();
     const std::string shortText(40, 's');

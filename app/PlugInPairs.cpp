@@ -1,0 +1,87 @@
+#include "app/PlugInPairs.h"
+
+#include "app/HostApp.h"
+#include "app/PlugInAP.h"
+#include "app/SwitchMove.h"
+#include "app/SwitchRecovery.h"
+#include "app/VantroDoc.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/os/Files.h"
+#include "lib/zkl/ZKLDBG.h"
+
+namespace {
+
+PLUGIN_COPY CopyAt(const char* path) {
+    PLUGIN_COPY copy;
+    copy.path = path;
+    OS_FILE_INFO info;
+    OS_HFILE h = OS_OpenRead(path, &info);
+    if (h != OS_HFILE_ERROR) {
+        copy.size = info.size;
+        copy.modified = info.modified;
+        OS_Close(h);
+    }
+    return copy;
+}
+
+} // namespace
+
+bool PAIRS_Get(const CHostApp& host, const char* relative, PLUGIN_PAIR& pair) {
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    PATHNAME enabledPath;
+    PATHNAME disabledPath;
+    if (!CVantroDoc::IsSafeRelativePath(relative) ||
+        !PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_Join(enabledPath, enabledFolder, relative) ||
+        !PATHNAME_Join(disabledPath, disabledFolder, relative) ||
+        !PATHNAME_FileExists(enabledPath) || !PATHNAME_FileExists(disabledPath)) {
+        return false;
+    }
+    pair.relativePath = relative;
+    pair.enabled = CopyAt(enabledPath);
+    pair.disabled = CopyAt(disabledPath);
+    pair.identical = pair.enabled.size >= 0 && pair.enabled.size == pair.disabled.size &&
+                     RECOVERY_SameBytes(enabledPath, disabledPath);
+    return true;
+}
+
+std::vector<PLUGIN_PAIR> PAIRS_Find(const CVantroDoc& doc) {
+    std::vector<PLUGIN_PAIR> pairs;
+    for (const auto& entry : doc.m_MasterList) {
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(entry.value);
+        PLUGIN_PAIR pair;
+        if (pPlugIn != nullptr && PAIRS_Get(doc.Host(), pPlugIn->m_RelativePath.c_str(), pair)) {
+            pairs.push_back(std::move(pair));
+        }
+    }
+    return pairs;
+}
+
+TIDY_RESULT PAIRS_Tidy(const CVantroDoc& doc) {
+    TIDY_RESULT result;
+    const CHostApp& host = doc.Host();
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+        return result;
+    }
+    CSwitchMover mover(enabledFolder, disabledFolder);
+    for (PLUGIN_PAIR& pair : PAIRS_Find(doc)) {
+        if (!pair.identical) {
+            result.differ.push_back(std::move(pair));
+            continue;
+        }
+        // Only a copy that lies in the disabled folder through real folders
+        // is deleted, and only while the enabled copy is still there.
+        const bool removed = mover.Inside(pair.disabled.path.c_str(), false) &&
+                             mover.Inside(pair.enabled.path.c_str(), true) &&
+                             PATHNAME_FileExists(pair.enabled.path.c_str()) &&
+                             ZKL_VERIFY_TEXT(OS_DeleteFile(pair.disabled.path.c_str()),
+                                             "OS_DeleteFile(DisabledPlugIn)");
+        (removed ? result.removed : result.failed).push_back(std::move(pair));
+    }
+    return result;
+}

@@ -1,0 +1,371 @@
+#include "app/SwitchRecovery.h"
+
+#include "app/HostApp.h"
+#include "app/SwitchMove.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/os/Files.h"
+#include "lib/os/Find.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A move across file systems copies the file beside its destination first,
+// to "<name>.vhxtmp-" and twelve hexadecimal digits: the plug-in's name
+// that copy is of, or nullptr when name is not such a copy.
+std::string_view CopyOf(std::string_view name) {
+    static constexpr std::string_view kSuffix = ".vhxtmp-";
+    static constexpr std::size_t kDigits = 12;
+    if (name.size() <= kSuffix.size() + kDigits) {
+        return {};
+    }
+    const std::size_t at = name.size() - kDigits - kSuffix.size();
+    if (name.substr(at, kSuffix.size()) != kSuffix) {
+        return {};
+    }
+    for (const char c : name.substr(name.size() - kDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return {};
+        }
+    }
+    return name.substr(0, at);
+}
+
+// The temporary copies in one folder of the plug-ins the journal plans to
+// move (names: their file names there).
+void FindLeftovers(const std::string& folder, const std::set<std::string>& names,
+                   std::vector<std::string>& out) {
+    PATHNAME pattern;
+    if (!PATHNAME_Join(pattern, folder.c_str(), "*.vhxtmp-*")) {
+        return;
+    }
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return;
+    }
+    do {
+        const std::string_view of = CopyOf(data.name);
+        PATHNAME path;
+        if ((data.attributes & OS_ATTR_DIRECTORY) == 0 && !of.empty() &&
+            names.count(std::string(of)) != 0 && PATHNAME_Join(path, folder.c_str(), data.name)) {
+            out.emplace_back(path);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+}
+
+void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
+    switch (state) {
+    case RECOVERY_STATE::NotDone:
+        ++exam.notDone;
+        break;
+    case RECOVERY_STATE::Done:
+        ++exam.done;
+        break;
+    case RECOVERY_STATE::Interrupted:
+        ++exam.interrupted;
+        break;
+    case RECOVERY_STATE::Differ:
+        ++exam.differ;
+        break;
+    case RECOVERY_STATE::Missing:
+        ++exam.missing;
+        break;
+    case RECOVERY_STATE::Refused:
+        ++exam.refused;
+        break;
+    }
+}
+
+// Removes the leftovers and the journal: the end of a recovery.
+void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, CSwitchMover& mover,
+                 RECOVERY_RESULT& result) {
+    for (const std::string& leftover : exam.leftovers) {
+        // A temporary copy is never the only copy of a file: the move puts
+        // the copy in place before it removes the source.
+        if ((mover.Inside(leftover.c_str(), true) || mover.Inside(leftover.c_str(), false)) &&
+            ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
+            ++result.leftoversRemoved;
+        }
+    }
+    const std::string journal = JOURNAL_Path(host);
+    result.done = ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)") != 0;
+}
+
+// Removes the second copy of an interrupted move, when it lies inside its
+// folder. side: the folder that holds path (true: the plug-ins folder).
+bool RemoveCopy(CSwitchMover& mover, const std::string& path, bool side) {
+    return mover.Inside(path.c_str(), side) &&
+           ZKL_VERIFY_TEXT(OS_DeleteFile(path.c_str()), "OS_DeleteFile(copy)") != 0;
+}
+
+} // namespace
+
+const char* RECOVERY_StateName(RECOVERY_STATE state) {
+    switch (state) {
+    case RECOVERY_STATE::NotDone:
+        return "not done";
+    case RECOVERY_STATE::Done:
+        return "done";
+    case RECOVERY_STATE::Interrupted:
+        return "interrupted";
+    case RECOVERY_STATE::Differ:
+        return "in both folders, different";
+    case RECOVERY_STATE::Missing:
+        return "missing";
+    case RECOVERY_STATE::Refused:
+        return "refused";
+    }
+    return "?";
+}
+
+BOOL RECOVERY_SameBytes(const char* a, const char* b) {
+    OS_HFILE ha = OS_Open(a, OS_OPEN_READ);
+    if (ha == OS_HFILE_ERROR) {
+        return FALSE;
+    }
+    OS_HFILE hb = OS_Open(b, OS_OPEN_READ);
+    if (hb == OS_HFILE_ERROR) {
+        OS_Close(ha);
+        return FALSE;
+    }
+    bool same = OS_GetFileSize(ha) == OS_GetFileSize(hb) && OS_GetFileSize(ha) >= 0;
+    static constexpr unsigned long kChunk = 1 << 16;
+    std::string bufA(kChunk, '\0');
+    std::string bufB(kChunk, '\0');
+    while (same) {
+        const long na = OS_Read(ha, bufA.data(), kChunk);
+        const long nb = OS_Read(hb, bufB.data(), kChunk);
+        if (na < 0 || nb < 0 || na != nb ||
+            std::memcmp(bufA.data(), bufB.data(), static_cast<std::size_t>(na)) != 0) {
+            same = false;
+        } else if (na == 0) {
+            break;
+        }
+    }
+    OS_Close(ha);
+    OS_Close(hb);
+    return same ? TRUE : FALSE;
+}
+
+std::string RECOVERY_EXAMINATION::Target() const {
+    if (plan.uninstall) {
+        return "an uninstall";
+    }
+    return plan.setName.empty() ? "a switch" : "a switch to \"" + plan.setName + "\"";
+}
+
+std::string RECOVERY_EXAMINATION::Summary() const {
+    if (!present) {
+        return "no switch was interrupted";
+    }
+    if (!readable) {
+        return std::string(kJournalFileName) +
+               ", the journal of an interrupted switch, cannot be used: " + why +
+               ". Nothing is moved by it";
+    }
+    std::string text = Target() + " was interrupted: " + std::to_string(done) + " of " +
+                       std::to_string(moves.size()) + " moves made";
+    if (interrupted != 0) {
+        text += ", " + std::to_string(interrupted) + " cut off in the middle";
+    }
+    if (differ != 0) {
+        text += ", " + std::to_string(differ) + " in both folders with different bytes";
+    }
+    if (missing != 0) {
+        text += ", " + std::to_string(missing) + " in neither folder";
+    }
+    return text;
+}
+
+RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
+    RECOVERY_EXAMINATION exam;
+    const std::string journal = JOURNAL_Path(host);
+    if (journal.empty() || OS_GetEntryKind(journal.c_str()) == OS_ENTRY_NONE) {
+        return exam;
+    }
+    exam.present = true;
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+        exam.why = "the host's folders cannot be named";
+        return exam;
+    }
+    // Its size is looked at before it is read: a damaged or planted file of
+    // gigabytes is refused, not read into memory.
+    std::string bytes;
+    OS_FILE_INFO info;
+    OS_HFILE h = OS_GetEntryKind(journal.c_str()) == OS_ENTRY_OTHER
+                     ? OS_OpenRead(journal.c_str(), &info)
+                     : OS_HFILE_ERROR;
+    if (h == OS_HFILE_ERROR) {
+        exam.why = "it cannot be read";
+        return exam;
+    }
+    OS_Close(h);
+    if (info.size > static_cast<long long>(kJournalMaxBytes)) {
+        exam.why = "it is far larger than any journal this program writes";
+        return exam;
+    }
+    if (!OS_ReadWholeFile(journal.c_str(), bytes)) {
+        exam.why = "it cannot be read";
+        return exam;
+    }
+    std::string why;
+    if (!JOURNAL_Parse(bytes, exam.plan, why)) {
+        exam.why = why;
+        return exam;
+    }
+    // Only the two folders of this host are ever touched.
+    if (exam.plan.enabledFolder != enabledFolder || exam.plan.disabledFolder != disabledFolder) {
+        exam.why = "it was written for other folders (" + exam.plan.enabledFolder + ")";
+        exam.plan = JOURNAL_PLAN();
+        return exam;
+    }
+    exam.readable = true;
+
+    CSwitchMover mover(enabledFolder, disabledFolder);
+    // Folder -> the file names the plan moves into or out of it.
+    std::map<std::string, std::set<std::string>> folders;
+    exam.moves.reserve(exam.plan.moves.size());
+    for (const JOURNAL_MOVE& planned : exam.plan.moves) {
+        RECOVERY_MOVE move;
+        move.relativePath = planned.relativePath;
+        move.enable = planned.enable;
+        PATHNAME enabledPath;
+        PATHNAME disabledPath;
+        if (!PATHNAME_Join(enabledPath, enabledFolder, planned.relativePath.c_str()) ||
+            !PATHNAME_Join(disabledPath, disabledFolder, planned.relativePath.c_str())) {
+            move.state = RECOVERY_STATE::Refused;
+        } else {
+            move.from = planned.enable ? disabledPath : enabledPath;
+            move.to = planned.enable ? enabledPath : disabledPath;
+            if (!mover.Inside(enabledPath, true) || !mover.Inside(disabledPath, false)) {
+                move.state = RECOVERY_STATE::Refused;
+            } else {
+                const bool atFrom = PATHNAME_FileExists(move.from.c_str()) != 0;
+                const bool atTo = PATHNAME_FileExists(move.to.c_str()) != 0;
+                if (atFrom && atTo) {
+                    move.state = RECOVERY_SameBytes(move.from.c_str(), move.to.c_str())
+                                     ? RECOVERY_STATE::Interrupted
+                                     : RECOVERY_STATE::Differ;
+                } else {
+                    move.state = atTo     ? RECOVERY_STATE::Done
+                                 : atFrom ? RECOVERY_STATE::NotDone
+                                          : RECOVERY_STATE::Missing;
+                }
+                for (const char* path : {enabledPath, disabledPath}) {
+                    PATHNAME folder;
+                    PATHNAME name;
+                    if (PATHNAME_GetParentFolder(path, folder) &&
+                        PATHNAME_GetFileName(path, name)) {
+                        folders[folder].insert(name);
+                    }
+                }
+            }
+        }
+        Count(exam, move.state);
+        exam.moves.push_back(std::move(move));
+    }
+    for (const auto& [folder, names] : folders) {
+        FindLeftovers(folder, names, exam.leftovers);
+    }
+    return exam;
+}
+
+RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION& exam) {
+    RECOVERY_RESULT result;
+    if (!exam.present || !exam.readable) {
+        return result;
+    }
+    CSwitchMover mover(exam.plan.enabledFolder.c_str(), exam.plan.disabledFolder.c_str());
+    mover.SetMakeEnabledFolders(exam.plan.uninstall);
+    for (const RECOVERY_MOVE& move : exam.moves) {
+        switch (move.state) {
+        case RECOVERY_STATE::NotDone:
+            if (mover.Move(move.from.c_str(), move.to.c_str(), move.enable)) {
+                ++result.moved;
+            } else {
+                result.failed.push_back(move.relativePath);
+            }
+            break;
+        case RECOVERY_STATE::Interrupted:
+            // The copy is whole at its new place: the move is completed by
+            // removing the source.
+            if (RemoveCopy(mover, move.from, !move.enable)) {
+                ++result.copiesRemoved;
+            } else {
+                result.failed.push_back(move.relativePath);
+            }
+            break;
+        case RECOVERY_STATE::Differ:
+            result.differ.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::Missing:
+            result.missing.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::Refused:
+            result.failed.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::Done:
+            break;
+        }
+    }
+    EndRecovery(host, exam, mover, result);
+    return result;
+}
+
+RECOVERY_RESULT RECOVERY_Undo(const CHostApp& host, const RECOVERY_EXAMINATION& exam) {
+    RECOVERY_RESULT result;
+    if (!exam.present || !exam.readable) {
+        return result;
+    }
+    CSwitchMover mover(exam.plan.enabledFolder.c_str(), exam.plan.disabledFolder.c_str());
+    // A file goes back into the folder it came from, which was there before
+    // the switch: when it has gone since, it is made again (inside only).
+    mover.SetMakeEnabledFolders(true);
+    for (const RECOVERY_MOVE& move : exam.moves) {
+        switch (move.state) {
+        case RECOVERY_STATE::Done:
+            if (mover.Move(move.to.c_str(), move.from.c_str(), !move.enable)) {
+                ++result.moved;
+            } else {
+                result.failed.push_back(move.relativePath);
+            }
+            break;
+        case RECOVERY_STATE::Interrupted:
+            // The source is still whole at its old place: the new copy goes.
+            if (RemoveCopy(mover, move.to, move.enable)) {
+                ++result.copiesRemoved;
+            } else {
+                result.failed.push_back(move.relativePath);
+            }
+            break;
+        case RECOVERY_STATE::Differ:
+            result.differ.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::Missing:
+            result.missing.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::Refused:
+            result.failed.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::NotDone:
+            break;
+        }
+    }
+    EndRecovery(host, exam, mover, result);
+    return result;
+}
+
+BOOL RECOVERY_Discard(const CHostApp& host) {
+    const std::string journal = JOURNAL_Path(host);
+    return !journal.empty() && JOURNAL_Remove(journal.c_str());
+}

@@ -1,0 +1,320 @@
+#include "app/VantroDlgModel.h"
+
+#include "app/GlobalSetsModel.h"
+#include "app/HostApp.h"
+#include "app/HostSession.h"
+#include "app/PlugInSet.h"
+#include "app/VantroDoc.h"
+#include "app/VantroHXDlg.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Paths.h"
+
+std::string DLG_MasterChangedText(const std::string& displayPath) {
+    return displayPath +
+           " was changed by another program after Vantro HX read it.\n\n"
+           "Replace it with the sets shown here? No keeps the file as the other program "
+           "wrote it.";
+}
+
+namespace {
+
+// The examination's sentence as the start of a message.
+std::string Sentence(const std::string& text) {
+    std::string sentence = text;
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    }
+    return sentence + ".";
+}
+
+void Count(std::string& text, std::size_t n, const char* what) {
+    if (n != 0) {
+        text += "\n" + std::to_string(n) + (n == 1 ? " plug-in " : " plug-ins ") + what;
+    }
+}
+
+} // namespace
+
+std::string DLG_RecoveryQuestion(const RECOVERY_EXAMINATION& exam) {
+    return Sentence(exam.Summary()) +
+           "\n\nFinish it now? Yes makes the moves that are still to be made, No puts every "
+           "plug-in back where it was before, Cancel leaves the files as they are for now "
+           "(Vantro HX then switches no set until it is settled).";
+}
+
+std::string DLG_DiscardQuestion(const RECOVERY_EXAMINATION& exam) {
+    return Sentence(exam.Summary()) +
+           "\n\nRemove it? The plug-ins stay where they are now; No keeps it (Vantro HX then "
+           "switches no set).";
+}
+
+std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result) {
+    std::string text;
+    Count(text, result.differ.size(), "lie in both folders with different contents: both are kept");
+    Count(text, result.missing.size(), "are in neither folder");
+    Count(text, result.failed.size(), "could not be moved and stay where they are");
+    if (!result.done) {
+        text += "\nThe journal " + std::string(kJournalFileName) + " could not be removed.";
+    }
+    return text.empty() ? text : "Some plug-ins need a look:" + text;
+}
+
+IMPLEMENT_DYNAMIC(CVantroDlgModel, CCmdTarget)
+
+BEGIN_COMMAND_MAP(CVantroDlgModel, CCmdTarget)
+ON_COMMAND(ID_FILE_SAVE, OnSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateAlways)
+ON_COMMAND(ID_BASE_SETS, OnBaseSets)
+ON_UPDATE_COMMAND_UI(ID_BASE_SETS, OnUpdateAlways)
+ON_COMMAND(ID_APP_EXIT, OnExit)
+ON_UPDATE_COMMAND_UI(ID_APP_EXIT, OnUpdateAlways)
+ON_COMMAND(ID_APP_ABOUT, OnAbout)
+ON_UPDATE_COMMAND_UI(ID_APP_ABOUT, OnUpdateAlways)
+ON_COMMAND(IDB_FILE_MENU_BUTTON, OnFileButton)
+ON_COMMAND(IDB_SET_MENU_BUTTON, OnEditButton)
+ON_COMMAND(IDC_HOST_ICON, OnHostIcon)
+ON_COMMAND(IDC_HELP_BUTTON, OnHelp)
+ON_COMMAND(DLG_IDOK, OnOK)
+ON_COMMAND(DLG_IDCANCEL, OnCancel)
+END_COMMAND_MAP()
+
+CVantroDlgModel::CVantroDlgModel(CHostSession& session)
+    : m_Session(session), m_dwWriterWait(CHostSession::kWriterWaitMs) {
+    m_List.Attach(nullptr, nullptr, this, this);
+}
+
+CVantroDoc& CVantroDlgModel::Doc() const {
+    return m_Session.Doc();
+}
+
+CVantroDlgModel::~CVantroDlgModel() = default;
+
+void CVantroDlgModel::Attach(IVantroDlgView* pView, ISetListView* pListView,
+                             ISetClipboard* pClipboard) {
+    m_pView = pView;
+    m_List.Attach(pListView, pClipboard, this, this);
+}
+
+void CVantroDlgModel::AfterLoad() {
+    m_List.SetDocument(&Doc());
+    m_List.FillFromList(Doc().m_Sets);
+    m_List.ClearModified();
+    m_bModified = FALSE;
+    m_Stamp = MASTERSTAMP_Take(Doc().GetMasterPath());
+}
+
+BOOL CVantroDlgModel::IsModified() const {
+    return m_bModified || m_List.IsModified() ? TRUE : FALSE;
+}
+
+BOOL CVantroDlgModel::MasterFileChanged() const {
+    return MASTERSTAMP_Changed(m_Stamp, Doc().GetMasterPath()) ? TRUE : FALSE;
+}
+
+BOOL CVantroDlgModel::Save() {
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE; // another writer has the host: the user was told
+    }
+    CVantroDoc& doc = Doc();
+    const std::string path = Doc().GetMasterPath();
+    if (!path.empty() && !doc.m_bLoadIncomplete && MasterFileChanged() &&
+        AfxMessageBox(DLG_MasterChangedText(OS_ToNativePath(path.c_str())),
+                      MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+        return FALSE;
+    }
+    m_List.CollectSets(doc.m_Sets);
+    if (!doc.SaveMaster()) {
+        return FALSE;
+    }
+    m_bModified = FALSE;
+    m_List.ClearModified();
+    m_Stamp = MASTERSTAMP_Take(path);
+    return TRUE;
+}
+
+BOOL CVantroDlgModel::TranslateKey(UINT vkey, BYTE modifiers) {
+    const UINT nCmd = PROGRAM_TranslateKey(vkey, modifiers);
+    if (nCmd == 0) {
+        return FALSE;
+    }
+    // Through the Edit button: to the sets list, which hands on what it
+    // does not handle to this window's own commands.
+    m_List.OnCommand(nCmd);
+    return TRUE;
+}
+
+BOOL CVantroDlgModel::QueryEnd() {
+    if (!IsModified()) {
+        return TRUE;
+    }
+    switch (AfxMessageBox(DLG_SAVE_CHANGES_TEXT, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return Save();
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CVantroDlgModel::End(int nResult) {
+    if (m_pView != nullptr) {
+        m_pView->EndDialog(nResult);
+    }
+}
+
+void CVantroDlgModel::OnSave() {
+    Save();
+}
+
+void CVantroDlgModel::OnBaseSets() {
+    if (m_pView == nullptr) {
+        return;
+    }
+    CGlobalSetsModel dialog(&Doc());
+    if (m_pView->RunBaseSetsDialog(dialog) == static_cast<int>(DLG_IDOK) && dialog.IsModified()) {
+        m_bModified = TRUE;
+    }
+}
+
+void CVantroDlgModel::OnExit() {
+    if (QueryEnd()) {
+        End(DLG_IDCANCEL);
+    }
+}
+
+void CVantroDlgModel::OnAbout() {
+    if (m_pView != nullptr) {
+        m_pView->RunAboutBox();
+    }
+}
+
+void CVantroDlgModel::OnFileButton() {
+    if (m_pView != nullptr) {
+        m_pView->PopUpMenu(IDR_FILE_MENU, IDB_FILE_MENU_BUTTON);
+    }
+}
+
+void CVantroDlgModel::OnEditButton() {
+    if (m_pView != nullptr) {
+        m_pView->PopUpMenu(IDR_SET_MENU, IDB_SET_MENU_BUTTON);
+    }
+}
+
+void CVantroDlgModel::OnHostIcon() {
+    Doc().Host().LaunchHost(nullptr);
+}
+
+void CVantroDlgModel::OnHelp() {
+    if (m_pView != nullptr) {
+        m_pView->ShowHelp();
+    }
+}
+
+void CVantroDlgModel::OnOK() {
+    if (Save()) {
+        End(DLG_IDOK);
+    }
+}
+
+void CVantroDlgModel::OnCancel() {
+    OnExit();
+}
+
+void CVantroDlgModel::OnUpdateAlways(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+}
+
+void CVantroDlgModel::TakeRecovery() {
+    m_Recovery = m_Session.Recovery();
+}
+
+BOOL CVantroDlgModel::OfferRecovery() {
+    if (!m_Recovery.present) {
+        return TRUE;
+    }
+    const BOOL bReadable = m_Recovery.readable ? TRUE : FALSE;
+    const int answer =
+        bReadable
+            ? AfxMessageBox(DLG_RecoveryQuestion(m_Recovery), MB_YESNOCANCEL | MB_ICONQUESTION)
+            : AfxMessageBox(DLG_DiscardQuestion(m_Recovery), MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES && !(bReadable && answer == IDNO)) {
+        return FALSE;
+    }
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE;
+    }
+    CHostApp& host = Doc().Host();
+    // Under the lock the disk may have moved on: examine it again.
+    const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host);
+    if (!exam.present) {
+        m_Recovery = exam;
+        return TRUE;
+    }
+    if (!bReadable || !exam.readable) {
+        if (!exam.readable) {
+            RECOVERY_Discard(host);
+        }
+    } else {
+        if (!host.CanSwitchSets()) {
+            return FALSE;
+        }
+        if (m_pView != nullptr) {
+            m_pView->BeginWaitCursor();
+        }
+        const RECOVERY_RESULT result =
+            answer == IDYES ? RECOVERY_Finish(host, exam) : RECOVERY_Undo(host, exam);
+        if (answer == IDYES && exam.plan.uninstall) {
+            // A finished uninstall ends as the uninstall does.
+            UNINSTALL_RESULT end;
+            end.failed = static_cast<int>(result.failed.size() + result.differ.size());
+            EndUninstall(Doc(), end);
+        }
+        if (m_pView != nullptr) {
+            m_pView->EndWaitCursor();
+        }
+        const std::string text = DLG_RecoveryResultText(result);
+        if (!text.empty()) {
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_Recovery = RECOVERY_Examine(host);
+    return m_Recovery.present ? FALSE : TRUE;
+}
+
+BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
+    if (!OfferRecovery()) {
+        return FALSE; // an interrupted switch is to be settled first
+    }
+    CHostWriteScope lock(m_Session, m_dwWriterWait);
+    if (!lock.IsHeld()) {
+        return FALSE;
+    }
+    // The set resolves and switches against the program's one document and
+    // host: this window's.
+    CVantroDoc::Current = &Doc();
+    CHostApp::Current = &Doc().Host();
+    if (m_pView != nullptr) {
+        m_pView->BeginWaitCursor();
+    }
+    const BOOL ok = set.SwitchToSet();
+    if (m_pView != nullptr) {
+        m_pView->EndWaitCursor();
+    }
+    return ok;
+}
+
+BOOL CVantroDlgModel::SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles) {
+    SwitchToSet(set);
+    return Doc().Host().LaunchHost(pFiles);
+}
+
+BOOL CVantroDlgModel::OnCommand(UINT nID) {
+    return m_List.OnCommand(nID) || CCmdTarget::OnCommand(nID);
+}
+
+BOOL CVantroDlgModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
+    return m_List.OnUpdateCommand(nID, pCmdUI) || CCmdTarget::OnUpdateCommand(nID, pCmdUI);
+}
