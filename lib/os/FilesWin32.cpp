@@ -409,18 +409,6 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
 
 // ---- Times -----------------------------------------------------------------
 
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
-        return -1;
-    }
-    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
-                                  d.nFileSizeLow);
-}
-
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
     if (Bad(path) || out == nullptr) {
         return FALSE;
@@ -591,19 +579,46 @@ BOOL OS_Close(OS_HFILE h) {
     return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
 }
 
-BOOL OS_StandardErrorIsTerminal() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) ? TRUE : FALSE;
+long long OS_GetFileSizeAt(const char* path) {
+    if (Bad(path)) {
+        return -1;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
+        return -1;
+    }
+    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
+                                  d.nFileSizeLow);
 }
 
-// A folder's entries reach the disk with the files' own writes on Windows
-// (MOVEFILE_WRITE_THROUGH, FlushFileBuffers): there is nothing more to flush.
+BOOL OS_StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) ? TRUE
+                                                                                         : FALSE;
+}
+
 BOOL OS_FlushFolder(const char* path) {
     if (Bad(path)) {
         return FALSE;
     }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) && IsFolder(d.dwFileAttributes)
-               ? TRUE
-               : FALSE;
+    HANDLE h = ossys::Create(OS_ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (h == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    bool ok = !OS_FaultCheck(OsOp::Flush);
+    // Where the file system does not flush a folder by its handle, its
+    // entries are already kept by its journal.
+    if (ok && !::FlushFileBuffers(h)) {
+        const DWORD err = ::GetLastError();
+        ok = err == ERROR_ACCESS_DENIED || err == ERROR_INVALID_FUNCTION ||
+             err == ERROR_INVALID_PARAMETER;
+        if (!ok) {
+            ossys::Fail();
+        }
+    }
+    SaveErrno keep;
+    ossys::Close(h);
+    return ok ? TRUE : FALSE;
 }

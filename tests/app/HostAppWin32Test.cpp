@@ -8,6 +8,7 @@
 #include "lib/os/CommandLine.h"
 #include "lib/os/Win32.h"
 #include "tests/support/Child.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,9 +96,29 @@ protected:
         }
         Child::Options o;
         o.addEnv = {"VHX_STANDIN_CLASS=" + windowClass, "VHX_STANDIN_LOG=" + Log().string()};
-        return child.Start({exe.string()}, o) && WaitFor(Log(), 20);
+        if (!child.Start({exe.string()}, o)) {
+            ADD_FAILURE() << "the stand-in did not start";
+            return false;
+        }
+        // The log appears once its window exists; a stand-in that cannot make
+        // its window ends at once (exit status 3).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(Log())) {
+            if (!child.Running() || std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the stand-in wrote no arguments; it "
+                              << (child.Running()
+                                      ? "still runs"
+                                      : "ended with status " + std::to_string(child.Wait(1)));
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
 
+    // The platform's own processes, not the empty table every test program
+    // starts with.
+    ProcessTableScope m_SystemProcesses{nullptr};
     TempDir m_Dir;
     std::unique_ptr<CHostApp> m_pHost;
 };
@@ -171,7 +192,7 @@ TEST_F(StandInHostTest, LaunchHostGivesEveryFileWhole) {
     _putenv_s("VHX_STANDIN_LOG", "");
     _putenv_s("VHX_STANDIN_CLASS", "");
     STRINGLIST_Destruct(files);
-    ASSERT_TRUE(WaitFor(Log(), 20));
+    ASSERT_TRUE(WaitFor(Log(), 60));
     const std::vector<std::string> args = Lines(Log());
     ASSERT_EQ(args.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) {

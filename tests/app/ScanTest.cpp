@@ -96,6 +96,7 @@ TEST(StartUpScan, CaseDuplicatesDoNotMakeEveryStartRefresh) {
     }
 }
 
+#ifndef _WIN32 // such names cannot be made on Windows
 // On POSIX a name may hold what no Windows name can: such files are not
 // taken up (a backslash would make "..\\..\\outside" a way out of the
 // host), and the document counts them.
@@ -123,5 +124,6 @@ TEST(StartUpScan, NamesWindowsCannotHoldAreNotTakenUp) {
     EXPECT_EQ(doc.m_nNamesPassedOver, 4u);
     EXPECT_NE(out.find("Blur: Soft.8bf"), std::string::npos) << out;
 }
+#endif
 
 } // namespace

@@ -376,6 +376,7 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
     EXPECT_EQ(SnapshotFolders(host), before);
 }
 
+#ifndef _WIN32 // symbolic links
 TEST_F(SwitchJournalTest, RecoveryMovesNothingThroughALink) {
     // A sub-folder of the plug-ins folder that is a link to a folder
     // outside the host: a planned move below it is refused both ways, and
@@ -405,6 +406,7 @@ TEST_F(SwitchJournalTest, RecoveryMovesNothingThroughALink) {
         EXPECT_FALSE(host.Dir().Exists("Plug-ins (disabled)/Linked/x.8bf"));
     }
 }
+#endif
 
 TEST_F(SwitchJournalTest, PairsInBothFoldersAreShownAndTidiedWhenIdentical) {
     PlugInOptions o;

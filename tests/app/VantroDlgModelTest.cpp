@@ -442,6 +442,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     EXPECT_TRUE(none.OnOK());
 }
 
+#ifndef _WIN32 // the host started through Wine (Windows: HostAppWin32Test)
 // $WINE set to a script that writes its arguments, NUL-terminated, to a
 // file: a stand-in for the host that records how it was started.
 class RecordingWine {
@@ -550,5 +551,6 @@ TEST_F(DropTest, ARunningHostRefusesTheSwitchAndTheStart) {
                                       "Adobe Photoshop is currently running.  Cannot switch sets.",
                                       "Adobe Photoshop is already running."}));
 }
+#endif
 
 } // namespace

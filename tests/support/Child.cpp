@@ -83,6 +83,10 @@ bool Child::Started() const {
     return m_hProcess != nullptr;
 }
 
+bool Child::Running() const {
+    return Started() && ::WaitForSingleObject(static_cast<HANDLE>(m_hProcess), 0) == WAIT_TIMEOUT;
+}
+
 bool Child::Start(const std::vector<std::string>& argv, const Options& options) {
     if (argv.empty() || Started()) {
         return false;
@@ -170,6 +174,16 @@ std::string BuiltProgram(const std::string& relative) {
 
 bool Child::Started() const {
     return m_Pid > 0;
+}
+
+bool Child::Running() const {
+    // A child that has ended but is not waited for yet still has its id.
+    if (!Started()) {
+        return false;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 bool Child::Start(const std::vector<std::string>& argv, const Options& options) {

@@ -26,6 +26,8 @@ public:
     // Starts argv[0] with the arguments argv[1...]. False when it could not start.
     bool Start(const std::vector<std::string>& argv, const Options& options);
     bool Started() const;
+    // Whether the started child has not ended yet (it is not waited for).
+    bool Running() const;
     // The exit status once the child has ended: its exit code, or 128 + the
     // signal that ended it (POSIX); a child killed here ends with 137. -1
     // when it still runs after timeoutSeconds (it is then killed: 137).
