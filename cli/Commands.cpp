@@ -139,7 +139,7 @@ std::string Shown(std::string_view text) {
 // A path or name holds something no Windows name can hold: in the Windows
 // form the program works in, it cannot be expressed.
 bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
-    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().c_str())) {
+    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().string().c_str())) {
         return false;
     }
     std::cerr << "vantrohx: " << Shown(given)

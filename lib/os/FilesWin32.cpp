@@ -407,16 +407,6 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return OS_ENTRY_OTHER;
 }
 
-BOOL OS_ReplaceFile(const char* from, const char* to) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    return ossys::Move(OS_ToNativePath(from).c_str(), OS_ToNativePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? TRUE
-               : FALSE;
-}
-
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
@@ -587,4 +577,23 @@ BOOL OS_Flush(OS_HFILE h) {
 
 BOOL OS_Close(OS_HFILE h) {
     return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
+}
+
+long long OS_GetFileSizeAt(const char* path) {
+    if (Bad(path)) {
+        return -1;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
+        return -1;
+    }
+    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
+                                  d.nFileSizeLow);
+}
+
+BOOL OS_StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) ? TRUE
+                                                                                         : FALSE;
 }

@@ -196,3 +196,8 @@ BOOL OS_FindClose(OS_HFIND h) {
     delete h;
     return ok ? TRUE : FALSE;
 }
+
+unsigned long long OS_FindPassedOverCount() {
+    // Every name the platform lists is a Windows name: none is passed over.
+    return 0;
+}

@@ -31,3 +31,8 @@ bool OS_ToNativePathInto(const char* winPath, char* out, std::size_t size) {
 std::string OS_FromNativePath(const char* nativePath) {
     return OS_ToNativePath(nativePath);
 }
+
+bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    // A native path is a Windows path here.
+    return nativePath != nullptr;
+}

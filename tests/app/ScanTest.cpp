@@ -69,6 +69,7 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
     EXPECT_EQ(found, expected);
 }
 
+#ifndef _WIN32 // such names cannot be made on Windows
 // On POSIX a name may hold what no Windows name can: such files are not
 // taken up (a backslash would make "..\\..\\outside" a way out of the
 // host), and the document counts them.
@@ -96,5 +97,6 @@ TEST(StartUpScan, NamesWindowsCannotHoldAreNotTakenUp) {
     EXPECT_EQ(doc.m_nNamesPassedOver, 4u);
     EXPECT_NE(out.find("Blur: Soft.8bf"), std::string::npos) << out;
 }
+#endif
 
 } // namespace
