@@ -1,4 +1,7 @@
-// Files written beside their target and put in place when complete, on Windows.
+// Files written whole and put in place only when complete, on Windows: a
+// temporary file beside the target (CREATE_NEW, never an existing name),
+// flushed, closed, then moved onto the target (MOVEFILE_REPLACE_EXISTING
+// and MOVEFILE_WRITE_THROUGH), or put in place without replacing (no flags).
 #include "lib/os/FileWriter.h"
 
 #include "lib/os/Files.h"
@@ -6,18 +9,14 @@
 #include "lib/os/SysWin32.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <random>
 
 namespace {
 
 constexpr const char* kTempSuffix = ".vhxtmp";
-
-// How often a fresh random name is tried before giving up.
 constexpr int kTempAttempts = 16;
 
-// Keeps errno across clean-up calls.
 class SaveErrno {
 public:
     SaveErrno() : m_Err(errno) {}
@@ -29,20 +28,15 @@ private:
     int m_Err;
 };
 
-HANDLE ToHandle(OS_HFILE h) {
-    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(h));
-}
-
-OS_HFILE FromHandle(HANDLE h) {
-    return static_cast<OS_HFILE>(reinterpret_cast<intptr_t>(h));
+OS_HFILE ToHFile(HANDLE h) {
+    return h == INVALID_HANDLE_VALUE ? OS_HFILE_ERROR
+                                     : static_cast<OS_HFILE>(reinterpret_cast<intptr_t>(h));
 }
 
 HANDLE CreateExclusive(const std::string& native) {
-    return ossys::Create(native.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
+    return ossys::Create(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
 }
 
-// Makes the temporary file of target: the fixed name (after removing what a
-// killed writer left there), or a fresh random one.
 HANDLE CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
     if ((flags & OS_NEWFILE_FIXED_TEMP) != 0) {
         temp = target + kTempSuffix;
@@ -76,34 +70,40 @@ HANDLE CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
 } // namespace
 
 BOOL OS_BeginNewFile(const char* path, DWORD flags, OS_NEW_FILE* file) {
-    if (file == nullptr || path == nullptr || *path == '\0') {
+    if (file == nullptr) {
         errno = EINVAL;
         return FALSE;
     }
     *file = OS_NEW_FILE{};
-    file->flags = flags;
-    file->target = OS_ToNativePath(path);
-    if (file->target.empty() || file->target.back() == '\\') {
-        errno = EINVAL;
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
         return FALSE;
     }
-    WIN32_FILE_ATTRIBUTE_DATA old;
-    if ((flags & OS_NEWFILE_NO_REPLACE) == 0 && ossys::Attributes(file->target.c_str(), &old)) {
-        if ((old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            errno = EISDIR;
-            return FALSE;
-        }
-        if ((old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            errno = EACCES; // a read-only target is not replaced behind its back
-            return FALSE;
+    file->target = OS_ToNativePath(path);
+    file->flags = flags;
+    if ((flags & OS_NEWFILE_NO_REPLACE) == 0) {
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        if (ossys::Attributes(file->target.c_str(), &d)) {
+            if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                errno = EISDIR;
+                return FALSE;
+            }
+            // A file that cannot be written (read-only, or held without
+            // sharing) is not replaced behind its protection.
+            HANDLE old = ossys::Create(file->target.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING);
+            if (old == INVALID_HANDLE_VALUE) {
+                return FALSE;
+            }
+            ossys::Close(old);
         }
     }
     HANDLE h = CreateTemp(file->target, flags, file->temp);
     if (h == INVALID_HANDLE_VALUE) {
-        file->temp.clear();
         return FALSE;
     }
-    file->h = FromHandle(h);
+    file->h = ToHFile(h);
     return TRUE;
 }
 
@@ -114,16 +114,16 @@ BOOL OS_CommitNewFile(OS_NEW_FILE* file) {
     }
     bool ok = true;
     if (file->h != OS_HFILE_ERROR) {
-        ok = ossys::Flush(ToHandle(file->h));
-        const bool closed = ossys::Close(ToHandle(file->h));
+        ok = OS_Flush(file->h) != FALSE;
+        const BOOL closed = OS_Close(file->h);
         file->h = OS_HFILE_ERROR;
         ok = ok && closed;
     }
     if (ok) {
-        const DWORD how = (file->flags & OS_NEWFILE_NO_REPLACE) != 0
-                              ? MOVEFILE_WRITE_THROUGH
-                              : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-        ok = ossys::Move(file->temp.c_str(), file->target.c_str(), how);
+        ok = (file->flags & OS_NEWFILE_NO_REPLACE) != 0
+                 ? ossys::Move(file->temp.c_str(), file->target.c_str(), 0)
+                 : ossys::Move(file->temp.c_str(), file->target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) {
         SaveErrno keep;
@@ -140,7 +140,7 @@ void OS_AbandonNewFile(OS_NEW_FILE* file) {
     }
     SaveErrno keep;
     if (file->h != OS_HFILE_ERROR) {
-        ossys::Close(ToHandle(file->h));
+        OS_Close(file->h);
         file->h = OS_HFILE_ERROR;
     }
     if (!file->temp.empty()) {
@@ -154,11 +154,9 @@ BOOL OS_WriteFileReplacing(const char* path, const std::string& bytes, DWORD fla
     if (!OS_BeginNewFile(path, flags, &file)) {
         return FALSE;
     }
-    if (!bytes.empty() && ossys::WriteAll(ToHandle(file.h), bytes.data(), bytes.size()) !=
-                              static_cast<long>(bytes.size())) {
-        if (errno == 0) {
-            errno = EIO;
-        }
+    if (!bytes.empty() &&
+        OS_Write(file.h, bytes.data(), static_cast<unsigned long>(bytes.size())) !=
+            static_cast<long>(bytes.size())) {
         OS_AbandonNewFile(&file);
         return FALSE;
     }

@@ -409,18 +409,6 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
 
 // ---- Times -----------------------------------------------------------------
 
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
-        return -1;
-    }
-    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
-                                  d.nFileSizeLow);
-}
-
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
     if (Bad(path) || out == nullptr) {
         return FALSE;
@@ -591,19 +579,21 @@ BOOL OS_Close(OS_HFILE h) {
     return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
 }
 
-BOOL OS_StandardErrorIsTerminal() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) ? TRUE : FALSE;
-}
-
-// A folder's entries reach the disk with the files' own writes on Windows
-// (MOVEFILE_WRITE_THROUGH, FlushFileBuffers): there is nothing more to flush.
-BOOL OS_FlushFolder(const char* path) {
+long long OS_GetFileSizeAt(const char* path) {
     if (Bad(path)) {
-        return FALSE;
+        return -1;
     }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) && IsFolder(d.dwFileAttributes)
-               ? TRUE
-               : FALSE;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
+        return -1;
+    }
+    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
+                                  d.nFileSizeLow);
+}
+
+BOOL OS_StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) ? TRUE
+                                                                                         : FALSE;
 }

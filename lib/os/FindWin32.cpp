@@ -197,7 +197,7 @@ BOOL OS_FindClose(OS_HFIND h) {
     return ok ? TRUE : FALSE;
 }
 
-// Every name a Windows folder lists is a name Windows can hold.
 unsigned long long OS_FindPassedOverCount() {
+    // Every name the platform lists is a Windows name: none is passed over.
     return 0;
 }

@@ -1,5 +1,6 @@
-// Locks between processes on Windows: LockFileEx on the lock file, opened
-// with a handle that started programs do not inherit.
+// Locks between processes on Windows: LockFileEx (exclusive, whole file) on
+// a handle that no started program inherits. The lock ends with the handle,
+// or with the process however it ends.
 #include "lib/os/Lock.h"
 
 #include "lib/os/Paths.h"
@@ -11,31 +12,8 @@
 
 namespace {
 
-// How long a waiting taker sleeps between two tries.
-constexpr auto kRetryPause = std::chrono::milliseconds(25);
-
 HANDLE ToHandle(std::intptr_t h) {
     return reinterpret_cast<HANDLE>(h);
-}
-
-// Whether the open file is still the one at path (it was not removed or
-// replaced while this process waited for its lock).
-bool IsStillAt(HANDLE h, const char* native) {
-    BY_HANDLE_FILE_INFORMATION held;
-    if (!::GetFileInformationByHandle(h, &held)) {
-        return false;
-    }
-    HANDLE other = ::CreateFileW(ossys::Wide(native).c_str(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (other == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION named;
-    const bool ok = ::GetFileInformationByHandle(other, &named) != 0;
-    ::CloseHandle(other);
-    return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
 }
 
 } // namespace
@@ -45,34 +23,35 @@ OS_LOCK_RESULT OS_TakeLock(const char* path, DWORD waitMs, OS_LOCK* lock) {
         errno = EINVAL;
         return OS_LOCK_FAILED;
     }
-    OS_ReleaseLock(lock);
+    lock->handle = -1;
     const std::string native = OS_ToNativePath(path);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (ossys::Attributes(native.c_str(), &d) &&
+        (d.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        errno = EISDIR; // a folder or a link is never the lock file
+        return OS_LOCK_FAILED;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        // A reparse point planted under the lock's name is opened itself,
-        // never followed, and then refused.
-        HANDLE h = ossys::Create(native.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+        // Shared for reading, writing and deletion: the lock is the byte
+        // range, not the opening, and the file may be removed under it.
+        HANDLE h =
+            ossys::Create(native.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
         if (h == INVALID_HANDLE_VALUE) {
             return OS_LOCK_FAILED;
         }
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(h, &info) ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-                0) {
-            ::CloseHandle(h);
-            errno = EINVAL;
-            return OS_LOCK_FAILED;
-        }
-        OVERLAPPED at = {};
-        if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            if (IsStillAt(h, native.c_str())) {
-                lock->handle = reinterpret_cast<std::intptr_t>(h);
-                return OS_LOCK_TAKEN;
+        OVERLAPPED whole{};
+        if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                         MAXDWORD, &whole)) {
+            // Taken; but when the file was removed meanwhile (by a holder
+            // cleaning up), the lock is on a file no one else finds.
+            if (!ossys::Attributes(native.c_str(), &d)) {
+                ::CloseHandle(h);
+                continue;
             }
-            ::CloseHandle(h);
-            continue;
+            lock->handle = reinterpret_cast<std::intptr_t>(h);
+            return OS_LOCK_TAKEN;
         }
         const DWORD err = ::GetLastError();
         ::CloseHandle(h);
@@ -80,10 +59,10 @@ OS_LOCK_RESULT OS_TakeLock(const char* path, DWORD waitMs, OS_LOCK* lock) {
             errno = ossys::ErrnoFor(err);
             return OS_LOCK_FAILED;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= end) {
             return OS_LOCK_BUSY;
         }
-        std::this_thread::sleep_for(kRetryPause);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -91,22 +70,17 @@ void OS_ReleaseLock(OS_LOCK* lock) {
     if (lock == nullptr || lock->handle == -1) {
         return;
     }
-    ::CloseHandle(ToHandle(lock->handle));
+    HANDLE h = ToHandle(lock->handle);
+    OVERLAPPED whole{};
+    ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
+    ::CloseHandle(h);
     lock->handle = -1;
 }
 
 BOOL OS_UnlockAndRemove(const char* path, OS_LOCK* lock) {
-    if (lock == nullptr || lock->handle == -1 || path == nullptr) {
-        OS_ReleaseLock(lock);
-        return FALSE;
-    }
-    const std::string native = OS_ToNativePath(path);
-    // Only the file this lock is held on is removed, never another one put
-    // under its name (opened with delete sharing, it goes at once).
-    bool removed = false;
-    if (IsStillAt(ToHandle(lock->handle), native.c_str())) {
-        removed = ossys::Delete(native.c_str());
-    }
+    const bool removed = path != nullptr && ossys::Delete(OS_ToNativePath(path).c_str());
+    const int err = errno;
     OS_ReleaseLock(lock);
+    errno = err;
     return removed ? TRUE : FALSE;
 }

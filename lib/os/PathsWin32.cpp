@@ -32,7 +32,7 @@ std::string OS_FromNativePath(const char* nativePath) {
     return OS_ToNativePath(nativePath);
 }
 
-// Every path of the platform's own is a Windows path.
 bool OS_NativePathHasWindowsForm(const char* nativePath) {
+    // A native path is a Windows path here.
     return nativePath != nullptr;
 }

@@ -14,8 +14,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+
+struct OS_STARTED_PROGRAM::State {
+    HANDLE process = nullptr;
+    ~State() {
+        if (process != nullptr) {
+            ::CloseHandle(process);
+        }
+    }
+};
 
 namespace {
+
+std::mutex g_TableLock;
+std::string g_Table; // empty: the system's processes
+
+// The loaders that run a Windows program under Wine (the fake tables of the
+// tests are laid out as /proc of a POSIX machine).
+bool IsWineLoader(const std::string& name) {
+    for (const char* loader : {"wine", "wine64", "wine-preloader", "wine64-preloader"}) {
+        if (OS_CompareNoCase(name.c_str(), loader) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string FileNamePart(const std::string& path) {
     const std::size_t sep = path.find_last_of("\\/");
@@ -24,13 +48,71 @@ std::string FileNamePart(const std::string& path) {
 
 } // namespace
 
-BOOL OS_IsProgramRunning(const char* exeFileName) {
-    if (exeFileName == nullptr || *exeFileName == '\0') {
+void OS_SetProcessTable(const char* nativeFolder) {
+    std::lock_guard<std::mutex> guard(g_TableLock);
+    g_Table = nativeFolder != nullptr ? nativeFolder : "";
+}
+
+std::string OS_GetProcessTable() {
+    std::lock_guard<std::mutex> guard(g_TableLock);
+    return g_Table;
+}
+
+namespace {
+
+// A table laid out as /proc (tests): a process is the program when its first
+// argument, or the second after a Wine loader, has the program's file name.
+bool RunningInTable(const std::string& table, const std::string& want) {
+    WIN32_FIND_DATAW e;
+    HANDLE find = ossys::FindFirst((table + "\\*").c_str(), &e);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool found = false;
+    do {
+        const std::string id = ossys::Utf8(e.cFileName, std::wcslen(e.cFileName));
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string cmdline = table + "\\" + id + "\\cmdline";
+        HANDLE h = ossys::Create(cmdline.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        if (h == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        char buf[8192];
+        const long n = ossys::Read(h, buf, sizeof buf);
+        ossys::Close(h);
+        if (n <= 0) {
+            continue;
+        }
+        const std::string text(buf, static_cast<std::size_t>(n));
+        const std::string first = text.substr(0, text.find('\0'));
+        std::string second;
+        if (first.size() < text.size()) {
+            const std::string rest = text.substr(first.size() + 1);
+            second = rest.substr(0, rest.find('\0'));
+        }
+        found = OS_CompareNoCase(FileNamePart(first).c_str(), want.c_str()) == 0 ||
+                (IsWineLoader(FileNamePart(first)) &&
+                 OS_CompareNoCase(FileNamePart(second).c_str(), want.c_str()) == 0);
+    } while (!found && ossys::FindNext(find, &e));
+    ossys::FindEnd(find);
+    return found;
+}
+
+} // namespace
+
+BOOL OS_IsProgramRunning(const char* exePath) {
+    if (exePath == nullptr || *exePath == '\0') {
         return FALSE;
     }
-    const std::string want = FileNamePart(exeFileName);
+    const std::string want = FileNamePart(exePath);
     if (want.empty()) {
         return FALSE;
+    }
+    const std::string table = OS_GetProcessTable();
+    if (!table.empty()) {
+        return RunningInTable(OS_ToNativePath(table.c_str()), want) ? TRUE : FALSE;
     }
     HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snap == INVALID_HANDLE_VALUE) {
@@ -49,16 +131,6 @@ BOOL OS_IsProgramRunning(const char* exeFileName) {
     ::CloseHandle(snap);
     return found ? TRUE : FALSE;
 }
-
-// The process handle of a started program, kept to see it end.
-struct OS_STARTED_PROGRAM::State {
-    HANDLE hProcess = nullptr;
-    ~State() {
-        if (hProcess != nullptr) {
-            ::CloseHandle(hProcess);
-        }
-    }
-};
 
 BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,
                      OS_STARTED_PROGRAM* pStarted) {
@@ -92,7 +164,7 @@ BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,
     ::CloseHandle(pi.hThread);
     if (pStarted != nullptr) {
         pStarted->state = std::make_shared<OS_STARTED_PROGRAM::State>();
-        pStarted->state->hProcess = pi.hProcess;
+        pStarted->state->process = pi.hProcess;
     } else {
         ::CloseHandle(pi.hProcess);
     }
@@ -100,8 +172,8 @@ BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,
 }
 
 BOOL OS_HasProgramEnded(const OS_STARTED_PROGRAM& program) {
-    if (program.state == nullptr || program.state->hProcess == nullptr) {
+    if (program.state == nullptr || program.state->process == nullptr) {
         return TRUE;
     }
-    return ::WaitForSingleObject(program.state->hProcess, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
+    return ::WaitForSingleObject(program.state->process, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
 }

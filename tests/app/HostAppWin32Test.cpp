@@ -8,6 +8,7 @@
 #include "lib/os/CommandLine.h"
 #include "lib/os/Win32.h"
 #include "tests/support/Child.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ protected:
         return child.Start({exe.string()}, o) && WaitFor(Log(), 20);
     }
 
+    // The platform's own processes, not the empty table every test program
+    // starts with.
+    ProcessTableScope m_SystemProcesses{nullptr};
     TempDir m_Dir;
     std::unique_ptr<CHostApp> m_pHost;
 };

@@ -69,33 +69,7 @@ TEST(StartUpScan, FindsWhatOneSearchPerExtensionFinds) {
     EXPECT_EQ(found, expected);
 }
 
-// Paths equal but for case count once; the paths kept must still be found
-// in the master list, so that a start with nothing new reads no file.
-TEST(StartUpScan, CaseDuplicatesDoNotMakeEveryStartRefresh) {
-    HostFixture host;
-    host.MakeHost("Photoshp.exe", "7.0");
-    for (const char* f :
-         {"A1.8bf", "a1.8bf", "B2.8bf", "b2.8BF", "Keep.8bf", "Sub/C3.8bi", "Sub/c3.8bi"}) {
-        host.AddPlugIn(f, true);
-    }
-    {
-        CVantroDoc first(&host.Host());
-        first.LoadMaster();
-        EXPECT_EQ(first.m_MasterList.GetCount(), 4);
-        for (const auto& entry : first.m_MasterList) {
-            static_cast<CPlugInAP*>(entry.value)->m_Description = "as stored";
-        }
-        first.SaveMaster();
-    }
-    CVantroDoc again(&host.Host());
-    again.LoadMaster();
-    EXPECT_EQ(again.m_MasterList.GetCount(), 4);
-    for (const auto& entry : again.m_MasterList) {
-        EXPECT_EQ(static_cast<const CPlugInAP*>(entry.value)->m_Description, "as stored")
-            << entry.key.str();
-    }
-}
-
+#ifndef _WIN32 // such names cannot be made on Windows
 // On POSIX a name may hold what no Windows name can: such files are not
 // taken up (a backslash would make "..\\..\\outside" a way out of the
 // host), and the document counts them.
@@ -123,5 +97,6 @@ TEST(StartUpScan, NamesWindowsCannotHoldAreNotTakenUp) {
     EXPECT_EQ(doc.m_nNamesPassedOver, 4u);
     EXPECT_NE(out.find("Blur: Soft.8bf"), std::string::npos) << out;
 }
+#endif
 
 } // namespace

@@ -266,6 +266,7 @@ TEST_F(SwitchTest, DryRunDecidesAndReportsButTouchesNothing) {
     EXPECT_FALSE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters")));
 }
 
+#ifndef _WIN32 // POSIX names without a Windows form
 // A record of a name Windows cannot hold (taken up before such names were
 // passed over) is never moved; whenever its file is not where the set wants
 // it, that is a failed move the caller hears of.
@@ -297,6 +298,7 @@ TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsAFailedMove) {
         }
     }
 }
+#endif
 
 // A dry run says which moves could not succeed, and why.
 struct DryRunCase {

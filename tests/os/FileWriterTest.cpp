@@ -33,8 +33,10 @@ TEST(FileWriter, ReplacesWholeAndKeepsThePermissions) {
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(OS_WriteFileReplacing(dir.Win("set.pet").c_str(), "new bytes"));
     EXPECT_EQ(dir.ReadFile("set.pet"), "new bytes");
+#ifndef _WIN32 // POSIX modes
     EXPECT_EQ(fs::status(dir.Native() / "set.pet").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_EQ(Listing(dir), std::set<std::string>{"set.pet"});
 
     ASSERT_TRUE(OS_WriteFileReplacing(dir.Win("fresh").c_str(), ""));
@@ -72,6 +74,7 @@ TEST(FileWriter, AFailureAtAnyStepLeavesTheTargetAndNoTemporary) {
     }
 }
 
+#ifndef _WIN32 // symbolic links
 TEST(FileWriter, NothingUnderTheTemporaryNameIsFollowedOrKept) {
     TempDir dir;
     TempDir outside;
@@ -99,6 +102,7 @@ TEST(FileWriter, NothingUnderTheTemporaryNameIsFollowedOrKept) {
         OS_WriteFileReplacing(dir.Win("config.VantroHX").c_str(), "again", OS_NEWFILE_FIXED_TEMP));
     EXPECT_EQ(Listing(dir), std::set<std::string>{"config.VantroHX"});
 }
+#endif
 
 TEST(FileWriter, ANewFileWithoutReplacingFailsOnAnExistingTarget) {
     TempDir dir;

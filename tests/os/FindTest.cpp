@@ -208,6 +208,7 @@ TEST_F(FindTree, SymlinksAreNeverFolders) {
 // POSIX names that no Windows name can hold are never handed out: in the
 // Windows form a backslash would make a folder "..\\..\\x" lead out of the
 // tree. Each is reported and counted.
+#ifndef _WIN32 // such names cannot be made on Windows
 TEST_F(FindTree, NamesWindowsCannotHoldArePassedOver) {
     const std::vector<std::string> foreign = {"x\\y.8bf", "..\\..\\outside", "Blur: Soft.8bf",
                                               "a*b.8bf",  "line\nbreak.8bf", "Caf\xE9.8bf"};
@@ -230,6 +231,7 @@ TEST_F(FindTree, NamesWindowsCannotHoldArePassedOver) {
         << out;
     EXPECT_NE(out.find("/line\\x0Abreak.8bf\n"), std::string::npos) << out;
 }
+#endif
 
 TEST(Find, BadArguments) {
     OS_FIND_DATA d;

@@ -131,11 +131,13 @@ TEST(Paths, NamesWindowsCanHold) {
     for (const auto& c : cases) {
         EXPECT_EQ(OS_IsWindowsName(c.name), c.holds) << c.name;
     }
+#ifndef _WIN32 // POSIX paths with characters no Windows name holds
     EXPECT_TRUE(OS_NativePathHasWindowsForm("/home/ana/PS 7/Plug-ins"));
     EXPECT_TRUE(OS_NativePathHasWindowsForm("/"));
     EXPECT_TRUE(OS_NativePathHasWindowsForm("relative/x"));
     EXPECT_FALSE(OS_NativePathHasWindowsForm("/home/ana/W/x\\y"));
     EXPECT_FALSE(OS_NativePathHasWindowsForm("/home/a:b/host"));
+#endif
     EXPECT_FALSE(OS_NativePathHasWindowsForm(nullptr));
 }
 

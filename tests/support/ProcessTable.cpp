@@ -4,10 +4,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 namespace fs = std::filesystem;
+
+namespace {
+
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+void UnsetVariable(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+} // namespace
 
 ProcessTableScope::ProcessTableScope(const char* folder) : m_SavedTable(OS_GetProcessTable()) {
     if (const char* old = std::getenv(kProcessTableVariable)) {
@@ -15,22 +37,22 @@ ProcessTableScope::ProcessTableScope(const char* folder) : m_SavedTable(OS_GetPr
     }
     OS_SetProcessTable(folder);
     if (folder != nullptr) {
-        ::setenv(kProcessTableVariable, folder, 1);
+        SetVariable(kProcessTableVariable, folder);
     } else {
-        ::unsetenv(kProcessTableVariable);
+        UnsetVariable(kProcessTableVariable);
     }
 }
 
 ProcessTableScope::~ProcessTableScope() {
     OS_SetProcessTable(m_SavedTable.c_str());
     if (m_SavedVariable) {
-        ::setenv(kProcessTableVariable, m_SavedVariable->c_str(), 1);
+        SetVariable(kProcessTableVariable, m_SavedVariable->c_str());
     } else {
-        ::unsetenv(kProcessTableVariable);
+        UnsetVariable(kProcessTableVariable);
     }
 }
 
-FakeProcessTable::FakeProcessTable() : m_Scope(m_Dir.Native().c_str()) {}
+FakeProcessTable::FakeProcessTable() : m_Scope(m_Dir.Native().string().c_str()) {}
 
 FakeProcessTable::~FakeProcessTable() = default;
 
@@ -60,6 +82,10 @@ void FakeProcessTable::SetCommandLine(int id, const std::string& bytes) {
 }
 
 std::string FakeProcessTable::MapsLine(const fs::path& file) {
+#ifdef _WIN32
+    (void)file;
+    return ""; // device and inode numbers are POSIX's
+#else
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         return "";
@@ -70,4 +96,5 @@ std::string FakeProcessTable::MapsLine(const fs::path& file) {
                   ::major(st.st_dev), ::minor(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino), file.c_str());
     return line;
+#endif
 }
