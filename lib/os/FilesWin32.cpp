@@ -597,3 +597,15 @@ BOOL OS_StandardErrorIsTerminal() {
     return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) ? TRUE
                                                                                          : FALSE;
 }
+
+// A folder's entries reach the disk with the files' own writes on Windows
+// (MOVEFILE_WRITE_THROUGH, FlushFileBuffers): there is nothing more to flush.
+BOOL OS_FlushFolder(const char* path) {
+    if (Bad(path)) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) && IsFolder(d.dwFileAttributes)
+               ? TRUE
+               : FALSE;
+}
