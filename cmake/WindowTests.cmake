@@ -17,7 +17,7 @@ foreach(src IN LISTS win_test_srcs)
     get_filename_component(stem ${src} NAME_WE)
     set(name tests_win_${stem})
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE vantro_wintestsupport vantro_testsupport
+    target_link_libraries(${name} PRIVATE vantro_wintestsupport vantro_hostsupport vantro_testsupport
                           GTest::gtest GTest::gtest_main)
     vhx_add_window_resources(${name})
     add_test(NAME ${name}
@@ -26,3 +26,8 @@ foreach(src IN LISTS win_test_srcs)
         ENVIRONMENT "VHX_SOURCE_DIR=${vhx_test_source_dir};VHX_SCREENSHOT_DIR=${vhx_screenshot_dir_win}"
         RESOURCE_LOCK windisplay TIMEOUT 240)
 endforeach()
+
+# The window benchmark (not a test: run it by hand, results in bench/RESULTS.md).
+add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)
+target_link_libraries(vantro_bench_win PRIVATE vantro_ui vantro_hostsupport vantro_testsupport)
+vhx_add_window_resources(vantro_bench_win)
