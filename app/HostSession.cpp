@@ -97,6 +97,7 @@ void CHostSession::Load() {
     m_pHost = std::make_unique<CHostApp>(m_Folder.c_str());
     CHostApp::Current = m_pHost.get();
     m_pDoc = std::make_unique<CVantroDoc>(m_pHost.get());
+    m_pDoc->m_fnLoadProgress = m_fnLoadProgress;
     CMessageCounter messages;
     ZKL_VERIFY(m_pDoc->LoadMaster());
     // Damage that the reading went on past shows no message of its own.

@@ -23,6 +23,8 @@
 #include "lib/os/Lock.h"
 #include "lib/os/Types.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,9 @@ public:
     // write or delete it. May be called again (the window program does, under
     // the lock, before it writes).
     void Load();
+    // Handed to each document Load builds (CVantroDoc::m_fnLoadProgress):
+    // how far the reading of the plug-in files is. May be empty.
+    std::function<void(std::size_t, std::size_t)> m_fnLoadProgress;
 
     // The writer lock alone, for a session that stays open: Opened when it
     // is held (also when it was held already), otherwise Busy or LockFailed

@@ -332,21 +332,32 @@ BOOL CVantroDoc::LoadMaster() {
 
     // Every record found is refreshed: their texts go into one pool.
     const CPooledTextScope texts;
+    const std::size_t total = enabled.size() + disabled.size();
+    std::size_t done = 0;
+    const auto progress = [&] {
+        if (m_fnLoadProgress) {
+            m_fnLoadProgress(done, total);
+        }
+    };
+    progress();
     const auto takeUp = [&](const char* folder, const CFoundPaths& list) {
         PATHNAME full;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list[i];
-            if (!PATHNAME_Join(full, folder, relative)) {
-                continue;
+            if (PATHNAME_Join(full, folder, relative)) {
+                CPlugInAP* pPlugIn = FindPlugIn(relative);
+                if (pPlugIn == nullptr) {
+                    pPlugIn = new CPlugInAP(full, relative);
+                    CObject*& slot = m_MasterList[relative];
+                    delete slot; // a null entry read from the file
+                    slot = pPlugIn;
+                }
+                pPlugIn->Refresh(host);
             }
-            CPlugInAP* pPlugIn = FindPlugIn(relative);
-            if (pPlugIn == nullptr) {
-                pPlugIn = new CPlugInAP(full, relative);
-                CObject*& slot = m_MasterList[relative];
-                delete slot; // a null entry read from the file
-                slot = pPlugIn;
+            ++done;
+            if (done % kLoadProgressStep == 0 || done == total) {
+                progress();
             }
-            pPlugIn->Refresh(host);
         }
     };
     takeUp(enabledFolder, enabled);

@@ -83,6 +83,14 @@ public:
     // records): a bigger one is not one of ours ("Unexpected file format.").
     static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
 
+    // Called while LoadMaster reads plug-in files (a first start, or plug-ins
+    // it holds no record of): once before the first with (0, files to read),
+    // then after every kLoadProgressStep files and after the last, with
+    // (files read, files to read). Not called when no file is read. May be
+    // empty; the window program shows how far it is and handles its messages.
+    std::function<void(std::size_t, std::size_t)> m_fnLoadProgress;
+    static constexpr std::size_t kLoadProgressStep = 100;
+
     BOOL LoadMaster();
     BOOL LoadMasterArchive(const char* folder);
     // Writes the master file (through a temporary file beside it whose name

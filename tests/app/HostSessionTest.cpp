@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -136,3 +138,41 @@ TEST_F(HostSessionTest, ABadFolderIsSaid) {
 }
 
 } // namespace
+
+// A first start reads every plug-in file: the progress goes up from nothing,
+// in steps, to all of them; a start that knows every file reads none and
+// says nothing.
+TEST(HostSessionProgress, FirstStartReportsHowFarTheReadingIs) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    const std::size_t step = CVantroDoc::kLoadProgressStep;
+    const std::size_t enabled = 2 * step + 7, disabled = step / 2;
+    for (std::size_t i = 0; i < enabled + disabled; ++i) {
+        host.AddPlugIn("p" + std::to_string(i) + ".8bf", i < enabled);
+    }
+    const std::size_t total = enabled + disabled;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    CHostSession session;
+    session.m_fnLoadProgress = [&](std::size_t done, std::size_t all) {
+        calls.emplace_back(done, all);
+    };
+    std::string folder = host.Root();
+    folder.pop_back();
+    ASSERT_EQ(session.Open(folder.c_str(), TRUE), HOST_OPEN::Opened);
+    EXPECT_EQ(session.Doc().m_MasterList.GetCount(), static_cast<int>(total));
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {
+        {0, total}, {step, total}, {2 * step, total}, {total, total}};
+    EXPECT_EQ(calls, expected);
+
+    // Saved, then loaded again: every file has its record, none is read.
+    ASSERT_TRUE(session.Doc().SaveMaster());
+    calls.clear();
+    session.Load();
+    EXPECT_TRUE(calls.empty());
+    // One new file: all are read again, and said so.
+    host.AddPlugIn("new.8bf", true);
+    session.Load();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(std::size_t{0}, total + 1));
+    EXPECT_EQ(calls.back(), std::make_pair(total + 1, total + 1));
+}
