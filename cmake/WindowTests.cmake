@@ -27,6 +27,10 @@ foreach(src IN LISTS win_test_srcs)
         ENVIRONMENT "VHX_SOURCE_DIR=${vhx_test_source_dir};VHX_SCREENSHOT_DIR=${vhx_screenshot_dir_win}"
         RESOURCE_LOCK windisplay TIMEOUT 240)
 endforeach()
+# The program tests switch a host and start the stand-in host: the running
+# check sees every process of the prefix, as in the app tests.
+add_dependencies(tests_win_ProgramTest vhx_standin_host)
+set_tests_properties(tests_win_ProgramTest PROPERTIES RESOURCE_LOCK "windisplay;hostprocesses")
 
 # The window benchmark (not a test: run it by hand, results in bench/RESULTS.md).
 add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)

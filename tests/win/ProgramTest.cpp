@@ -11,12 +11,15 @@
 #include "lib/base/WINDOW.h"
 #include "lib/fw/win/Menu.h"
 #include "lib/fw/win/Services.h"
+#include "tests/support/Child.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
 #include "tests/win/support/WinTest.h"
 #include "tools/demohost/DemoHost.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,10 +56,44 @@ void PressKey(HWND hTo, UINT vk, bool ctrl = false, bool shift = false) {
     ::SetKeyboardState(saved);
 }
 
+// Handles messages until the condition holds or the time is up; the
+// condition's last value.
+bool PumpUntil(const std::function<bool()>& condition, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return condition();
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        AfxPumpWaitingMessages();
+    }
+    return true;
+}
+
+std::wstring WideText(const std::string& s) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+    w.resize(w.size() - 1);
+    return w;
+}
+
+// A path in its long form, lower case, so that a short (8.3) form of the
+// same file compares equal.
+std::wstring LongForm(const std::string& path) {
+    const std::wstring w = WideText(path);
+    wchar_t buf[MAX_PATH * 4];
+    const DWORD n = ::GetLongPathNameW(w.c_str(), buf, MAX_PATH * 4);
+    std::wstring out = (n > 0 && n < MAX_PATH * 4) ? std::wstring(buf, n) : w;
+    ::CharLowerBuffW(out.data(), static_cast<DWORD>(out.size()));
+    return out;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
+    virtual const char* HostKind() const { return "premiere5"; }
     void SetUp() override {
-        const demohost::DemoKind* kind = demohost::FindKind("premiere5");
+        const demohost::DemoKind* kind = demohost::FindKind(HostKind());
         ASSERT_NE(kind, nullptr);
         const demohost::DemoResult made = demohost::MakeDemoHost(m_Dir.Native().string(), *kind);
         ASSERT_TRUE(made.ok) << made.error;
@@ -377,6 +414,115 @@ TEST_F(ProgramTest, ARunningHostRefusesSwitchAndUninstall) {
     EXPECT_EQ(m_Messages[0], "Adobe Premiere is currently running.  Cannot switch sets.");
     EXPECT_EQ(CountFiles(Enabled()), m_nPlugIns);
     ::DestroyWindow(hHost);
+}
+
+// The demo host's executable replaced by the stand-in host under its name
+// and with its window class, which writes the arguments it was started with
+// to a file: what a double click or a drop really starts.
+class ProgramLaunchTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const fs::path exe = m_Dir.Native() / "Premiere.exe";
+        fs::remove(exe);
+        fs::copy_file(BuiltProgram("vhx_standin_host"), exe);
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_LOG", Log().wstring().c_str());
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_CLASS", L"DemonMain32");
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_SECONDS", L"120");
+    }
+    void TearDown() override {
+        // The stand-in closed, and gone, before the next test switches.
+        const CHostApp host(m_sFolder.c_str());
+        PumpUntil(
+            [&] {
+                if (HWND h = ::FindWindowW(L"DemonMain32", nullptr)) {
+                    ::PostMessageW(h, WM_CLOSE, 0, 0);
+                }
+                return !host.IsHostRunning();
+            },
+            60);
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_LOG", nullptr);
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_CLASS", nullptr);
+        ::SetEnvironmentVariableW(L"VHX_STANDIN_SECONDS", nullptr);
+        ProgramTest::TearDown();
+    }
+
+    fs::path Log() const { return m_Dir.Native() / "started.txt"; }
+    std::vector<std::string> Arguments() const {
+        std::ifstream in(Log(), std::ios::binary);
+        std::vector<std::string> out;
+        std::string line;
+        while (std::getline(in, line)) {
+            out.push_back(line);
+        }
+        return out;
+    }
+    // Waits, handling the window's messages, until the stand-in wrote its arguments.
+    bool WaitForStart() const {
+        return PumpUntil([&] { return fs::exists(Log()); }, 90);
+    }
+    int LeanSet(CVantroDlg& dlg) const {
+        for (int i = 0; i < dlg.List().GetCount(); ++i) {
+            if (dlg.List().GetItem(i)->GetText() != "Full") {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The platform's own processes: the started stand-in is seen running.
+    ProcessTableScope m_SystemProcesses{nullptr};
+};
+
+TEST_F(ProgramLaunchTest, DoubleClickSwitchesAndStartsTheHost) {
+    ASSERT_EQ(CountFiles(Disabled()), 0);
+    bool started = false;
+    Run([&](CVantroDlg& dlg) {
+        const int lean = LeanSet(dlg);
+        ASSERT_GE(lean, 0);
+        DoubleClickRow(dlg, lean);
+        started = WaitForStart();
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
+    ASSERT_TRUE(started) << "the host was not started";
+    EXPECT_GT(CountFiles(Disabled()), 0);
+    EXPECT_EQ(CountFiles(Enabled()) + CountFiles(Disabled()), m_nPlugIns);
+    const std::vector<std::string> args = Arguments();
+    ASSERT_EQ(args.size(), 1u); // the host itself, no files
+    EXPECT_EQ(LongForm(args[0]), LongForm((m_Dir.Native() / "Premiere.exe").string()));
+}
+
+TEST_F(ProgramLaunchTest, FilesDroppedOnASetStartTheHostWithExactlyThoseFiles) {
+    const std::vector<fs::path> files = {m_Dir.Native() / "picture one.psd",
+                                         m_Dir.Native() / "a much longer picture name.tif"};
+    std::vector<std::string> dropped;
+    for (const fs::path& f : files) {
+        std::ofstream(f) << "x";
+        dropped.push_back(f.string());
+    }
+    bool started = false;
+    Run([&](CVantroDlg& dlg) {
+        const int lean = LeanSet(dlg);
+        ASSERT_GE(lean, 0);
+        const CPoint pt = RowCentre(dlg, lean);
+        HGDIOBJ drop = AfxMakeDropFiles(dropped, POINT{pt.x, pt.y});
+        ::SendMessageW(dlg.List().m_hWnd, WM_DROPFILES, (WPARAM)drop, 0);
+        EXPECT_EQ(dlg.List().GetCurSel(), lean);
+        started = WaitForStart();
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
+    ASSERT_TRUE(started) << "the host was not started";
+    EXPECT_GT(CountFiles(Disabled()), 0);
+    const std::vector<std::string> args = Arguments();
+    ASSERT_EQ(args.size(), 1 + files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(LongForm(args[i + 1]), LongForm(files[i].string())) << args[i + 1];
+    }
 }
 
 // The splash alone, as it shows before the main window opens: an oval in the
