@@ -106,12 +106,20 @@ void CBubbleWnd::OnPaint() {
     if (!m_sText.empty()) {
         // Inside the oval, centred on its middle.
         const BUBBLE_REGION rgn = BUBBLE_Region(UI_SIZE{m_size.cx, m_size.cy});
-        RECT r{rgn.oval.left + 40, rgn.oval.top + 30, rgn.oval.right - 40, rgn.oval.bottom - 30};
+        // The text stands instead of the picture's own words: the oval's
+        // inside is cleared first, within its outline.
+        HGDIOBJ hOldPen = ::SelectObject(hDC, ::GetStockObject(NULL_PEN));
+        HGDIOBJ hOldBrush = ::SelectObject(hDC, ::GetStockObject(WHITE_BRUSH));
+        ::Ellipse(hDC, rgn.oval.left + 6, rgn.oval.top + 6, rgn.oval.right - 6,
+                  rgn.oval.bottom - 6);
+        ::SelectObject(hDC, hOldBrush);
+        ::SelectObject(hDC, hOldPen);
+        RECT r{rgn.oval.left + 20, rgn.oval.top + 10, rgn.oval.right - 20, rgn.oval.bottom - 10};
         ::SetBkMode(hDC, TRANSPARENT);
         ::SetTextColor(hDC, RGB(0, 0, 0));
         HGDIOBJ hOldFont = ::SelectObject(hDC, ::GetStockObject(DEFAULT_GUI_FONT));
         const std::wstring text = AfxWide(m_sText);
-        ::DrawTextW(hDC, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+        ::DrawTextW(hDC, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         ::SelectObject(hDC, hOldFont);
     }
     ::EndPaint(m_hWnd, &ps);
@@ -287,6 +295,29 @@ BOOL CSplashDlg::OnInitDialog() {
     SetWindowText("Brenlock, Inc.");
     PostMessage(WM_TIMER, 0, 0);
     return TRUE;
+}
+
+void CSplashDlg::SetProgressText(const std::string& text) {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    if (m_pBubble == nullptr) {
+        auto* pBubble = new CBubbleWnd();
+        if (!pBubble->Create(this)) {
+            delete pBubble;
+            return;
+        }
+        m_pBubble = pBubble; // destroyed with the splash, which owns it
+    }
+    if (text.empty()) {
+        m_pBubble->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_pBubble->SetText(text);
+    // Shown as after a mouse movement: its timer keeps it up while the
+    // texts come, and hides it once they stop.
+    m_pBubble->MouseMoved();
+    m_pBubble->UpdateWindow();
 }
 
 void CSplashDlg::OnPaint() {

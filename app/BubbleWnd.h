@@ -92,6 +92,11 @@ public:
     using RUN_MAIN = std::function<INT_PTR(CSplashDlg& splash)>;
     CSplashDlg(CWnd* pParent, RUN_MAIN runMain);
     BOOL OnInitDialog() override;
+    // How far the start is, said in a bubble beside the splash (made at the
+    // first call); an empty text hides the bubble and keeps the last text.
+    void SetProgressText(const std::string& text);
+
+    CBubbleWnd* m_pBubble = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()

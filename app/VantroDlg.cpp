@@ -46,6 +46,18 @@ CVantroDlg::CVantroDlg(CWnd* pParent, std::string folder, std::string commandLin
     BindControl(IDC_SETS_LIST, &m_List);
     m_Model.Attach(this, &m_List, &m_List);
     PLUGINSET_SetSession(&m_Session);
+    // A first start on a large host reads thousands of plug-in files: the
+    // splash's bubble says how far it is, and the windows stay answering.
+    auto* pSplash = dynamic_cast<CSplashDlg*>(pParent);
+    m_Session.m_fnLoadProgress = [pSplash](std::size_t done, std::size_t total) {
+        if (pSplash != nullptr) {
+            pSplash->SetProgressText(done < total
+                                         ? "Reading the plug-ins: " + std::to_string(done) +
+                                               " of " + std::to_string(total)
+                                         : std::string());
+        }
+        AfxPumpWaitingMessages();
+    };
     Current = this;
 }
 

@@ -136,6 +136,7 @@ protected:
             }
         });
         CSplashDlg splash(nullptr, [&](CSplashDlg& s) {
+            m_pSplash = &s;
             CVantroDlg main(&s, m_sFolder, commandLine);
             const INT_PTR r = main.DoModal();
             m_Start = main.StartUpResult();
@@ -143,6 +144,7 @@ protected:
         });
         AfxSetMainWnd(&splash);
         const INT_PTR result = splash.DoModal();
+        m_pSplash = nullptr;
         AfxSetMainWnd(nullptr);
         return result;
     }
@@ -178,6 +180,7 @@ protected:
     int m_nAnswer = IDNO;
     std::vector<std::string> m_Messages;
     STARTUP_RESULT m_Start;
+    CSplashDlg* m_pSplash = nullptr; // while Run runs
 };
 
 } // namespace
@@ -209,6 +212,30 @@ TEST_F(ProgramTest, StartUpFillsTheListWithTheHostsSets) {
     EXPECT_FALSE(firstName.empty());
     EXPECT_EQ(title, "Vantro HX");
     EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
+}
+
+// The first start reads every plug-in file: the splash's bubble said how
+// far it was, and is hidden once the main window is up.
+TEST_F(ProgramTest, TheFirstStartSaysHowFarTheReadingIs) {
+    std::string text;
+    bool bubble = false, shown = true;
+    Run([&](CVantroDlg& dlg) {
+        if (m_pSplash != nullptr && m_pSplash->m_pBubble != nullptr) {
+            bubble = true;
+            text = m_pSplash->m_pBubble->m_sText;
+            shown = m_pSplash->m_pBubble->IsWindowVisible() != FALSE;
+            // What the user saw meanwhile.
+            m_pSplash->SetProgressText("Reading the plug-ins: 4200 of 10000");
+            WinTestFlush();
+            EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_splash_progress"));
+            m_pSplash->SetProgressText("");
+        }
+        dlg.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(text.rfind("Reading the plug-ins: ", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(" of " + std::to_string(m_nPlugIns))) << text;
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(ProgramTest, EachMenuOpens) {
