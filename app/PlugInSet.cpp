@@ -4,6 +4,7 @@
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
 #include "app/VantroDoc.h"
+#include "app/resource.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/base/STRINGS.h"
@@ -25,11 +26,12 @@ IMPLEMENT_SERIAL(CPlugInSet, CCmdTarget, 0)
 
 namespace {
 
-// The program's own icons: the program (1), the hosts (10, 12, 15, 17, 19)
-// and the set editor's tree (50, 51, 106, 107, 135, 225 to 228). 128, the
-// number of the sets the program makes, is none of them.
+// The program's own icons, as its resource script has them: the program,
+// the hosts, the built-in sets' own pictures (16, 21, 22) and the set
+// editor's tree. 128, the number of the sets the program makes, is none of
+// them.
 bool BuiltInIconCheck(int nResource) {
-    static const int icons[] = {1, 10, 12, 15, 17, 19, 50, 51, 106, 107, 135, 225, 226, 227, 228};
+    static const int icons[] = {VHX_ICON_NUMBERS};
     for (int icon : icons) {
         if (icon == nResource) {
             return true;

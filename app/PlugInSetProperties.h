@@ -12,16 +12,17 @@
 #include "app/PlugInTree.h"
 #include "lib/os/Types.h"
 
+#include "app/resource.h"
+
 #include <string>
 #include <string_view>
 
 class CVantroDoc;
 class CPlugInSet;
 
-// The edit controls and their limits, in characters (UTF-16 units, as the
-// edit controls count them).
-constexpr UINT IDC_SET_NAME = 1000;
-constexpr UINT IDC_SET_ICON_PATH = 1001;
+// The edit controls (IDC_SET_NAME and IDC_SET_ICON of resource.h) and their
+// limits, in characters (UTF-16 units, as the edit controls count them).
+constexpr UINT IDC_SET_ICON_PATH = IDC_SET_ICON;
 constexpr int SET_NAME_MAX_CHARS = 32;
 constexpr int SET_ICON_PATH_MAX_CHARS = 255;
 

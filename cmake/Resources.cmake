@@ -30,7 +30,11 @@ if(WIN32)
     # static library would never be pulled in: nothing refers to it).
     add_library(vantro_resources INTERFACE)
     add_dependencies(vantro_resources vantro_resources_obj)
-    target_link_libraries(vantro_resources INTERFACE ${vhx_pet_obj})
+    # A program that has the window program's whole script (which holds the
+    # set texts too) says so with the property VHX_WINDOW_RESOURCES and takes
+    # its texts from there: the same resource twice does not link.
+    target_link_libraries(vantro_resources INTERFACE
+        $<$<NOT:$<BOOL:$<TARGET_PROPERTY:VHX_WINDOW_RESOURCES>>>:${vhx_pet_obj}>)
     target_include_directories(vantro_resources INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
 else()
     set(vhx_res_cpp ${CMAKE_BINARY_DIR}/generated/EmbeddedResources.cpp)

@@ -149,6 +149,29 @@ TEST(BuiltInSets, EveryTextReadsIntoItsRecords) {
     }
 }
 
+// A built-in set that names one of the program's pictures ("#16") shows
+// that picture, never the host's icon in its place.
+TEST(BuiltInSets, EveryNamedIconIsOneOfTheProgramsOwn) {
+    int named = 0;
+    for (const Text& text : kTexts) {
+        CResourceLineReader reader(text.name);
+        ASSERT_TRUE(reader.IsFound()) << text.name;
+        Delivered delivered;
+        delivered.Read(reader);
+        for (const auto& set : delivered.sets) {
+            if (set->m_IconPath.size() < 2 || set->m_IconPath[0] != '#') {
+                continue;
+            }
+            const int number = std::stoi(set->m_IconPath.substr(1));
+            ++named;
+            EXPECT_TRUE(SET_ICON_HasResource(number)) << text.name << ": " << set->m_Name;
+            EXPECT_EQ(set->m_hIcon.kind, SET_ICON::Resource) << set->m_Name;
+            EXPECT_EQ(set->m_hIcon.nResource, number) << text.name << ": " << set->m_Name;
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST(BuiltInSets, ReadBuiltInSetsFillsBothLists) {
     CPlugInSetList baseSets;
     CPlugInSetList sets;

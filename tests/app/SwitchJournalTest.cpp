@@ -381,6 +381,9 @@ TEST_F(SwitchJournalTest, RecoveryMovesNothingThroughALink) {
     // A sub-folder of the plug-ins folder that is a link to a folder
     // outside the host: a planned move below it is refused both ways, and
     // nothing is made or moved out there.
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine makes no symbolic links";
+#endif
     TempDir outside;
     outside.WriteFile("x.8bf", "outside");
     fs::create_symlink(outside.Native(), host.Native("Plug-ins/Linked"));

@@ -1,0 +1,21 @@
+// The About box: the product's name, ownership, rights, web and e-mail lines
+// and the version text, centred on the window that opened it.
+#pragma once
+
+#include "lib/fw/win/Dialog.h"
+
+#include <string>
+
+// The version shown in the About box.
+constexpr const char* ABOUT_VERSION_TEXT = "0.00.92";
+
+class CAboutDlg : public CDialog {
+public:
+    explicit CAboutDlg(CWnd* pParent = nullptr);
+
+    std::string m_sVersionText;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+};

@@ -1,0 +1,34 @@
+# The window tests of the Windows build: one program per file of tests/win/,
+# with the window program's resources compiled in, run under Wine on a
+# private X display (cmake/wine-display-run.sh). They share one prefix and
+# one display, so they run one at a time (resource lock "windisplay"). Each
+# test that shows a window leaves a PNG in screenshots/ of the build folder.
+set(VHX_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
+file(MAKE_DIRECTORY ${VHX_SCREENSHOT_DIR})
+string(REPLACE "/" "\\\\" vhx_screenshot_dir_win "Z:${VHX_SCREENSHOT_DIR}")
+
+file(GLOB win_support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/support/*.cpp)
+add_library(vantro_wintestsupport STATIC ${win_support_srcs} ${vhx_empty_cpp})
+target_include_directories(vantro_wintestsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantro_wintestsupport PUBLIC vantro_ui GTest::gtest)
+
+file(GLOB win_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win/*.cpp)
+foreach(src IN LISTS win_test_srcs)
+    get_filename_component(stem ${src} NAME_WE)
+    set(name tests_win_${stem})
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE vantro_wintestsupport vantro_hostsupport vantro_testsupport
+                          vantro_demohost
+                          GTest::gtest GTest::gtest_main)
+    vhx_add_window_resources(${name})
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine-display-run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "VHX_SOURCE_DIR=${vhx_test_source_dir};VHX_SCREENSHOT_DIR=${vhx_screenshot_dir_win}"
+        RESOURCE_LOCK windisplay TIMEOUT 240)
+endforeach()
+
+# The window benchmark (not a test: run it by hand, results in bench/RESULTS.md).
+add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)
+target_link_libraries(vantro_bench_win PRIVATE vantro_ui vantro_hostsupport vantro_testsupport)
+vhx_add_window_resources(vantro_bench_win)
