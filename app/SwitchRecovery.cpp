@@ -280,26 +280,39 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
     return exam;
 }
 
-RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION& exam) {
+namespace {
+
+// Finishing and undoing are one walk in two directions. Finishing makes
+// the moves not yet done and, for a copy that is whole at its new place,
+// removes the source; undoing takes back the moves done and, for such a
+// copy, removes the new copy (the source is still whole at its old place).
+RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, bool undo) {
     RECOVERY_RESULT result;
     if (!exam.present || !exam.readable) {
         return result;
     }
     CSwitchMover mover(exam.plan.enabledFolder.c_str(), exam.plan.disabledFolder.c_str());
-    mover.SetMakeEnabledFolders(exam.plan.uninstall);
+    // Undoing puts a file back into the folder it came from, which was there
+    // before the switch: when it has gone since, it is made again (inside
+    // only). An uninstall makes the plug-ins folder's sub-folders as it goes.
+    mover.SetMakeEnabledFolders(undo || exam.plan.uninstall);
+    const RECOVERY_STATE pending = undo ? RECOVERY_STATE::Done : RECOVERY_STATE::NotDone;
     for (const RECOVERY_MOVE& move : exam.moves) {
-        switch (move.state) {
-        case RECOVERY_STATE::NotDone:
-            if (mover.Move(move.from.c_str(), move.to.c_str(), move.enable)) {
+        const std::string& from = undo ? move.to : move.from;
+        const std::string& to = undo ? move.from : move.to;
+        const bool enable = undo ? !move.enable : move.enable;
+        if (move.state == pending) {
+            if (mover.Move(from.c_str(), to.c_str(), enable)) {
                 ++result.moved;
             } else {
                 result.failed.push_back(move.relativePath);
             }
-            break;
+            continue;
+        }
+        switch (move.state) {
         case RECOVERY_STATE::Interrupted:
-            // The copy is whole at its new place: the move is completed by
-            // removing the source.
-            if (RemoveCopy(mover, move.from, !move.enable)) {
+            // The copy at `to` is whole: the one at `from` goes.
+            if (RemoveCopy(mover, from, !enable)) {
                 ++result.copiesRemoved;
             } else {
                 result.failed.push_back(move.relativePath);
@@ -315,6 +328,7 @@ RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION
             result.failed.push_back(move.relativePath);
             break;
         case RECOVERY_STATE::Done:
+        case RECOVERY_STATE::NotDone:
             break;
         }
     }
@@ -322,47 +336,14 @@ RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION
     return result;
 }
 
+} // namespace
+
+RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION& exam) {
+    return Resolve(host, exam, false);
+}
+
 RECOVERY_RESULT RECOVERY_Undo(const CHostApp& host, const RECOVERY_EXAMINATION& exam) {
-    RECOVERY_RESULT result;
-    if (!exam.present || !exam.readable) {
-        return result;
-    }
-    CSwitchMover mover(exam.plan.enabledFolder.c_str(), exam.plan.disabledFolder.c_str());
-    // A file goes back into the folder it came from, which was there before
-    // the switch: when it has gone since, it is made again (inside only).
-    mover.SetMakeEnabledFolders(true);
-    for (const RECOVERY_MOVE& move : exam.moves) {
-        switch (move.state) {
-        case RECOVERY_STATE::Done:
-            if (mover.Move(move.to.c_str(), move.from.c_str(), !move.enable)) {
-                ++result.moved;
-            } else {
-                result.failed.push_back(move.relativePath);
-            }
-            break;
-        case RECOVERY_STATE::Interrupted:
-            // The source is still whole at its old place: the new copy goes.
-            if (RemoveCopy(mover, move.to, move.enable)) {
-                ++result.copiesRemoved;
-            } else {
-                result.failed.push_back(move.relativePath);
-            }
-            break;
-        case RECOVERY_STATE::Differ:
-            result.differ.push_back(move.relativePath);
-            break;
-        case RECOVERY_STATE::Missing:
-            result.missing.push_back(move.relativePath);
-            break;
-        case RECOVERY_STATE::Refused:
-            result.failed.push_back(move.relativePath);
-            break;
-        case RECOVERY_STATE::NotDone:
-            break;
-        }
-    }
-    EndRecovery(host, exam, mover, result);
-    return result;
+    return Resolve(host, exam, true);
 }
 
 BOOL RECOVERY_Discard(const CHostApp& host) {

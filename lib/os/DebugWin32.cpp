@@ -1,31 +1,11 @@
 // The debugger output on Windows: every line goes to OutputDebugStringW (a
-// debugger attached to the program shows it), and to the same sink as on
-// POSIX: silent, standard error (VANTROHX_DEBUG=1) or appended to the file
-// VANTROHX_DEBUG names. Tests capture it.
-#include "lib/os/Debug.h"
+// debugger attached to the program shows it), besides the sink that
+// VANTROHX_DEBUG chooses.
+#include "lib/os/DebugSink.h"
 
 #include "lib/os/SysWin32.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-
 namespace {
-
-enum class Sink { Unread, Silent, StdErr, File };
-
-struct DebugState {
-    std::mutex lock;
-    Sink sink = Sink::Unread;
-    std::string file;
-    bool capturing = false;
-    std::string captured;
-};
-
-DebugState& State() {
-    static DebugState state;
-    return state;
-}
 
 std::string Environment(const char* name) {
     const std::wstring w = ossys::Wide(name);
@@ -42,18 +22,6 @@ std::string Environment(const char* name) {
     return ossys::Utf8(value);
 }
 
-void ReadConfig(DebugState& s) {
-    const std::string v = Environment("VANTROHX_DEBUG");
-    if (v.empty() || v == "0") {
-        s.sink = Sink::Silent;
-    } else if (v == "1") {
-        s.sink = Sink::StdErr;
-    } else {
-        s.sink = Sink::File;
-        s.file = v;
-    }
-}
-
 void WriteAll(HANDLE h, const char* text, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
@@ -67,63 +35,31 @@ void WriteAll(HANDLE h, const char* text, std::size_t n) {
 
 } // namespace
 
-void OS_OutputDebugString(const char* text) {
-    if (text == nullptr) {
-        return;
-    }
-    DebugState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.capturing) {
-        s.captured += text;
-        return;
-    }
+namespace osdebug {
+
+std::string Setting() {
+    return Environment("VANTROHX_DEBUG");
+}
+
+void ToDebugger(const char* text) {
     ::OutputDebugStringW(ossys::Wide(text).c_str());
-    if (s.sink == Sink::Unread) {
-        ReadConfig(s);
-    }
-    const std::size_t n = std::strlen(text);
-    if (s.sink == Sink::StdErr) {
-        HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-        if (err != nullptr && err != INVALID_HANDLE_VALUE) {
-            WriteAll(err, text, n);
-        }
-    } else if (s.sink == Sink::File) {
-        // Outside the fault seam: a diagnostic line must not use up a fault
-        // armed for the operation it reports on.
-        HANDLE h = ::CreateFileW(ossys::Wide(s.file.c_str()).c_str(), FILE_APPEND_DATA,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            WriteAll(h, text, n);
-            ::CloseHandle(h);
-        }
+}
+
+void ToStandardError(const char* text, std::size_t n) {
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+        WriteAll(err, text, n);
     }
 }
 
-void OS_DebugReconfigure() {
-    DebugState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    ReadConfig(s);
+void ToFile(const std::string& file, const char* text, std::size_t n) {
+    HANDLE h = ::CreateFileW(ossys::Wide(file.c_str()).c_str(), FILE_APPEND_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        WriteAll(h, text, n);
+        ::CloseHandle(h);
+    }
 }
 
-void OS_DebugCaptureBegin() {
-    DebugState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.capturing = true;
-    s.captured.clear();
-}
-
-std::string OS_DebugCaptureTake() {
-    DebugState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    std::string out;
-    out.swap(s.captured);
-    return out;
-}
-
-void OS_DebugCaptureEnd() {
-    DebugState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.capturing = false;
-    s.captured.clear();
-}
+} // namespace osdebug
