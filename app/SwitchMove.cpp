@@ -2,9 +2,11 @@
 
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Files.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -12,6 +14,31 @@ namespace {
 constexpr const char* kProblemOutside = "a folder on the way is a link or a file, not a folder";
 constexpr const char* kProblemFolderMissing = "the destination folder does not exist";
 constexpr const char* kProblemFolderCannotBeMade = "the destination folder cannot be made";
+constexpr const char* kProblemForeignName = "the name is one Windows cannot hold";
+
+// Whether every part of path below root (root, a separator, then the
+// parts) is a name Windows can hold. On Windows a ':' names a stream of
+// another file and a '*' or '?' a pattern: moving such a path would act on
+// a file that is not the plug-in. A path not below root passes here; the
+// folder check refuses it.
+bool PartsAreWindowsNames(const char* path, const std::string& root) {
+    const std::size_t n = root.size();
+    if (path == nullptr || std::strncmp(path, root.c_str(), n) != 0 || path[n] != '\\') {
+        return true;
+    }
+    const char* part = path + n + 1;
+    for (const char* p = part;; ++p) {
+        if (*p == '\0' || *p == '\\') {
+            if (!OS_IsWindowsName(std::string_view(part, static_cast<std::size_t>(p - part)))) {
+                return false;
+            }
+            if (*p == '\0') {
+                return true;
+            }
+            part = p + 1;
+        }
+    }
+}
 
 // In a dry run: why the folder that is to hold dest cannot be there when the
 // move is made (nullptr when it can). Without bMayMakeFolders no folder is
@@ -140,6 +167,11 @@ bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryR
     const char* outside = enable ? "IsInFolder(DisabledPlugIn,EnabledPlugIn)"
                                  : "IsInFolder(EnabledPlugIn,DisabledPlugIn)";
     const bool bMayMakeFolders = !enable || m_bMakeEnabledFolders;
+    // Decided before anything is looked at: looking would look at another file.
+    if (!PartsAreWindowsNames(from, fromRoot) || !PartsAreWindowsNames(to, toRoot)) {
+        problem = kProblemForeignName;
+        return ZKL_VERIFY_TEXT(FALSE, condition) != 0;
+    }
     if (!InsideRoot(from, fromRoot) || !InsideRoot(to, toRoot)) {
         problem = kProblemOutside;
         return ZKL_VERIFY_TEXT(FALSE, outside) != 0;

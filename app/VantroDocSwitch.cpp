@@ -111,6 +111,27 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     const bool bSourceJoined = bEnable ? bDisabledJoined : bEnabledJoined;
     const char* target = bEnable ? EnabledPlugIn : DisabledPlugIn;
     const char* source = bEnable ? DisabledPlugIn : EnabledPlugIn;
+    if (pathKind == PATH_KIND::foreignName) {
+        // A record of a name no Windows name can hold (taken up before such
+        // names were passed over, or read from a damaged master file) is
+        // never moved, nor looked at: on Windows such a path names another
+        // file (a ':' names a stream of the file before it, a '*' is a
+        // wildcard), so where its file lies cannot be known. Every switch
+        // reports it as a failed move, on every platform alike.
+        PLANNED p;
+        p.move.relativePath = relative;
+        p.move.enable = bEnable;
+        p.move.from = bSourceJoined ? source : "";
+        p.move.to = bTargetJoined ? target : "";
+        p.record = record;
+        p.possible = false;
+        p.move.ok =
+            ZKL_VERIFY_TEXT(
+                FALSE, ("IsSafeRelativePath(m_RelativePath) " + p.move.relativePath).c_str()) != 0;
+        p.move.problem = kProblemForeignName;
+        planned.push_back(std::move(p));
+        return;
+    }
     if (bTargetJoined && PATHNAME_FileExists(target)) {
         return; // where the set wants it
     }
@@ -129,16 +150,6 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
         p.move.ok = ZKL_VERIFY_TEXT(FALSE, bEnable ? "PATHNAME_Join(EnabledPlugIn)"
                                                    : "PATHNAME_Join(DisabledPlugIn)") != 0;
         p.move.problem = kProblemTooLong;
-    } else if (pathKind == PATH_KIND::foreignName) {
-        // A record of a name no Windows name can hold (taken up before such
-        // names were passed over) is never moved: the file stays where the
-        // set does not want it, and the caller hears of it.
-        p.move.to = target;
-        p.possible = false;
-        p.move.ok =
-            ZKL_VERIFY_TEXT(
-                FALSE, ("IsSafeRelativePath(m_RelativePath) " + p.move.relativePath).c_str()) != 0;
-        p.move.problem = kProblemForeignName;
     } else {
         p.move.to = target;
     }

@@ -64,9 +64,12 @@ bool WaitFor(const fs::path& p, double seconds) {
     return true;
 }
 
-// Closes every stand-in window of the class, and waits until the process is gone.
+// Closes every stand-in window of the class, and waits until the host is no
+// longer seen running (a minute at most: a loaded machine under Wine is
+// slow, but a stand-in that stays is a fault the next test must not meet).
 void CloseStandIns(const CHostApp& host, const wchar_t* windowClass) {
-    for (int i = 0; i < 500; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
         HWND h = ::FindWindowW(windowClass, nullptr);
         if (h != nullptr) {
             ::PostMessageW(h, WM_CLOSE, 0, 0);
@@ -75,6 +78,7 @@ void CloseStandIns(const CHostApp& host, const wchar_t* windowClass) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ADD_FAILURE() << "a stand-in host still runs a minute after it was closed";
 }
 
 // A host folder whose executable is the stand-in host.
@@ -152,7 +156,7 @@ TEST_F(StandInHostTest, RunningByItsWindowOrByItsProcess) {
                       "Adobe Photoshop is currently running.  Cannot switch sets.");
         }
         child.Kill();
-        child.Wait(10);
+        EXPECT_EQ(child.Wait(60), 137);
         EXPECT_FALSE(m_pHost->IsHostRunning());
     }
     // A window of another class and another program is nobody's host.

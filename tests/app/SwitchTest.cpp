@@ -2,6 +2,7 @@
 // disabled folder, what is reported, and that no file is ever lost.
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
+#include "app/SwitchMove.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Sys.h"
@@ -266,39 +267,94 @@ TEST_F(SwitchTest, DryRunDecidesAndReportsButTouchesNothing) {
     EXPECT_FALSE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters")));
 }
 
-#ifndef _WIN32 // POSIX names without a Windows form
 // A record of a name Windows cannot hold (taken up before such names were
-// passed over) is never moved; whenever its file is not where the set wants
-// it, that is a failed move the caller hears of.
+// passed over, or read from a damaged master file or set) is never moved nor
+// looked at: on Windows "Blur: Soft.8bf" names a stream of the file "Blur"
+// and "a*b.8bf" a pattern that "axb.8bf" matches. Every switch that takes
+// the record in reports it as a failed move, wherever its file lies, and the
+// files such a path could name on Windows are left alone.
 TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsAFailedMove) {
+    host.Dir().WriteFile("Plug-ins/Blur", "another file");
+    host.Dir().WriteFile("Plug-ins/axb.8bf", "another file");
     for (const char* name : {"Blur: Soft.8bf", "a*b.8bf"}) {
         SCOPED_TRACE(name);
+#ifndef _WIN32 // a POSIX file system holds the name itself
         host.Dir().WriteFile(std::string("Plug-ins/") + name, "old record");
+#endif
         doc->m_MasterList.SetAt(name, new CPlugInAP("", name));
-        for (const bool dryRun : {true, false}) {
-            SWITCH_OPTIONS options;
-            options.dryRun = dryRun;
-            const auto moves = Switch({"a.8bf"}, options);
-            const SWITCH_MOVE* pMove = nullptr;
-            for (const SWITCH_MOVE& move : moves) {
-                if (move.relativePath == name) {
-                    pMove = &move;
-                }
+        for (const bool enable : {false, true}) {
+            std::vector<std::string> set = {"a.8bf"};
+            if (enable) {
+                set.push_back(name);
             }
-            ASSERT_NE(pMove, nullptr);
-            EXPECT_FALSE(pMove->ok);
-            EXPECT_FALSE(pMove->enable);
-            ASSERT_NE(pMove->problem, nullptr);
-            EXPECT_STREQ(pMove->problem, "the name is one Windows cannot hold");
+            for (const bool dryRun : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "enable " << enable << " dry run " << dryRun);
+                SWITCH_OPTIONS options;
+                options.dryRun = dryRun;
+                const auto moves = Switch(set, options);
+                const SWITCH_MOVE* pMove = nullptr;
+                for (const SWITCH_MOVE& move : moves) {
+                    if (move.relativePath == name) {
+                        pMove = &move;
+                    }
+                }
+                ASSERT_NE(pMove, nullptr);
+                EXPECT_FALSE(pMove->ok);
+                EXPECT_EQ(pMove->enable, enable);
+                ASSERT_NE(pMove->problem, nullptr);
+                EXPECT_STREQ(pMove->problem, "the name is one Windows cannot hold");
+            }
         }
+#ifndef _WIN32
         EXPECT_EQ(Side(name), "E");
-        // Where the set wants it already: nothing to do, nothing failed.
-        for (const SWITCH_MOVE& move : Switch({"a.8bf", name})) {
-            EXPECT_NE(move.relativePath, name);
-        }
+        EXPECT_EQ(host.Dir().ReadFile(std::string("Plug-ins/") + name), "old record");
+#endif
+    }
+    for (const char* other : {"Blur", "axb.8bf"}) {
+        EXPECT_EQ(Side(other), "E") << other;
+        EXPECT_EQ(host.Dir().ReadFile(std::string("Plug-ins/") + other), "another file");
     }
 }
+
+// The one move that the switch, the uninstall and the recovery make refuses
+// any path below its folders with a part Windows cannot hold, before it
+// looks at anything: a journal or a master file may hold one.
+TEST_F(SwitchTest, TheMoveRefusesAPartWindowsCannotHold) {
+    host.Dir().WriteFile("Plug-ins/Blur", "another file");
+    host.Dir().WriteFile("Plug-ins/Filters/y.8bi", "another file");
+#ifndef _WIN32
+    host.Dir().WriteFile("Plug-ins/Blur: Soft.8bf", "old record");
+    host.Dir().WriteFile("Plug-ins/Fil:ters/y.8bi", "old record");
+    host.Dir().WriteFile("Plug-ins/Filters/y?.8bi", "old record");
 #endif
+    const auto before = SnapshotFolders(host);
+    const std::string enabledFolder = host.PlugInsPath();
+    const std::string disabledFolder = host.DisabledPath();
+    for (const char* relative : {"Blur: Soft.8bf", "Fil:ters\\y.8bi", "Filters\\y?.8bi"}) {
+        for (const bool dryRun : {true, false}) {
+            SCOPED_TRACE(testing::Message() << relative << " dry run " << dryRun);
+            CSwitchMover mover(enabledFolder.c_str(), disabledFolder.c_str());
+            const char* problem = nullptr;
+            const std::string from = enabledFolder + "\\" + relative;
+            const std::string to = disabledFolder + "\\" + relative;
+            EXPECT_FALSE(mover.Move(from.c_str(), to.c_str(), false, dryRun, &problem));
+            ASSERT_NE(problem, nullptr);
+            EXPECT_STREQ(problem, "the name is one Windows cannot hold");
+            // And the other way.
+            problem = nullptr;
+            EXPECT_FALSE(mover.Move(to.c_str(), from.c_str(), true, dryRun, &problem));
+            ASSERT_NE(problem, nullptr);
+            EXPECT_STREQ(problem, "the name is one Windows cannot hold");
+        }
+    }
+    EXPECT_EQ(host.Dir().ReadFile("Plug-ins/Blur"), "another file");
+    EXPECT_EQ(host.Dir().ReadFile("Plug-ins/Filters/y.8bi"), "another file");
+#ifndef _WIN32
+    EXPECT_EQ(host.Dir().ReadFile("Plug-ins/Blur: Soft.8bf"), "old record");
+    EXPECT_EQ(host.Dir().ReadFile("Plug-ins/Fil:ters/y.8bi"), "old record");
+#endif
+    EXPECT_EQ(SnapshotFolders(host), before);
+}
 
 // A dry run says which moves could not succeed, and why.
 struct DryRunCase {

@@ -217,6 +217,7 @@ TEST_F(UninstallTest, FirstStartDefaultsOnlyWhenBothListsAreEmpty) {
 
 } // namespace
 
+#ifndef _WIN32 // symbolic links
 TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
     // A sub-folder of the plug-ins folder that is a symbolic link to a folder
     // outside the host: bringing back a plug-in below it must not make
@@ -236,6 +237,7 @@ TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
     EXPECT_TRUE(Enabled("Real/y.8bf"));
     EXPECT_FALSE(r.configRemoved);
 }
+#endif
 
 TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
     // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)"

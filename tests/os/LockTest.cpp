@@ -1,18 +1,22 @@
 // Locks between processes: one holder at a time, ended with the holder.
 #include "lib/os/Lock.h"
 
+#include "lib/os/Paths.h"
+#include "tests/support/Child.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 
 extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -38,6 +42,31 @@ TEST(Lock, OneHolderAtATime) {
     OS_ReleaseLock(&second); // releasing nothing does nothing
 }
 
+// Another process that needs the lock waits its turn, then gives up with a
+// message and exit status 2, having changed nothing.
+TEST(Lock, AnotherProcessWaitsThenIsRefused) {
+    TempDir dir;
+    const fs::path host = dir.Native() / "host";
+    const std::string program = BuiltProgram("cli/vantrohx");
+    ASSERT_EQ(RunChild({program, "demo", host.string(), "--host-kind", "aftereffects"}).status, 0);
+    ASSERT_FALSE(fs::exists(host / "config.VantroHX"));
+    OS_LOCK held;
+    const std::string path = OS_FromNativePath((host / "config.VantroHX.lock").string().c_str());
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &held), OS_LOCK_TAKEN);
+    const auto start = std::chrono::steady_clock::now();
+    const CHILD_RESULT r = RunChild({program, "--host", host.string(), "save"});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("Another Vantro HX is changing the plug-ins or sets of this host"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(host / "config.VantroHX"));
+    OS_ReleaseLock(&held);
+    EXPECT_EQ(RunChild({program, "--host", host.string(), "save"}).status, 0);
+    EXPECT_TRUE(fs::exists(host / "config.VantroHX"));
+}
+
+#ifndef _WIN32 // fork and exec: a Windows handle is inherited only when asked
 TEST(Lock, AStartedProgramDoesNotInheritIt) {
     TempDir dir;
     const std::string path = dir.Win("config.VantroHX.lock");
@@ -55,6 +84,8 @@ TEST(Lock, AStartedProgramDoesNotInheritIt) {
     waitpid(pid, nullptr, 0);
 }
 
+#endif
+
 TEST(Lock, RemovedUnderTheLockLetsNoSecondHolderIn) {
     TempDir dir;
     const std::string path = dir.Win("config.VantroHX.lock");
@@ -71,9 +102,15 @@ TEST(Lock, RemovedUnderTheLockLetsNoSecondHolderIn) {
 TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
     TempDir dir;
     TempDir outside;
+#ifndef _WIN32
     fs::create_symlink(outside.Native() / "elsewhere", dir.Native() / "linked.lock");
+#endif
     fs::create_directory(dir.Native() / "folder.lock");
-    for (const char* name : {"linked.lock", "folder.lock"}) {
+    for (const char* name : {
+#ifndef _WIN32
+             "linked.lock",
+#endif
+             "folder.lock"}) {
         SCOPED_TRACE(name);
         OS_LOCK lock;
         EXPECT_EQ(OS_TakeLock(dir.Win(name).c_str(), 0, &lock), OS_LOCK_FAILED);
