@@ -36,3 +36,8 @@ set_tests_properties(tests_win_ProgramTest PROPERTIES RESOURCE_LOCK "windisplay;
 add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)
 target_link_libraries(vantro_bench_win PRIVATE vantro_ui vantro_hostsupport vantro_testsupport)
 vhx_add_window_resources(vantro_bench_win)
+
+# The window program's start against the command line's on large hosts (not a
+# test: `./vhx bench --windows` runs it, results in bench/RESULTS.md).
+add_executable(vantro_bench_winstart ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/StartBench.cpp)
+target_include_directories(vantro_bench_winstart PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
