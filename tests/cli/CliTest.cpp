@@ -7,6 +7,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Paths.h"
+#include "tests/support/Child.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
@@ -17,12 +18,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +35,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
@@ -49,19 +46,10 @@ struct Result {
     json Json() const { return json::parse(out); }
 };
 
-// A built program: beside this test program's build folder, as CTest tells
-// (VHX_BINARY_DIR) or as found from this program's own path.
-std::string BuiltProgram(const char* name) {
-    const char* bin = std::getenv("VHX_BINARY_DIR");
-    fs::path dir =
-        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    return (dir / "cli" / name).string();
-}
-
 // vantrohx as the tests run it: its running check reads this test's fake
 // process table (FakeProcessTable), not the machine's processes.
 std::string Program() {
-    return BuiltProgram("vantrohx_tested");
+    return BuiltProgram("cli/vantrohx_tested");
 }
 
 std::string Slurp(const fs::path& p) {
@@ -84,73 +72,54 @@ Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv 
 // A program started with its arguments (the first is the program's path);
 // standard output and error go to files so that a large output cannot block
 // it. Wait collects its result.
-class Child {
+class VhxChild {
 public:
-    Child(const std::vector<std::string>& command, const std::string& extraEnv)
+    VhxChild(const std::vector<std::string>& command, const std::string& extraEnv)
         : m_Io(std::make_unique<TempDir>()) {
-        const std::string outPath = (m_Io->Native() / "out").string();
-        const std::string errPath = (m_Io->Native() / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> copy = command;
-        std::vector<char*> argv;
-        for (std::string& a : copy) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string(*e).rfind("VANTROHX_DEBUG=", 0) != 0) {
-                envStrings.emplace_back(*e);
-            }
-        }
+        Child::Options options;
+        options.outPath = (m_Io->Native() / "out").string();
+        options.errPath = (m_Io->Native() / "err").string();
+        options.dropEnv = {"VANTROHX_DEBUG"};
         if (!extraEnv.empty()) {
-            envStrings.push_back(extraEnv);
+            options.addEnv = {extraEnv};
         }
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_Pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data()) !=
-            0) {
-            m_Pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        m_Child.Start(command, options);
     }
 
     Result Wait() {
         Result r;
-        if (m_Pid != 0) {
+        if (m_Child.Started()) {
             // A program that hangs is killed after two minutes (status 137).
-            int st = 0;
-            for (int i = 0; i < 12000 && waitpid(m_Pid, &st, WNOHANG) == 0; ++i) {
-                usleep(10000);
-                if (i == 11999) {
-                    kill(m_Pid, SIGKILL);
-                    waitpid(m_Pid, &st, 0);
-                }
-            }
-            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            m_Pid = 0;
+            r.status = m_Child.Wait(120);
         }
-        r.out = Slurp(m_Io->Native() / "out");
-        r.err = Slurp(m_Io->Native() / "err");
+        r.out = Text(Slurp(m_Io->Native() / "out"));
+        r.err = Text(Slurp(m_Io->Native() / "err"));
         return r;
     }
 
 private:
+    // The program's text output with its lines ending as on POSIX (Windows
+    // ends them with CR LF).
+    static std::string Text(std::string bytes) {
+#ifdef _WIN32
+        std::string out;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+                out += bytes[i];
+            }
+        }
+        return out;
+#else
+        return bytes;
+#endif
+    }
+
     std::unique_ptr<TempDir> m_Io;
-    pid_t m_Pid = 0;
+    Child m_Child;
 };
 
 Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
-    return Child(command, extraEnv).Wait();
+    return VhxChild(command, extraEnv).Wait();
 }
 
 // Every plug-in file below both folders: path relative to the host -> bytes.
@@ -163,7 +132,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& host) {
         }
         for (const auto& e : fs::recursive_directory_iterator(root)) {
             if (e.is_regular_file()) {
-                files[fs::relative(e.path(), host).string()] = Slurp(e.path());
+                files[fs::relative(e.path(), host).generic_string()] = Slurp(e.path());
             }
         }
     }
@@ -275,7 +244,8 @@ TEST_F(CliTest, PluginsSetsAndShow) {
             EXPECT_EQ(rec["piplCategory"], "Distort");
             EXPECT_EQ(rec["description"], "Distort Twirl... (Filters\\Twirl.8bf)");
             EXPECT_EQ(rec["location"], "enabled");
-            EXPECT_EQ(rec["fullPath"], (HostPath() / "Plug-ins/Filters/Twirl.8bf").string());
+            EXPECT_EQ(rec["fullPath"],
+                      (HostPath() / "Plug-ins/Filters/Twirl.8bf").make_preferred().string());
         }
     }
     EXPECT_TRUE(sawTwirl);
@@ -370,16 +340,19 @@ TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     ASSERT_EQ(Vhx({"save"}).status, 0);
     const std::string config = Slurp(HostPath() / "config.VantroHX");
     const auto before = Snapshot(HostPath());
-    const std::string exe = HostPath() / "Photoshp.exe";
+    const std::string exe = (HostPath() / "Photoshp.exe").string();
     // The host running, Wine still starting it, and a launcher's process
     // that Wine runs it in under another first word.
     const std::vector<std::pair<const char*, FakeProcessTable::Process>> cases = {
         {"running", {{"C:\\Program Files\\Adobe\\Photoshop 7.0\\PHOTOSHP.EXE"}}},
         {"Wine starting it", {{"/usr/lib/wine/wine64", "Z:" + exe}}},
+#ifndef _WIN32
+        // Found by the mapped file and the loader's link: /proc's.
         {"a launcher's word",
          {{"photoshop", "file.psd"},
           "/usr/lib/wine/wine64-preloader",
           FakeProcessTable::MapsLine(exe)}},
+#endif
     };
     for (const auto& [what, process] : cases) {
         SCOPED_TRACE(what);
@@ -405,6 +378,8 @@ TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     }
 }
 
+#ifndef _WIN32
+// POSIX only: the shipped program reads /proc.
 // A real process named like the host, somewhere on the machine: the tests
 // do not see it (the program as they run it reads their process table),
 // while the shipped program reads the machine's own, whatever the test
@@ -416,10 +391,14 @@ TEST_F(CliTest, OnlyTheShippedProgramSeesTheMachinesProcesses) {
     ASSERT_TRUE(running.Started());
     Result tested = Vhx({"switch", "Full"});
     EXPECT_EQ(tested.status, 0) << tested.err;
-    Result shipped = RunCommand({BuiltProgram("vantrohx"), "--host", Host(), "switch", "Full"}, "");
+    Result shipped =
+        RunCommand({BuiltProgram("cli/vantrohx"), "--host", Host(), "switch", "Full"}, "");
     EXPECT_EQ(shipped.status, 2) << shipped.err;
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a shell script stands in for Wine.
 // A stand-in for wine: records its arguments one a line, then (when show is
 // set) enters itself in the fake process table as Wine shows a program it
 // starts, and stays a moment.
@@ -437,7 +416,10 @@ fs::path WriteFakeWine(const fs::path& dir, const fs::path& log, bool show) {
     fs::permissions(wine, fs::perms::owner_all);
     return wine;
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a shell script stands in for Wine.
 TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     MakeDemo("photoshop");
     FakeProcessTable table;
@@ -456,7 +438,10 @@ TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
     EXPECT_NE(args.find("my 'odd' $x; `y` picture.psd\n"), std::string::npos) << args;
     EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: names Windows cannot hold.
 // A path the Windows form cannot express is refused with a message, before
 // anything is switched or started: as --host, and as a file for the host.
 TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
@@ -505,7 +490,10 @@ TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a shell script stands in for Wine.
 // A host that Wine cannot start: its process ends without the host ever
 // showing. The plug-ins were switched; "Started" is not said.
 TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
@@ -521,6 +509,7 @@ TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
         << r.err;
     EXPECT_GT(Vhx({"status", "--json"}).Json()["disabled"].get<int>(), 0);
 }
+#endif
 
 TEST_F(CliTest, SaveExportImportRoundTrip) {
     MakeDemo("premiere42");
@@ -587,7 +576,8 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
     fs::path pet = m_Dir.Native() / "one.pet";
     std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"One\"\r\n";
     OS_LOCK held;
-    const std::string lockPath = OS_FromNativePath((HostPath() / "config.VantroHX.lock").c_str());
+    const std::string lockPath =
+        OS_FromNativePath((HostPath() / "config.VantroHX.lock").string().c_str());
     ASSERT_EQ(OS_TakeLock(lockPath.c_str(), 0, &held), OS_LOCK_TAKEN);
 
     const auto start = std::chrono::steady_clock::now();
@@ -595,11 +585,11 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
         {"import", pet.string()}, {"save"},      {"switch", set},
         {"launch", set},          {"uninstall"}, {"recover", "--finish"},
         {"recover", "--undo"},    {"tidy"}};
-    std::vector<std::unique_ptr<Child>> running;
+    std::vector<std::unique_ptr<VhxChild>> running;
     for (const auto& args : writers) {
         std::vector<std::string> command{Program(), "--host", Host()};
         command.insert(command.end(), args.begin(), args.end());
-        running.push_back(std::make_unique<Child>(command, "WINE=/bin/true"));
+        running.push_back(std::make_unique<VhxChild>(command, "WINE=/bin/true"));
     }
     // Reading, and a dry run, need no turn.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -637,17 +627,17 @@ TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::string> names;
-        std::vector<std::unique_ptr<Child>> running;
+        std::vector<std::unique_ptr<VhxChild>> running;
         for (int i = 0; i < 4; ++i) {
             names.push_back("Round " + std::to_string(round) + " import " + std::to_string(i));
             fs::path pet =
                 m_Dir.Native() / ("r" + std::to_string(round) + "-" + std::to_string(i) + ".pet");
             std::ofstream(pet, std::ios::binary)
                 << "PLUGINSET:\"" << names.back() << "\"\r\n_PLUGIN:\"Filters\\Twirl.8bf\"\r\n";
-            running.push_back(std::make_unique<Child>(
+            running.push_back(std::make_unique<VhxChild>(
                 std::vector<std::string>{Program(), "--host", Host(), "import", pet.string()}, ""));
         }
-        running.push_back(std::make_unique<Child>(
+        running.push_back(std::make_unique<VhxChild>(
             std::vector<std::string>{Program(), "--host", Host(), "save"}, ""));
         for (int i = 0; i < 5; ++i) {
             Result r = running[i]->Wait();
@@ -669,6 +659,8 @@ TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
     EXPECT_GT(imported, 80);
 }
 
+#ifndef _WIN32
+// POSIX only: symbolic links.
 TEST_F(CliTest, SaveFollowsNothingPlantedBesideTheMasterFileAndLeavesNoTemporary) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
@@ -689,6 +681,7 @@ TEST_F(CliTest, SaveFollowsNothingPlantedBesideTheMasterFileAndLeavesNoTemporary
     EXPECT_EQ(status.status, 0);
     EXPECT_EQ(status.err, "");
 }
+#endif
 
 TEST_F(CliTest, DemoMakesOnlyANewOrEmptyFolder) {
     struct Case {
@@ -722,6 +715,8 @@ TEST_F(CliTest, DemoMakesOnlyANewOrEmptyFolder) {
     }
 }
 
+#ifndef _WIN32
+// POSIX only: symbolic links.
 TEST_F(CliTest, ABadHostFolderIsAMessageAndExitOne) {
     fs::create_symlink("loop", m_Dir.Native() / "loop");
     std::ofstream(m_Dir.Native() / "file") << "x";
@@ -740,6 +735,7 @@ TEST_F(CliTest, ABadHostFolderIsAMessageAndExitOne) {
         }
     }
 }
+#endif
 
 TEST_F(CliTest, TablesShowControlCharactersEscaped) {
     MakeDemo("photoshop");
@@ -855,6 +851,8 @@ TEST_F(CliTest, UninstallSaysWhatHappened) {
     EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
 }
 
+#ifndef _WIN32
+// POSIX only: names Windows cannot hold.
 // Names a Windows name cannot hold are not taken up and are counted; a
 // record of one (from a master file written before) that needs a move is a
 // failed move, and a dry run says it cannot succeed.
@@ -904,6 +902,7 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
     EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
 }
+#endif
 
 // Texts of real plug-ins and of Windows users' set files (Windows-1252) are
 // shown as text; nothing that prints a text can end the program.
@@ -983,6 +982,8 @@ TEST_F(CliTest, DamagedMasterFileIsNeverOverwritten) {
     EXPECT_EQ(Slurp(config), bytes);
 }
 
+#ifndef _WIN32
+// POSIX only: a pseudo-terminal through script(1).
 TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     if (!fs::exists("/usr/bin/script")) {
         GTEST_SKIP() << "script (util-linux) is not installed: no pseudo-terminal to test with";
@@ -1004,7 +1005,10 @@ TEST_F(CliTest, LongSwitchShowsProgressOnATerminalOnly) {
     EXPECT_NE(tty.out.find("switching: "), std::string::npos) << tty.out.substr(0, 500);
     EXPECT_NE(tty.out.find("Switched to \"Full\""), std::string::npos);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: a FIFO.
 TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     MakeDemo("photoshop");
     ASSERT_EQ(mkfifo((HostPath() / "Plug-ins/fifo.8bf").c_str(), 0600), 0);
@@ -1015,6 +1019,7 @@ TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     EXPECT_GT(r.Json()["records"].get<int>(), 10);
     EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
 }
+#endif
 
 TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {
     MakeDemo("photoshop");
