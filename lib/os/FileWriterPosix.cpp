@@ -18,18 +18,6 @@ constexpr const char* kTempSuffix = ".vhxtmp";
 // How often a fresh random name is tried before giving up.
 constexpr int kTempAttempts = 16;
 
-// Keeps errno across clean-up calls.
-class SaveErrno {
-public:
-    SaveErrno() : m_Err(errno) {}
-    ~SaveErrno() { errno = m_Err; }
-    SaveErrno(const SaveErrno&) = delete;
-    SaveErrno& operator=(const SaveErrno&) = delete;
-
-private:
-    int m_Err;
-};
-
 int CreateExclusive(const std::string& native, mode_t mode) {
     return ossys::Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode);
 }
@@ -103,7 +91,7 @@ BOOL OS_BeginNewFile(const char* path, DWORD flags, OS_NEW_FILE* file) {
     }
     file->h = fd;
     if (bKeepMode && ossys::Fchmod(fd, old.st_mode & 07777) != 0) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         OS_AbandonNewFile(file);
         return FALSE;
     }
@@ -128,7 +116,7 @@ BOOL OS_CommitNewFile(OS_NEW_FILE* file) {
                  : ossys::Rename(file->temp.c_str(), file->target.c_str()) == 0;
     }
     if (!ok) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         OS_AbandonNewFile(file);
         return FALSE;
     }
@@ -140,7 +128,7 @@ void OS_AbandonNewFile(OS_NEW_FILE* file) {
     if (file == nullptr) {
         return;
     }
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     if (file->h != OS_HFILE_ERROR) {
         ossys::Close(file->h);
         file->h = OS_HFILE_ERROR;

@@ -17,17 +17,6 @@ namespace {
 constexpr const char* kTempSuffix = ".vhxtmp";
 constexpr int kTempAttempts = 16;
 
-class SaveErrno {
-public:
-    SaveErrno() : m_Err(errno) {}
-    ~SaveErrno() { errno = m_Err; }
-    SaveErrno(const SaveErrno&) = delete;
-    SaveErrno& operator=(const SaveErrno&) = delete;
-
-private:
-    int m_Err;
-};
-
 OS_HFILE ToHFile(HANDLE h) {
     return h == INVALID_HANDLE_VALUE ? OS_HFILE_ERROR
                                      : static_cast<OS_HFILE>(reinterpret_cast<intptr_t>(h));
@@ -126,7 +115,7 @@ BOOL OS_CommitNewFile(OS_NEW_FILE* file) {
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         OS_AbandonNewFile(file);
         return FALSE;
     }
@@ -138,7 +127,7 @@ void OS_AbandonNewFile(OS_NEW_FILE* file) {
     if (file == nullptr) {
         return;
     }
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     if (file->h != OS_HFILE_ERROR) {
         OS_Close(file->h);
         file->h = OS_HFILE_ERROR;

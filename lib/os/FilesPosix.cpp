@@ -172,16 +172,6 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
 
 namespace {
 
-// Keeps errno across clean-up calls.
-class SaveErrno {
-public:
-    SaveErrno() : m_Err(errno) {}
-    ~SaveErrno() { errno = m_Err; }
-
-private:
-    int m_Err;
-};
-
 // Copies the bytes, mode and times of src to a new file beside to (Windows
 // form), flushes it, puts it in place without replacing, and only then
 // removes src. Any failure removes the new file (and the copy in place, when
@@ -196,7 +186,7 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
     }
     OS_NEW_FILE out;
     if (!OS_BeginNewFile(to, OS_NEWFILE_NO_REPLACE, &out)) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Close(in);
         return false;
     }
@@ -225,7 +215,7 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
         ok = ossys::Futimens(out.h, times) == 0;
     }
     {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Close(in);
     }
     if (!ok) {
@@ -238,7 +228,7 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
     }
     // The copy is in place and on the disk; now the source may go.
     if (ossys::Unlink(src.c_str()) != 0) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Unlink(dst.c_str()); // one file, at its old place
         return false;
     }
@@ -489,7 +479,7 @@ BOOL OS_FlushFolder(const char* path) {
         return FALSE;
     }
     const bool ok = ossys::Fsync(fd) == 0;
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     ossys::Close(fd);
     return ok ? TRUE : FALSE;
 }

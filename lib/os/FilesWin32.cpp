@@ -57,20 +57,6 @@ long long UnixFromFileTime(const FILETIME& ft) {
     return static_cast<long long>(t / 10000000ull) - 11644473600ll;
 }
 
-// Keeps errno and the platform's last error across clean-up calls.
-class SaveErrno {
-public:
-    SaveErrno() : m_Err(errno), m_Last(::GetLastError()) {}
-    ~SaveErrno() {
-        errno = m_Err;
-        ::SetLastError(m_Last);
-    }
-
-private:
-    int m_Err;
-    DWORD m_Last;
-};
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 } // namespace
@@ -233,7 +219,7 @@ std::string FolderOf(const std::string& native) {
 // Deletes a file even when it is read-only (a temporary copy or a copy
 // being taken back carries the source's attributes).
 void DeleteCopy(const char* path) {
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     if (!ossys::Delete(path) && ::GetLastError() == ERROR_ACCESS_DENIED) {
         ossys::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
         ossys::Delete(path);
@@ -256,7 +242,7 @@ bool DeleteSource(const char* path, DWORD attributes) {
     if (ossys::Delete(path)) {
         return true;
     }
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     ossys::SetAttributes(path, attributes);
     return false;
 }
@@ -293,14 +279,14 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!ossys::FileInfo(in, &info)) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Close(in);
         return false;
     }
     std::string tmp;
     HANDLE out = CreateTempBeside(dst, tmp);
     if (out == INVALID_HANDLE_VALUE) {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Close(in);
         return false;
     }
@@ -329,7 +315,7 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
         ok = ossys::Flush(out);
     }
     {
-        SaveErrno keep;
+        ossys::SaveErrno keep;
         ossys::Close(in);
     }
     if (!ossys::Close(out) && ok) {
@@ -471,7 +457,7 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (info != nullptr) {
         BY_HANDLE_FILE_INFORMATION fi;
         if (!ossys::FileInfo(h, &fi)) {
-            SaveErrno keep;
+            ossys::SaveErrno keep;
             ossys::Close(h);
             return OS_HFILE_ERROR;
         }
@@ -618,7 +604,7 @@ BOOL OS_FlushFolder(const char* path) {
             ossys::Fail();
         }
     }
-    SaveErrno keep;
+    ossys::SaveErrno keep;
     ossys::Close(h);
     return ok ? TRUE : FALSE;
 }

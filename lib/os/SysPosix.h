@@ -7,6 +7,7 @@
 
 #include "lib/os/Sys.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <dirent.h>
 #include <string>
@@ -60,5 +61,17 @@ int CloseDir(DIR* dir);
 
 // One copy of a file's content is about to start (the Copy operation).
 bool CopyBegins();
+
+// Keeps errno across clean-up calls.
+class SaveErrno {
+public:
+    SaveErrno() : m_Err(errno) {}
+    ~SaveErrno() { errno = m_Err; }
+    SaveErrno(const SaveErrno&) = delete;
+    SaveErrno& operator=(const SaveErrno&) = delete;
+
+private:
+    int m_Err;
+};
 
 } // namespace ossys

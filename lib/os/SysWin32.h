@@ -11,6 +11,7 @@
 #include "lib/os/Sys.h"
 #include "lib/os/Win32.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -57,5 +58,21 @@ bool FindEnd(HANDLE h);
 
 // One copy of a file's content is about to start (the Copy operation).
 bool CopyBegins();
+
+// Keeps errno and the platform's last error across clean-up calls.
+class SaveErrno {
+public:
+    SaveErrno() : m_Err(errno), m_Last(::GetLastError()) {}
+    ~SaveErrno() {
+        errno = m_Err;
+        ::SetLastError(m_Last);
+    }
+    SaveErrno(const SaveErrno&) = delete;
+    SaveErrno& operator=(const SaveErrno&) = delete;
+
+private:
+    int m_Err;
+    DWORD m_Last;
+};
 
 } // namespace ossys
