@@ -9,6 +9,7 @@
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SharedPaths.h"
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHFIND.h"
 #include "lib/base/PATHNAME.h"
@@ -277,7 +278,13 @@ std::string FirstChars(const std::string& text, std::size_t count) {
 // a name), kept up to date as sets are added.
 class CBaseSetIndex {
 public:
-    explicit CBaseSetIndex(CPlugInSetList& list) : m_List(list) {
+    // The keys added are shared with the master list through the keeper of
+    // the current scope, when it is this master list's.
+    CBaseSetIndex(CPlugInSetList& list, const CMapStringToOb& masterList) : m_List(list) {
+        CSharedPaths* pShared = CSharedPathsScope::Current();
+        if (pShared != nullptr && pShared->IsFor(masterList)) {
+            m_pShared = pShared;
+        }
         for (int i = 0; i < list.GetCount(); ++i) {
             CPlugInSet* pSet = list.GetAt(i);
             if (pSet != nullptr) {
@@ -299,13 +306,19 @@ public:
         if (pSet->m_pPlugIns == nullptr) {
             pSet->m_pPlugIns = PATHLIST_Construct();
         }
-        if (pSet->m_pPlugIns != nullptr) {
+        if (pSet->m_pPlugIns == nullptr) {
+            return;
+        }
+        if (m_pShared != nullptr) {
+            m_pShared->Add(pSet->m_pPlugIns, key);
+        } else {
             STRINGLIST_Add(pSet->m_pPlugIns, key.c_str());
         }
     }
 
 private:
     CPlugInSetList& m_List;
+    CSharedPaths* m_pShared = nullptr;
     std::unordered_map<std::string, CPlugInSet*> m_ByName;
 };
 
@@ -550,7 +563,7 @@ BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
 }
 
 void CVantroDoc::AddMenuBaseSets() {
-    CBaseSetIndex index(m_BaseSets);
+    CBaseSetIndex index(m_BaseSets, m_MasterList);
     for (const auto& [key, pObject] : m_MasterList) {
         const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
         if (pPlugIn == nullptr || pPlugIn->m_PiPLCategory.empty()) {
@@ -561,7 +574,7 @@ void CVantroDoc::AddMenuBaseSets() {
 }
 
 void CVantroDoc::AddFolderBaseSets() {
-    CBaseSetIndex index(m_BaseSets);
+    CBaseSetIndex index(m_BaseSets, m_MasterList);
     for (const auto& [key, pObject] : m_MasterList) {
         if (pObject == nullptr || key.view().find('\\') == std::string_view::npos) {
             continue;
@@ -582,6 +595,8 @@ BOOL CVantroDoc::AddFirstStartDefaults() {
             ReadBuiltInSets(name, m_BaseSets, m_Sets);
         }
     }
+    // Both kinds of base set share the master list's paths through one keeper.
+    const CSharedPathsScope sharedPaths(m_MasterList);
     AddMenuBaseSets();
     AddFolderBaseSets();
     return !m_BaseSets.IsEmpty() || !m_Sets.IsEmpty();

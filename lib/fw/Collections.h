@@ -108,6 +108,8 @@ public:
         return m_Index.Find(hash, [&](std::uint32_t n) { return EntryAt(n).key.view() == key; });
     }
     const CPair& GetEntry(std::uint32_t number) const { return EntryAt(number); }
+    // Every entry's number is below this (holes counted).
+    std::size_t GetEntryLimit() const { return m_nEntries; }
     CPair& GetEntry(std::uint32_t number) { return EntryAt(number); }
 
     // Adds the entry at the end, or replaces the value of the entry already

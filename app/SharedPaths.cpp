@@ -1,0 +1,56 @@
+#include "app/SharedPaths.h"
+
+namespace {
+
+thread_local CSharedPaths* s_pCurrent = nullptr;
+
+} // namespace
+
+CSharedPaths* CSharedPaths::Create(const CMapStringToOb& masterList) {
+    return new CSharedPaths(masterList);
+}
+
+CSharedPaths::CSharedPaths(const CMapStringToOb& masterList) : m_pMasterList(&masterList) {
+    const std::size_t limit = masterList.GetEntryLimit();
+    m_Texts.reserve(limit);
+    m_TextOf.assign(limit, 0);
+}
+
+BOOL CSharedPaths::Add(STRINGLIST* list, std::string_view path) {
+    if (m_pMasterList == nullptr || path.empty()) {
+        return STRINGLIST_AddN(list, path.data(), path.size());
+    }
+    const std::uint32_t entry = m_pMasterList->FindEntry(path);
+    if (entry >= m_TextOf.size()) {
+        return STRINGLIST_AddN(list, path.data(), path.size());
+    }
+    if (m_TextOf[entry] == 0) {
+        if (m_Texts.size() == m_Texts.capacity()) {
+            return STRINGLIST_AddN(list, path.data(), path.size());
+        }
+        m_Texts.push_back(m_pMasterList->GetEntry(entry).key);
+        m_TextOf[entry] = static_cast<std::uint32_t>(m_Texts.size());
+    }
+    const CPooledText& text = m_Texts[m_TextOf[entry] - 1];
+    return STRINGLIST_AddShared(list, text.c_str(), text.size(), this);
+}
+
+void CSharedPaths::DoneAdding() {
+    m_pMasterList = nullptr;
+    std::vector<std::uint32_t>().swap(m_TextOf);
+}
+
+CSharedPathsScope::CSharedPathsScope(const CMapStringToOb& masterList)
+    : m_pPaths(CSharedPaths::Create(masterList)), m_pOuter(s_pCurrent) {
+    s_pCurrent = m_pPaths;
+}
+
+CSharedPathsScope::~CSharedPathsScope() {
+    s_pCurrent = m_pOuter;
+    m_pPaths->DoneAdding();
+    m_pPaths->Release();
+}
+
+CSharedPaths* CSharedPathsScope::Current() {
+    return s_pCurrent;
+}
