@@ -19,9 +19,11 @@
 #include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -168,9 +170,10 @@ public:
     // the index on the way (loading a map of a known count); an empty map
     // takes them in one block.
     void Reserve(std::size_t n) {
-        if (m_nEntries == 0 && m_nFirst == 0 && m_Blocks.empty() && n > kFirstBlock) {
+        if (m_nEntries == 0 && m_nFirst == 0 && m_nBlocks == 0 && n > kFirstBlock &&
+            n < CCompactIndex::kNone) {
             m_pFirst = static_cast<CPair*>(::operator new(n * sizeof(CPair)));
-            m_nFirst = n;
+            m_nFirst = static_cast<std::uint32_t>(n);
         }
         m_Index.Reserve(m_nEntries + (n > static_cast<std::size_t>(GetCount())
                                           ? n - static_cast<std::size_t>(GetCount())
@@ -242,12 +245,29 @@ private:
         }
         const std::size_t j = n - m_nFirst;
         const unsigned k = static_cast<unsigned>(std::bit_width(j / kFirstBlock + 1)) - 1;
-        return m_Blocks[k] + (j - kFirstBlock * ((std::size_t{1} << k) - 1));
+        return m_pBlocks[k] + (j - kFirstBlock * ((std::size_t{1} << k) - 1));
     }
     CPair& EntryAt(std::size_t n) const { return *Place(n); }
 
+    // The bitmap of holes: its number of words, then the words.
+    std::size_t HoleWords() const { return m_pHoles != nullptr ? m_pHoles[0] : 0; }
     bool IsHole(std::size_t n) const {
-        return !m_Holes.empty() && ((m_Holes[n / 64] >> (n % 64)) & 1) != 0;
+        return m_pHoles != nullptr && ((m_pHoles[1 + n / 64] >> (n % 64)) & 1) != 0;
+    }
+    // Makes the bitmap cover entry n.
+    void CoverHoles(std::size_t n) {
+        const std::size_t words = HoleWords();
+        if (words * 64 > n) {
+            return;
+        }
+        const std::size_t grown = words == 0 ? n / 64 + 1 : std::max(n / 64 + 1, words * 2);
+        auto* bits = new std::uint64_t[1 + grown]();
+        if (m_pHoles != nullptr) {
+            std::memcpy(bits + 1, m_pHoles + 1, words * sizeof(std::uint64_t));
+        }
+        bits[0] = grown;
+        delete[] m_pHoles;
+        m_pHoles = bits;
     }
     // The first live entry at n or after, or kNoEntry.
     std::uint32_t NextLive(std::size_t n) const {
@@ -257,10 +277,8 @@ private:
         return n < m_nEntries ? static_cast<std::uint32_t>(n) : kNoEntry;
     }
     void MarkHole(std::size_t n) {
-        if (m_Holes.size() * 64 < m_nEntries) {
-            m_Holes.resize((m_nEntries + 63) / 64, 0);
-        }
-        m_Holes[n / 64] |= std::uint64_t{1} << (n % 64);
+        CoverHoles(m_nEntries - 1);
+        m_pHoles[1 + n / 64] |= std::uint64_t{1} << (n % 64);
         ++m_nHoles;
     }
 
@@ -280,14 +298,23 @@ private:
         if (n >= m_nFirst) {
             const std::size_t j = n - m_nFirst;
             const unsigned k = static_cast<unsigned>(std::bit_width(j / kFirstBlock + 1)) - 1;
-            if (k == m_Blocks.size()) {
-                m_Blocks.reserve(k + 1);
-                m_Blocks.push_back(
-                    static_cast<CPair*>(::operator new((kFirstBlock << k) * sizeof(CPair))));
+            if (k == m_nBlocks) {
+                auto** blocks = new CPair*[k + 1];
+                std::copy(m_pBlocks, m_pBlocks + k, blocks);
+                try {
+                    blocks[k] =
+                        static_cast<CPair*>(::operator new((kFirstBlock << k) * sizeof(CPair)));
+                } catch (...) {
+                    delete[] blocks;
+                    throw;
+                }
+                delete[] m_pBlocks;
+                m_pBlocks = blocks;
+                ++m_nBlocks;
             }
         }
-        if (!m_Holes.empty() && m_Holes.size() * 64 <= n) {
-            m_Holes.resize(n / 64 + 1, 0);
+        if (m_pHoles != nullptr) {
+            CoverHoles(n);
         }
         CPair* p = new (Place(n)) CPair{std::move(key), VALUE()};
         try {
@@ -307,13 +334,16 @@ private:
             }
         }
         ::operator delete(static_cast<void*>(m_pFirst));
-        for (CPair* block : m_Blocks) {
-            ::operator delete(static_cast<void*>(block));
+        for (std::size_t k = 0; k < m_nBlocks; ++k) {
+            ::operator delete(static_cast<void*>(m_pBlocks[k]));
         }
+        delete[] m_pBlocks;
+        delete[] m_pHoles;
         m_pFirst = nullptr;
+        m_pBlocks = nullptr;
+        m_pHoles = nullptr;
         m_nFirst = 0;
-        std::vector<CPair*>().swap(m_Blocks);
-        std::vector<std::uint64_t>().swap(m_Holes);
+        m_nBlocks = 0;
         m_nEntries = 0;
         m_nHoles = 0;
     }
@@ -325,20 +355,23 @@ private:
     }
     void Swap(CStringKeyMap& other) noexcept {
         std::swap(m_pFirst, other.m_pFirst);
+        std::swap(m_pBlocks, other.m_pBlocks);
+        std::swap(m_pHoles, other.m_pHoles);
         std::swap(m_nFirst, other.m_nFirst);
-        m_Blocks.swap(other.m_Blocks);
-        m_Holes.swap(other.m_Holes);
+        std::swap(m_nBlocks, other.m_nBlocks);
         std::swap(m_nEntries, other.m_nEntries);
         std::swap(m_nHoles, other.m_nHoles);
         m_Index.Swap(other.m_Index);
     }
 
-    CPair* m_pFirst = nullptr; // the block of Reserve, or null
-    std::size_t m_nFirst = 0;  // its entries
-    std::vector<CPair*> m_Blocks;
-    std::vector<std::uint64_t> m_Holes; // a bit per removed entry; empty when none was
-    std::size_t m_nEntries = 0;         // entries and holes
-    std::size_t m_nHoles = 0;
+    // A map is small: a document holds two in every set.
+    CPair* m_pFirst = nullptr;         // the block of Reserve, or null
+    CPair** m_pBlocks = nullptr;       // the other blocks
+    std::uint64_t* m_pHoles = nullptr; // a bit per removed entry; null when none was
+    std::uint32_t m_nFirst = 0;        // entries of the first block
+    std::uint32_t m_nBlocks = 0;
+    std::uint32_t m_nEntries = 0; // entries and holes
+    std::uint32_t m_nHoles = 0;
     CCompactIndex m_Index;
 };
 

@@ -309,7 +309,9 @@ public:
     std::size_t size() const { return m_nCount; }
     bool empty() const { return m_nCount == 0; }
     // Bytes of the table (for tests and measurements).
-    std::size_t GetTableBytes() const { return m_pSlots != nullptr ? (m_nMask + 1) * 4 : 0; }
+    std::size_t GetTableBytes() const {
+        return m_pSlots != nullptr ? (std::size_t{m_nMask} + 1) * 4 : 0;
+    }
 
     // The number of the entry with the key of that hash for which equal
     // holds, or kNone.
@@ -338,8 +340,8 @@ public:
     // Adds entry number (whose key is not in the index yet; hash is its
     // hash). May rebuild the table, asking hashOf for every other entry.
     template <class HASHOF> void Insert(std::size_t hash, std::uint32_t number, HASHOF&& hashOf) {
-        if ((m_nCount + 1) * 4 > Capacity() * 3 || number >= m_nNumberMask) {
-            Rebuild(m_nCount + 1, number, hashOf);
+        if ((std::size_t{m_nCount} + 1) * 4 > Capacity() * 3 || number >= m_nNumberMask) {
+            Rebuild(std::size_t{m_nCount} + 1, number, hashOf);
         }
         Place(hash, number);
         ++m_nCount;
@@ -381,7 +383,7 @@ public:
         for (std::size_t k = 0; k < n; ++k) {
             Place(hashOf(static_cast<std::uint32_t>(k)), static_cast<std::uint32_t>(k));
         }
-        m_nCount = n;
+        m_nCount = static_cast<std::uint32_t>(n);
     }
 
     void Clear() {
@@ -402,7 +404,7 @@ public:
     }
 
 private:
-    std::size_t Capacity() const { return m_pSlots != nullptr ? m_nMask + 1 : 0; }
+    std::size_t Capacity() const { return m_pSlots != nullptr ? std::size_t{m_nMask} + 1 : 0; }
     std::uint32_t Tag(std::size_t hash) const {
         return m_nNumberBits >= 32
                    ? 0
@@ -443,8 +445,8 @@ private:
             throw std::bad_alloc();
         }
         m_pSlots = slots;
-        m_nMask = size - 1;
-        m_nNumberBits = bits;
+        m_nMask = static_cast<std::uint32_t>(size - 1);
+        m_nNumberBits = static_cast<std::uint8_t>(bits);
         m_nNumberMask = bits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << bits) - 1;
     }
 
@@ -452,7 +454,8 @@ private:
         std::uint32_t* old = m_pSlots;
         const std::size_t oldSize = Capacity();
         const std::uint32_t oldMask = m_nNumberMask;
-        MakeTable(n > m_nCount ? n : m_nCount, maxNumber); // leaves all as it was when it throws
+        MakeTable(n > m_nCount ? n : std::size_t{m_nCount},
+                  maxNumber); // leaves all as it was when it throws
         for (std::size_t i = 0; i < oldSize; ++i) {
             if (old[i] != 0) {
                 const std::uint32_t number = (old[i] & oldMask) - 1;
@@ -463,8 +466,8 @@ private:
     }
 
     std::uint32_t* m_pSlots = nullptr; // a power of two in size, or null
-    std::size_t m_nMask = 0;           // slots - 1
-    std::uint32_t m_nNumberMask = 0;   // the bits of a slot that hold the number
-    unsigned m_nNumberBits = 0;
-    std::size_t m_nCount = 0;
+    std::uint32_t m_nMask = 0;         // slots - 1
+    std::uint32_t m_nCount = 0;
+    std::uint32_t m_nNumberMask = 0; // the bits of a slot that hold the number
+    std::uint8_t m_nNumberBits = 0;
 };
