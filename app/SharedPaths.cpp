@@ -20,7 +20,14 @@ BOOL CSharedPaths::Add(STRINGLIST* list, std::string_view path) {
     if (m_pMasterList == nullptr || path.empty()) {
         return STRINGLIST_AddN(list, path.data(), path.size());
     }
-    const std::uint32_t entry = m_pMasterList->FindEntry(path);
+    // The paths of a set mostly follow each other in the master list (a
+    // folder's plug-ins were taken up together): the entry after the last
+    // one found is tried first, without hashing.
+    std::uint32_t entry = m_nLast + 1;
+    if (entry >= m_TextOf.size() || !m_pMasterList->HasEntry(entry) ||
+        m_pMasterList->GetEntry(entry).key.view() != path) {
+        entry = m_pMasterList->FindEntry(path);
+    }
     if (entry >= m_TextOf.size()) {
         return STRINGLIST_AddN(list, path.data(), path.size());
     }
@@ -31,6 +38,7 @@ BOOL CSharedPaths::Add(STRINGLIST* list, std::string_view path) {
         m_Texts.push_back(m_pMasterList->GetEntry(entry).key);
         m_TextOf[entry] = static_cast<std::uint32_t>(m_Texts.size());
     }
+    m_nLast = entry;
     const CPooledText& text = m_Texts[m_TextOf[entry] - 1];
     return STRINGLIST_AddShared(list, text.c_str(), text.size(), this);
 }

@@ -50,6 +50,7 @@ private:
     std::vector<CPooledText> m_Texts;
     // Per master-list entry: its text's place in m_Texts plus one, or 0.
     std::vector<std::uint32_t> m_TextOf;
+    std::uint32_t m_nLast = 0xFFFFFFFEu; // the entry found last
     std::size_t m_nRefs = 1;
 };
 
