@@ -45,8 +45,8 @@ struct STRINGLIST_HEAP {
     STRINGLIST_NODE* pFreeLarge; // larger capacities (any, without apFree), first fit
 };
 
-// The distinct keepers of a list's shared texts, each holding one reference
-// for the list.
+// The distinct keepers of a list's shared texts after its first one (which
+// the list's record holds), each holding one reference for the list.
 struct STRINGLIST_OWNERS {
     std::size_t nCount;
     std::size_t nCapacity;
@@ -54,13 +54,6 @@ struct STRINGLIST_OWNERS {
 };
 
 namespace {
-
-STRINGLIST_HEAP* HeapCreate() {
-    auto* h = static_cast<STRINGLIST_HEAP*>(std::calloc(1, sizeof(STRINGLIST_HEAP)));
-    if (h != nullptr)
-        h->nNextChunk = kInitialChunk;
-    return h;
-}
 
 void HeapReset(STRINGLIST_HEAP* h) {
     while (h->pChunks != nullptr) {
@@ -73,11 +66,6 @@ void HeapReset(STRINGLIST_HEAP* h) {
     h->pFreeLarge = nullptr;
     h->nNextChunk = kInitialChunk;
     h->nReserve = 0;
-}
-
-void HeapDestroy(STRINGLIST_HEAP* h) {
-    HeapReset(h);
-    std::free(h);
 }
 
 // The text bytes a node of a text of length bytes has after it.
@@ -169,6 +157,13 @@ void HeapFreeNode(STRINGLIST_HEAP* h, STRINGLIST_NODE* node) {
 
 // The list holds a reference to owner (taken now, unless it held one).
 bool OwnersAdd(STRINGLIST* list, STRINGLIST_OWNER* owner) {
+    if (list->pOwner == owner)
+        return true;
+    if (list->pOwner == nullptr) {
+        owner->AddRef();
+        list->pOwner = owner;
+        return true;
+    }
     STRINGLIST_OWNERS* o = list->pOwners;
     if (o != nullptr) {
         for (std::size_t i = o->nCount; i-- > 0;) {
@@ -194,7 +189,11 @@ bool OwnersAdd(STRINGLIST* list, STRINGLIST_OWNER* owner) {
 
 // The list holds a reference to every keeper other does.
 bool OwnersShare(STRINGLIST* list, const STRINGLIST* other) {
-    if (other->pOwners == nullptr || list == other)
+    if (list == other)
+        return true;
+    if (other->pOwner != nullptr && !OwnersAdd(list, other->pOwner))
+        return false;
+    if (other->pOwners == nullptr)
         return true;
     for (std::size_t i = 0; i < other->pOwners->nCount; ++i) {
         if (!OwnersAdd(list, other->pOwners->apOwner[i]))
@@ -204,6 +203,10 @@ bool OwnersShare(STRINGLIST* list, const STRINGLIST* other) {
 }
 
 void OwnersRelease(STRINGLIST* list) {
+    if (list->pOwner != nullptr) {
+        list->pOwner->Release();
+        list->pOwner = nullptr;
+    }
     STRINGLIST_OWNERS* o = list->pOwners;
     list->pOwners = nullptr;
     if (o == nullptr)
@@ -239,14 +242,14 @@ const char* ModuleOf(const STRINGLIST* list) {
 #define STRINGLIST_PRE(list) DIAG_PreCondition(nullptr, ModuleOf(list), __LINE__)
 
 STRINGLIST* Construct(int maxLength, const char* tag) {
-    auto* list = static_cast<STRINGLIST*>(std::calloc(1, sizeof(STRINGLIST)));
+    // The heap's record follows the list's in one allocation (a document
+    // holds a list in every set).
+    auto* list =
+        static_cast<STRINGLIST*>(std::calloc(1, sizeof(STRINGLIST) + sizeof(STRINGLIST_HEAP)));
     if (list == nullptr)
         return nullptr;
-    list->hHeap = HeapCreate();
-    if (list->hHeap == nullptr) {
-        std::free(list);
-        return nullptr;
-    }
+    list->hHeap = reinterpret_cast<STRINGLIST_HEAP*>(list + 1);
+    list->hHeap->nNextChunk = kInitialChunk;
     list->dwMagic = STRINGLIST_MAGIC;
     std::strcpy(list->szTag, tag);
     list->nMaxLength = maxLength;
@@ -473,10 +476,12 @@ BOOL STRINGLIST_Swap(STRINGLIST* list, STRINGLIST* other) {
     if (list->nMaxLength != other->nMaxLength || std::strcmp(list->szTag, other->szTag) != 0)
         return 0;
     // The nodes live in their list's own heap and point at nothing outside
-    // it but the shared texts: heap, chain and keepers move together.
-    std::swap(list->hHeap, other->hHeap);
+    // it but the shared texts: heap, chain and keepers move together (each
+    // list's heap record stays in the list's allocation).
+    std::swap(*list->hHeap, *other->hHeap);
     std::swap(list->pHead, other->pHead);
     std::swap(list->pTail, other->pTail);
+    std::swap(list->pOwner, other->pOwner);
     std::swap(list->pOwners, other->pOwners);
     return 1;
 }
@@ -578,7 +583,7 @@ BOOL STRINGLIST_Destruct(STRINGLIST* list) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    HeapDestroy(list->hHeap);
+    HeapReset(list->hHeap);
     list->hHeap = nullptr;
     OwnersRelease(list);
     list->dwMagic = 0;

@@ -49,7 +49,8 @@ struct STRINGLIST {
     STRINGLIST_HEAP* hHeap;
     STRINGLIST_NODE* pHead;
     STRINGLIST_NODE* pTail;
-    STRINGLIST_OWNERS* pOwners; // null while no text is shared
+    STRINGLIST_OWNER* pOwner;   // the keeper of its shared texts; null while none is
+    STRINGLIST_OWNERS* pOwners; // more of them, or null
 };
 
 using PATHLIST = STRINGLIST;

@@ -286,9 +286,18 @@ TEST(StringList, SharedTextsKeepTheirKeeperAliveThroughEveryOperation) {
     EXPECT_EQ(texts.m_nRefs, 4);
     EXPECT_EQ(Items(swapped.p), (V{"own.8bf", "Filters\\B.8bf", "new.8bf"}));
 
+    // A list that refers to two keepers holds both, and so does its copy.
+    CountedTexts other({"Other\\x.8bf"});
+    ASSERT_TRUE(STRINGLIST_AddShared(appended.p, other.Text(0), other.Length(0), &other));
+    STRINGLIST* both = STRINGLIST_CopyOf(appended.p);
+    EXPECT_EQ(other.m_nRefs, 2);
+    EXPECT_EQ(texts.m_nRefs, 5);
+    STRINGLIST_Destruct(both);
+
     STRINGLIST_Empty(l.p);
     STRINGLIST_Empty(assigned.p);
     STRINGLIST_Empty(appended.p);
+    EXPECT_EQ(other.m_nRefs, 0);
     EXPECT_EQ(texts.m_nRefs, 1);
     EXPECT_EQ(Items(swapped.p), (V{"own.8bf", "Filters\\B.8bf", "new.8bf"}));
     STRINGLIST_Empty(swapped.p);
