@@ -129,7 +129,10 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t nCapacity) {
         node = reinterpret_cast<STRINGLIST_NODE*>(reinterpret_cast<BYTE*>(c + 1) + c->nUsed);
         c->nUsed += nBytes;
     }
-    std::memset(node, 0, sizeof(STRINGLIST_NODE) + nCapacity);
+    node->pNext = nullptr;
+    node->pszText = nullptr;
+    if (nCapacity != 0)
+        std::memset(node + 1, 0, nCapacity);
     return node;
 }
 
