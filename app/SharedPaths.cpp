@@ -31,11 +31,19 @@ BOOL CSharedPaths::Add(STRINGLIST* list, std::string_view path) {
     if (entry >= m_TextOf.size()) {
         return STRINGLIST_AddN(list, path.data(), path.size());
     }
+    return AddEntry(list, entry);
+}
+
+BOOL CSharedPaths::AddEntry(STRINGLIST* list, std::uint32_t entry) {
+    if (m_pMasterList == nullptr || entry >= m_TextOf.size() || !m_pMasterList->HasEntry(entry)) {
+        return FALSE;
+    }
     if (m_TextOf[entry] == 0) {
+        const CPooledText& key = m_pMasterList->GetEntry(entry).key;
         if (m_Texts.size() == m_Texts.capacity()) {
-            return STRINGLIST_AddN(list, path.data(), path.size());
+            return STRINGLIST_AddN(list, key.data(), key.size());
         }
-        m_Texts.push_back(m_pMasterList->GetEntry(entry).key);
+        m_Texts.push_back(key);
         m_TextOf[entry] = static_cast<std::uint32_t>(m_Texts.size());
     }
     m_nLast = entry;

@@ -33,6 +33,9 @@ public:
     // Appends path to the list: as the master list's key when it has
     // exactly that key, else as a copy. Refused as STRINGLIST_AddN refuses.
     BOOL Add(STRINGLIST* list, std::string_view path);
+    // Appends the key of the master list's entry of that number to the list;
+    // FALSE (nothing added) when there is no such entry or no more are added.
+    BOOL AddEntry(STRINGLIST* list, std::uint32_t entry);
     // No more paths will be added: the look-up of the master list goes.
     void DoneAdding();
     // Whether paths are added against this master list.

@@ -280,7 +280,8 @@ class CBaseSetIndex {
 public:
     // The keys added are shared with the master list through the keeper of
     // the current scope, when it is this master list's.
-    CBaseSetIndex(CPlugInSetList& list, const CMapStringToOb& masterList) : m_List(list) {
+    CBaseSetIndex(CPlugInSetList& list, const CMapStringToOb& masterList)
+        : m_List(list), m_MasterList(masterList) {
         CSharedPaths* pShared = CSharedPathsScope::Current();
         if (pShared != nullptr && pShared->IsFor(masterList)) {
             m_pShared = pShared;
@@ -295,7 +296,7 @@ public:
 
     // Appends key to the plug-ins of the base set with that name, made (with
     // the default icon) and appended to the list when there is none.
-    void AddTo(const std::string& name, const CPooledText& key) {
+    void AddTo(const std::string& name, std::uint32_t entry) {
         auto it = m_ByName.find(name);
         CPlugInSet* pSet = it != m_ByName.end() ? it->second : nullptr;
         if (pSet == nullptr) {
@@ -309,15 +310,14 @@ public:
         if (pSet->m_pPlugIns == nullptr) {
             return;
         }
-        if (m_pShared != nullptr) {
-            m_pShared->Add(pSet->m_pPlugIns, key);
-        } else {
-            STRINGLIST_Add(pSet->m_pPlugIns, key.c_str());
+        if (m_pShared == nullptr || !m_pShared->AddEntry(pSet->m_pPlugIns, entry)) {
+            STRINGLIST_Add(pSet->m_pPlugIns, m_MasterList.GetEntry(entry).key.c_str());
         }
     }
 
 private:
     CPlugInSetList& m_List;
+    const CMapStringToOb& m_MasterList;
     CSharedPaths* m_pShared = nullptr;
     std::unordered_map<std::string, CPlugInSet*> m_ByName;
 };
@@ -564,24 +564,31 @@ BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
 
 void CVantroDoc::AddMenuBaseSets() {
     CBaseSetIndex index(m_BaseSets, m_MasterList);
-    for (const auto& [key, pObject] : m_MasterList) {
-        const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
+    for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
+        if (!m_MasterList.HasEntry(n)) {
+            continue;
+        }
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(m_MasterList.GetEntry(n).value);
         if (pPlugIn == nullptr || pPlugIn->m_PiPLCategory.empty()) {
             continue;
         }
-        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), key);
+        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
     }
 }
 
 void CVantroDoc::AddFolderBaseSets() {
     CBaseSetIndex index(m_BaseSets, m_MasterList);
-    for (const auto& [key, pObject] : m_MasterList) {
+    for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
+        if (!m_MasterList.HasEntry(n)) {
+            continue;
+        }
+        const auto& [key, pObject] = m_MasterList.GetEntry(n);
         if (pObject == nullptr || key.view().find('\\') == std::string_view::npos) {
             continue;
         }
         PATHNAME folder;
         PATHNAME_GetParentFolder(key.c_str(), folder);
-        index.AddTo(std::string("Folder>>") + folder, key);
+        index.AddTo(std::string("Folder>>") + folder, n);
     }
 }
 
