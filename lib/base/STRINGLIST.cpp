@@ -136,6 +136,21 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t nCapacity) {
     return node;
 }
 
+// The node of a shared text (no text bytes), cut from the newest chunk when
+// nothing waits to be reused: loading makes thousands of them in a row.
+STRINGLIST_NODE* HeapAllocBareNode(STRINGLIST_HEAP* h) {
+    Chunk* c = h->pChunks;
+    if (h->apFree == nullptr && h->pFreeLarge == nullptr && c != nullptr &&
+        c->nSize - c->nUsed >= sizeof(STRINGLIST_NODE)) {
+        auto* node = reinterpret_cast<STRINGLIST_NODE*>(reinterpret_cast<BYTE*>(c + 1) + c->nUsed);
+        c->nUsed += sizeof(STRINGLIST_NODE);
+        node->pNext = nullptr;
+        node->pszText = nullptr;
+        return node;
+    }
+    return HeapAllocNode(h, 0);
+}
+
 void HeapFreeNode(STRINGLIST_HEAP* h, STRINGLIST_NODE* node) {
     const std::size_t nCapacity = CapacityOf(node);
     std::size_t nClass = nCapacity / kGranule;
@@ -274,7 +289,7 @@ BOOL AddLike(STRINGLIST* list, const STRINGLIST_NODE* node, bool bShared) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    STRINGLIST_NODE* copy = HeapAllocNode(list->hHeap, 0);
+    STRINGLIST_NODE* copy = HeapAllocBareNode(list->hHeap);
     if (copy == nullptr) {
         STRINGLIST_PRE(list);
         return 0;
@@ -342,7 +357,7 @@ BOOL STRINGLIST_AddShared(STRINGLIST* list, const char* text, std::size_t n,
     }
     if (owner == nullptr || text[n] != '\0' || !OwnersAdd(list, owner))
         return STRINGLIST_AddN(list, text, n);
-    STRINGLIST_NODE* node = HeapAllocNode(list->hHeap, 0);
+    STRINGLIST_NODE* node = HeapAllocBareNode(list->hHeap);
     if (node == nullptr) {
         STRINGLIST_PRE(list);
         return 0;
