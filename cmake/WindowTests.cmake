@@ -31,6 +31,9 @@ endforeach()
 # check sees every process of the prefix, as in the app tests.
 add_dependencies(tests_win_ProgramTest vhx_standin_host)
 set_tests_properties(tests_win_ProgramTest PROPERTIES RESOURCE_LOCK "windisplay;hostprocesses")
+# VantroHX.exe itself, started as its own process beside vantrohx.exe.
+add_dependencies(tests_win_ProgramProcessTest VantroHX vantrohx)
+set_tests_properties(tests_win_ProgramProcessTest PROPERTIES RESOURCE_LOCK "windisplay;hostprocesses")
 
 # The window benchmark (not a test: run it by hand, results in bench/RESULTS.md).
 add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)
