@@ -110,11 +110,11 @@ public:
         return m_Index.Find(hash, [&](std::uint32_t n) { return EntryAt(n).key.view() == key; });
     }
     const CPair& GetEntry(std::uint32_t number) const { return EntryAt(number); }
+    CPair& GetEntry(std::uint32_t number) { return EntryAt(number); }
     // Whether number is an entry's (not a removed one's).
     bool HasEntry(std::uint32_t number) const { return number < m_nEntries && !IsHole(number); }
     // Every entry's number is below this (holes counted).
     std::size_t GetEntryLimit() const { return m_nEntries; }
-    CPair& GetEntry(std::uint32_t number) { return EntryAt(number); }
 
     // Adds the entry at the end, or replaces the value of the entry already
     // there (which keeps its position).
