@@ -1,0 +1,33 @@
+// Records how the host is started, without starting a real one. On POSIX the
+// host runs through Wine: $WINE names a script that writes down the
+// arguments it was given. On Windows the host's executable is replaced by
+// the stand-in host (tests/support/standin), which writes down its own
+// arguments, shows no window and ends at once. Either way Arguments() gives
+// the host's path first, then each file it was given.
+#pragma once
+
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HostStartRecorder {
+public:
+    // dir: where the record is kept; hostExe: the host's executable, in the
+    // platform's form (replaced on Windows).
+    HostStartRecorder(const TempDir& dir, const std::filesystem::path& hostExe);
+    ~HostStartRecorder();
+    HostStartRecorder(const HostStartRecorder&) = delete;
+    HostStartRecorder& operator=(const HostStartRecorder&) = delete;
+
+    // The arguments of the last start (waits for it to be written down),
+    // and the record removed for the next one.
+    std::vector<std::string> Arguments() const;
+
+private:
+    std::filesystem::path m_Out;
+    std::vector<std::unique_ptr<ScopedEnv>> m_Env;
+};
