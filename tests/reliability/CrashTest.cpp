@@ -1,4 +1,4 @@
-// A switch of a host of a few thousand plug-ins whose disabled folder is on
+// A switch of a host of over a thousand plug-ins whose disabled folder is on
 // another file system (every move a copy), killed (SIGKILL, TerminateProcess)
 // at moments spread over a whole switch and inside copying moves. After
 // every kill, `recover --undo` brings back exactly the placement from before
@@ -215,7 +215,7 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
     }
 #endif
 
-    // A few thousand small plug-ins in nested sub-folders and a few large
+    // Over a thousand small plug-ins in nested sub-folders and a few large
     // ones, all enabled; the set "Half" enables every other one, "All"
     // every one.
     std::string pet = "PLUGINSET:\"Half\"\r\n_ICON:\"\"\r\n";
@@ -262,18 +262,18 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
         return mounted ? Start({Program(), "--host", dir, "switch", name})
                        : Start({BuiltProgram("vhx_switch_child"), host.Root(), name});
     };
-    const auto run = [&](const std::string& name) {
+    const auto runToEnd = [&](const std::string& name) {
         const std::unique_ptr<Child> child = start(name);
         return child ? child->Wait(300) : -1;
     };
 
     // One whole switch each way, timed: the kills are spread over that time.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run("Half"), 0);
+    ASSERT_EQ(runToEnd("Half"), 0);
     const double tHalf = Seconds(t0);
     ASSERT_EQ(CheckSides(reliability::Snapshot(enabled, disabled), wants(half)), "");
     t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run("All"), 0);
+    ASSERT_EQ(runToEnd("All"), 0);
     const double tAll = Seconds(t0);
     ASSERT_EQ(CheckSides(reliability::Snapshot(enabled, disabled), wants(every)), "");
     ASSERT_FALSE(fs::exists(journal));

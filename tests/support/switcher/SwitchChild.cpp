@@ -17,13 +17,20 @@
 #include "lib/os/Sys.h"
 
 #include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
+#ifdef _WIN32
+#include "lib/os/CommandLine.h"
+#endif
+
+namespace {
+
+int Switch(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
         return 2;
     }
-    const std::string root = argv[1];
-    const std::string name = argv[2];
+    const std::string& root = args[1];
+    const std::string& name = args[2];
     CMessageBoxCapture quiet;
     OS_FaultSplitFileSystems(true);
     CHostApp host(root.c_str());
@@ -41,3 +48,16 @@ int main(int argc, char** argv) {
     doc.SwitchPlugIns(enabled, options);
     return 0;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The wide entry point: the arguments arrive whole, whatever the code page.
+int wmain(int argc, wchar_t** argv) {
+    return Switch(OS_Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+    return Switch(std::vector<std::string>(argv, argv + argc));
+}
+#endif
