@@ -21,7 +21,8 @@ IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
 
 namespace {
 
-const char* const s_Categories[PLUGIN_CATEGORY_COUNT] = {
+// The records of a master file view these texts instead of holding copies.
+constexpr CStaticText s_Categories[PLUGIN_CATEGORY_COUNT] = {
     "Premiere Core Components",
     "Premiere Special Effects",
     "Premiere Video Filters",
@@ -240,32 +241,118 @@ IMPLEMENT_FIXED_ALLOC(CPlugInAP, 256)
 CPlugInAP::CPlugInAP() = default;
 
 CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)
-    : m_FullPathName(fullPathName != nullptr ? fullPathName : ""),
-      m_RelativePath(relativePath != nullptr ? relativePath : "") {}
+    : m_RelativePath(relativePath != nullptr ? relativePath : "") {
+    SetFullPathName(fullPathName != nullptr ? fullPathName : "");
+}
 
 CPlugInAP::~CPlugInAP() = default;
+
+namespace {
+
+// The length of the text before relative in path when path ends with it
+// after a separator (the folder it was found in, with the separator), else
+// npos.
+std::size_t JoinedHeadLength(std::string_view path, std::string_view relative) {
+    if (relative.empty() || path.size() <= relative.size() ||
+        path.substr(path.size() - relative.size()) != relative) {
+        return std::string_view::npos;
+    }
+    const std::size_t head = path.size() - relative.size();
+    const char separator = path[head - 1];
+    return separator == '\\' || separator == '/' ? head : std::string_view::npos;
+}
+
+// The heads of the full paths met last: the records of a host have two
+// (its plug-ins folder and its disabled folder).
+CPooledText& RecentHead(std::string_view head) {
+    thread_local CPooledText s_Heads[2];
+    thread_local unsigned s_nNext = 0;
+    for (CPooledText& h : s_Heads) {
+        if (h == head) {
+            return h;
+        }
+    }
+    CPooledText& slot = s_Heads[s_nNext++ % 2];
+    slot.AssignOwn(head);
+    return slot;
+}
+
+} // namespace
+
+std::string CPlugInAP::GetFullPathName() const {
+    if (!m_bFullPathJoined) {
+        return m_FullPathHead.str();
+    }
+    std::string path;
+    path.reserve(m_FullPathHead.size() + m_RelativePath.size());
+    return path.append(m_FullPathHead.view()).append(m_RelativePath.view());
+}
+
+void CPlugInAP::SetFullPathName(std::string_view path) {
+    const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
+    m_bFullPathJoined = head != std::string_view::npos;
+    if (m_bFullPathJoined) {
+        m_FullPathHead = RecentHead(path.substr(0, head));
+    } else {
+        m_FullPathHead = path;
+    }
+}
 
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
-        ar << m_Category << m_FullPathName << m_RelativePath << m_Description << m_Version;
+        ar << m_Category << GetFullPathName() << m_RelativePath << m_Description << m_Version;
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
-    } else {
-        if (ar.ReadTextView() != "VantroHX") {
-            DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
-        }
-        CPooledText* const before[] = {&m_Category, &m_FullPathName, &m_RelativePath,
-                                       &m_Description, &m_Version};
-        ar.ReadTexts(before, std::size(before));
-        ar >> m_FileTime;
-        CPooledText* const after[] = {&m_PiPLName, &m_PiPLCategory};
-        ar.ReadTexts(after, std::size(after));
-        // The texts are read as C strings (a NUL byte of a damaged file ends
-        // the text), as the paths, lists and set texts are everywhere else,
-        // so that the switch and the sets see the same path.
-        CountCategory();
+        return;
     }
+    // The texts are read as C strings (a NUL byte of a damaged file ends
+    // the text), as the paths, lists and set texts are everywhere else,
+    // so that the switch and the sets see the same path. Texts that many
+    // records repeat are shared: the category with the table, the relative
+    // path with the master list's key, the folder of the full path, the
+    // version and the PIPL category with those of the records before.
+    if (ar.ReadTextView() != "VantroHX") {
+        DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
+    }
+    {
+        std::string_view category = ar.ReadTextView();
+        category = category.substr(0, category.find('\0'));
+        const CStaticText* pTable = nullptr;
+        for (const CStaticText& name : s_Categories) {
+            if (name.view() == category) {
+                pTable = &name;
+                break;
+            }
+        }
+        if (pTable != nullptr) {
+            m_Category = CPooledText(*pTable);
+        } else {
+            ar.ShareText(m_Category, category);
+        }
+    }
+    // The full path is read before the relative path it may end with.
+    char shortPath[512];
+    std::string longPath;
+    std::string_view path = ar.ReadTextView();
+    path = path.substr(0, path.find('\0'));
+    if (path.size() <= sizeof shortPath) {
+        std::memcpy(shortPath, path.data(), path.size());
+        path = std::string_view(shortPath, path.size());
+    } else {
+        longPath.assign(path);
+        path = longPath;
+    }
+    ar.ReadTextLike(m_RelativePath, ar.GetLoadingKey());
+    const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
+    m_bFullPathJoined = head != std::string_view::npos;
+    ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path);
+    ar.ReadText(m_Description);
+    ar.ReadSharedText(m_Version);
+    ar >> m_FileTime;
+    ar.ReadText(m_PiPLName);
+    ar.ReadSharedText(m_PiPLCategory);
+    CountCategory();
 }
 
 BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
@@ -278,7 +365,7 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         const PIPL_PROPERTIES props = ParsePiPL(bytes);
         if (props.kind != 0) {
             if (const char* category = CategoryFromKind(props.kind)) {
-                m_Category = category;
+                m_Category = CategoryText(category);
             }
         }
         if (!props.name.empty()) {
@@ -295,7 +382,7 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
     if (!hasPiPL && module.FindResource("TYPE", 1000, &res) && ResourceBytes(module, res, bytes) &&
         bytes.size() >= 6) {
         if (const char* category = CategoryFromKind(ReadLE32(bytes, 2))) {
-            m_Category = category;
+            m_Category = CategoryText(category);
         }
     }
 
@@ -334,8 +421,8 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
         return FALSE;
     }
 
-    m_FullPathName = path;
-    m_Category = CategoryFromFileName(path);
+    SetFullPathName(path);
+    m_Category = CategoryText(CategoryFromFileName(path));
     m_Description = m_RelativePath;
     m_PiPLName.clear();
     m_PiPLCategory.clear();
@@ -381,32 +468,41 @@ const char* CPlugInAP::GetCategoryName(int index) {
     if (index < 0 || index >= PLUGIN_CATEGORY_COUNT) {
         return nullptr;
     }
-    return s_Categories[index];
+    return s_Categories[index].c_str();
+}
+
+CPooledText CPlugInAP::CategoryText(std::string_view name) {
+    for (const CStaticText& category : s_Categories) {
+        if (category.view() == name) {
+            return CPooledText(category);
+        }
+    }
+    return CPooledText(name);
 }
 
 const char* CPlugInAP::CategoryFromFileName(const char* path) {
     if (path == nullptr) {
-        return s_Categories[CATEGORY_OTHER];
+        return s_Categories[CATEGORY_OTHER].c_str();
     }
     for (const NAME_RULE& rule : s_ExtensionRules) {
         if (PATHNAME_HasExtension(path, rule.text)) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
     PATHNAME name;
     PATHNAME_GetFileName(path, name);
     for (const NAME_RULE& rule : s_PrefixRules) {
         if (OS_CompareNoCaseN(name, rule.text, std::strlen(rule.text)) == 0) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
-    return s_Categories[CATEGORY_OTHER];
+    return s_Categories[CATEGORY_OTHER].c_str();
 }
 
 const char* CPlugInAP::CategoryFromKind(DWORD kind) {
     for (const KIND_RULE& rule : s_KindRules) {
         if (rule.kind == kind) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
     return nullptr;

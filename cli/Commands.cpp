@@ -86,9 +86,6 @@ std::string Native(const std::string& winPath) {
 std::string Native(const char* winPath) {
     return OS_ToNativePath(winPath);
 }
-std::string Native(const CPooledText& winPath) {
-    return OS_ToNativePath(winPath.c_str());
-}
 
 // JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
 // ending the program.
@@ -205,7 +202,7 @@ json RecordJson(const CHostApp& host, const CPlugInAP& rec, bool withPiPL) {
         j["piplName"] = rec.m_PiPLName;
         j["piplCategory"] = rec.m_PiPLCategory;
     }
-    j["fullPath"] = Native(rec.m_FullPathName);
+    j["fullPath"] = Native(rec.GetFullPathName());
     return j;
 }
 

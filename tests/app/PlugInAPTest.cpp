@@ -17,6 +17,7 @@
 #include <set>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST(PlugInAPRefresh, TableOfFiles) {
         rec.m_PiPLName = "stale";
         rec.m_Version = "stale";
         EXPECT_EQ(rec.Refresh(app), c.result);
-        EXPECT_EQ(rec.m_FullPathName, full);
+        EXPECT_EQ(rec.GetFullPathName(), full);
         EXPECT_EQ(rec.m_RelativePath, c.relativePath);
         EXPECT_EQ(rec.m_Category, c.category);
         EXPECT_EQ(rec.m_Description, c.description);
@@ -294,7 +295,7 @@ TEST(PlugInAPRefresh, EnabledCopyWinsAndFileTimeIsTheFiles) {
         host.AddPlugIn("both.8bf", true, Options({{"name", "Enabled one"}}));
     CPlugInAP rec(nullptr, "both.8bf");
     EXPECT_TRUE(rec.Refresh(app));
-    EXPECT_EQ(rec.m_FullPathName, enabled);
+    EXPECT_EQ(rec.GetFullPathName(), enabled);
     EXPECT_EQ(rec.m_Description, "Enabled one (both.8bf)");
     DWORD dosTime = 0;
     ASSERT_TRUE(PATHNAME_GetFileDosTime(enabled.c_str(), &dosTime));
@@ -310,7 +311,7 @@ TEST(PlugInAPRefresh, MissingFileLeavesTheRecordAlone) {
     rec.m_Description = "kept";
     rec.m_FileTime = 1234;
     EXPECT_FALSE(rec.Refresh(app));
-    EXPECT_EQ(rec.m_FullPathName, "Z:\\old\\gone.8bf");
+    EXPECT_EQ(rec.GetFullPathName(), "Z:\\old\\gone.8bf");
     EXPECT_EQ(rec.m_Description, "kept");
     EXPECT_EQ(rec.m_FileTime, 1234u);
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 0);
@@ -553,7 +554,7 @@ TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     auto* back = dynamic_cast<CPlugInAP*>(obj.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Category, rec.m_Category);
-    EXPECT_EQ(back->m_FullPathName, rec.m_FullPathName);
+    EXPECT_EQ(back->GetFullPathName(), rec.GetFullPathName());
     EXPECT_EQ(back->m_RelativePath, rec.m_RelativePath);
     EXPECT_EQ(back->m_Description, rec.m_Description);
     EXPECT_EQ(back->m_Version, rec.m_Version);
@@ -606,6 +607,62 @@ TEST(PlugInAPSerialize, RecordCutShortThrowsToTheReader) {
     EXPECT_FALSE(AfxCatchArchiveErrors([&] { rec.Serialize(load); }, &cause));
     EXPECT_EQ(cause, CArchiveException::endOfFile);
     EXPECT_EQ(rec.m_Category, "Photoshop Format");
+}
+
+TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes) {
+    struct Row {
+        const char* key;
+        const char* full;
+        const char* category;
+        const char* version;
+    };
+    const Row rows[] = {
+        {"a.8bf", "Z:\\h\\Plug-ins\\a.8bf", "Photoshop Filters", "1.0"},
+        {"V\\b.8bf", "Z:\\h\\Plug-ins\\V\\b.8bf", "Photoshop Filters", "1.0"},
+        {"c.8bf", "Z:\\h\\Plug-ins (disabled)\\c.8bf", "Custom Kind", "2.0"},
+        {"d.8bf", "Y:\\moved\\other.8bf", "Photoshop Format", "1.0"}, // not its path
+        {"e.8bf", "e.8bf", "Photoshop Format", ""},                   // nothing before it
+        {"f.8bf", "Z:\\h\\Plug-insf.8bf", "Photoshop Format", ""},    // no separator before it
+    };
+    CMapStringToOb master;
+    for (const Row& row : rows) {
+        auto* rec = new CPlugInAP(row.full, row.key);
+        rec->m_Category = row.category;
+        rec->m_Version = row.version;
+        rec->m_Description = std::string("About ") + row.key;
+        master[row.key] = rec;
+    }
+    CArchive store(CArchive::store);
+    SerializeMapStringToOb(store, master, RUNTIME_CLASS(CPlugInAP));
+    master.DeleteAllObjects();
+
+    CMapStringToOb loaded;
+    {
+        CArchive load(CArchive::load, store.GetData());
+        SerializeMapStringToOb(load, loaded, RUNTIME_CLASS(CPlugInAP));
+    }
+    ASSERT_EQ(loaded.GetCount(), 6);
+    std::vector<const CPlugInAP*> recs;
+    for (const auto& [key, value] : loaded) {
+        const auto* rec = static_cast<const CPlugInAP*>(value);
+        EXPECT_TRUE(rec->m_RelativePath.SharesBytesWith(key)) << key;
+        recs.push_back(rec);
+    }
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs[i]->GetFullPathName(), rows[i].full) << i;
+        EXPECT_EQ(recs[i]->m_Description, std::string("About ") + rows[i].key) << i;
+    }
+    EXPECT_TRUE(recs[0]->m_Category.IsStatic());
+    EXPECT_STREQ(recs[0]->m_Category.c_str(), CPlugInAP::GetCategoryName(13));
+    EXPECT_FALSE(recs[2]->m_Category.IsStatic());
+    EXPECT_EQ(recs[2]->m_Category, "Custom Kind");
+    EXPECT_TRUE(recs[0]->m_Version.SharesBytesWith(recs[3]->m_Version));
+
+    // Stored again, the bytes are the same.
+    CArchive again(CArchive::store);
+    SerializeMapStringToOb(again, loaded, RUNTIME_CLASS(CPlugInAP));
+    EXPECT_EQ(again.GetData(), store.GetData());
+    loaded.DeleteAllObjects();
 }
 
 } // namespace
