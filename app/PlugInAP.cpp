@@ -98,16 +98,14 @@ constexpr DWORD KEY_CATG = FourCC("catg");
 // (counting a record makes no string).
 class CCategoryCounts {
 public:
-    void Add(std::string_view name) {
-        const std::size_t hash = Index::Hash(name);
-        ENTRY* entry = m_Index.Find(name, hash);
-        if (entry == nullptr) {
-            m_Entries.push_back(ENTRY{std::string(name), 0});
-            entry = &m_Entries.back();
-            m_Index.Insert(entry, hash);
+    // A name of the table counts through its own slot, without a look-up.
+    void AddTableName(std::size_t index) {
+        if (m_pTableEntries[index] == nullptr) {
+            m_pTableEntries[index] = Find(s_Categories[index].view());
         }
-        ++entry->count;
+        ++m_pTableEntries[index]->count;
     }
+    void Add(std::string_view name) { ++Find(name)->count; }
     int Get(std::string_view name) const {
         const ENTRY* entry = m_Index.Find(name);
         return entry != nullptr ? entry->count : 0;
@@ -115,6 +113,9 @@ public:
     void Clear() {
         m_Index.Clear();
         m_Entries.clear();
+        for (ENTRY*& entry : m_pTableEntries) {
+            entry = nullptr;
+        }
     }
 
 private:
@@ -122,6 +123,17 @@ private:
         std::string name;
         int count;
     };
+    // The entry of a name, made (with a count of 0) when there was none.
+    ENTRY* Find(std::string_view name) {
+        const std::size_t hash = Index::Hash(name);
+        ENTRY* entry = m_Index.Find(name, hash);
+        if (entry == nullptr) {
+            m_Entries.push_back(ENTRY{std::string(name), 0});
+            entry = &m_Entries.back();
+            m_Index.Insert(entry, hash);
+        }
+        return entry;
+    }
     struct KeyOf {
         std::string_view operator()(const ENTRY* entry) const { return entry->name; }
     };
@@ -129,6 +141,7 @@ private:
 
     std::deque<ENTRY> m_Entries; // never moved: the index points at them
     Index m_Index;
+    ENTRY* m_pTableEntries[PLUGIN_CATEGORY_COUNT] = {};
 };
 
 CCategoryCounts& CategoryCounts() {
@@ -312,12 +325,19 @@ void CPlugInAP::Serialize(CArchive& ar) {
     // records repeat are shared: the category with the table, the relative
     // path with the master list's key, the folder of the full path, the
     // version and the PIPL category with those of the records before.
-    if (ar.ReadTextView() != "VantroHX") {
+    std::string_view tag;
+    if (!ar.TryReadPlainText(tag)) {
+        tag = ar.ReadTextView();
+    }
+    if (tag != "VantroHX") {
         DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
     }
     {
-        std::string_view category = ar.ReadTextView();
-        category = category.substr(0, category.find('\0'));
+        std::string_view category;
+        if (!ar.TryReadPlainText(category)) {
+            category = ar.ReadTextView();
+            category = category.substr(0, category.find('\0'));
+        }
         const CStaticText* pTable = nullptr;
         for (const CStaticText& name : s_Categories) {
             if (name.view() == category) {
@@ -334,8 +354,11 @@ void CPlugInAP::Serialize(CArchive& ar) {
     // The full path is read before the relative path it may end with.
     char shortPath[512];
     std::string longPath;
-    std::string_view path = ar.ReadTextView();
-    path = path.substr(0, path.find('\0'));
+    std::string_view path;
+    if (!ar.TryReadPlainText(path)) {
+        path = ar.ReadTextView();
+        path = path.substr(0, path.find('\0'));
+    }
     if (path.size() <= sizeof shortPath) {
         std::memcpy(shortPath, path.data(), path.size());
         path = std::string_view(shortPath, path.size());
@@ -461,6 +484,16 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
 }
 
 void CPlugInAP::CountCategory() {
+    if (m_Category.IsStatic()) {
+        const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(m_Category.c_str());
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(s_Categories[0].c_str());
+        const std::size_t index = (p - first) / sizeof(CStaticText);
+        if (p >= first && index < PLUGIN_CATEGORY_COUNT &&
+            s_Categories[index].c_str() == m_Category.c_str()) {
+            CategoryCounts().AddTableName(index);
+            return;
+        }
+    }
     CountCategoryText(m_Category.view());
 }
 

@@ -394,6 +394,27 @@ std::string_view CArchive::SingleByteText(const char* p, std::size_t n) {
 
 namespace {
 
+// Whether n bytes are ASCII without a NUL, eight at a time.
+bool IsPlainAscii(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if ((((w - kOnes) & ~w) | w) & kHighs) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == 0 || c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A text up to its first NUL byte.
 std::string_view UpToNul(std::string_view v) {
     const void* nul = std::memchr(v.data(), '\0', v.size());
@@ -401,6 +422,33 @@ std::string_view UpToNul(std::string_view v) {
 }
 
 } // namespace
+
+bool CArchive::TryReadPlainText(std::string_view& text) {
+    if (!IsLoading()) {
+        return false;
+    }
+    const std::size_t buffered = Buffered();
+    if (buffered == 0) {
+        return false;
+    }
+    const char* p = Here();
+    const std::size_t n = static_cast<BYTE>(*p);
+    if (n == 0xFF) {
+        return false;
+    }
+    if (n >= buffered) {
+        if (n >= BytesLeft() || !Fill(1 + n)) {
+            return false;
+        }
+        p = Here();
+    }
+    if (!IsPlainAscii(p + 1, n)) {
+        return false;
+    }
+    m_nPos += 1 + n;
+    text = std::string_view(p + 1, n);
+    return true;
+}
 
 void CArchive::ReadText(CPooledText& text) {
     ReadPooled(text, true);
@@ -411,9 +459,12 @@ void CArchive::ReadWholeText(CPooledText& text) {
 }
 
 void CArchive::ReadPooled(CPooledText& text, bool bCutAtNul) {
-    std::string_view v = ReadTextView();
-    if (bCutAtNul) {
-        v = UpToNul(v);
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = ReadTextView();
+        if (bCutAtNul) {
+            v = UpToNul(v);
+        }
     }
     if (v.empty()) {
         text.clear();
@@ -437,24 +488,42 @@ void CArchive::ShareText(CPooledText& text, std::string_view v) {
     if (m_pShared == nullptr) {
         m_pShared.reset(new CPooledText[kSharedSlots]);
     }
-    // FNV-1a of the text picks its slot; a slot keeps the last text met.
-    std::uint32_t hash = 2166136261u;
-    for (const char c : v) {
-        hash = (hash ^ static_cast<BYTE>(c)) * 16777619u;
+    // The slot is picked by the length and the first and last eight bytes
+    // (a slot keeps the last text met; equal texts always meet there).
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (v.size() >= 8) {
+        std::memcpy(&head, v.data(), 8);
+        std::memcpy(&tail, v.data() + v.size() - 8, 8);
+    } else {
+        for (const char c : v) {
+            head = (head << 8) | static_cast<BYTE>(c);
+        }
     }
-    CPooledText& slot = m_pShared[hash & (kSharedSlots - 1)];
-    if (slot != v) {
+    std::uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ v.size();
+    hash ^= hash >> 29;
+    CPooledText& slot = m_pShared[(hash * 0x9E3779B97F4A7C15ull >> 40) & (kSharedSlots - 1)];
+    if (slot.size() != v.size() || std::memcmp(slot.data(), v.data(), v.size()) != 0) {
         slot.AssignPooled(m_pTextPool, v);
     }
-    text = slot;
+    if (!text.SharesBytesWith(slot)) {
+        text = slot;
+    }
 }
 
 void CArchive::ReadSharedText(CPooledText& text) {
-    ShareText(text, UpToNul(ReadTextView()));
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = UpToNul(ReadTextView());
+    }
+    ShareText(text, v);
 }
 
 void CArchive::ReadTextLike(CPooledText& text, const CPooledText& like) {
-    const std::string_view v = UpToNul(ReadTextView());
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = UpToNul(ReadTextView());
+    }
     if (!like.empty() && v == like.view()) {
         text = like;
     } else if (v.empty()) {

@@ -166,6 +166,10 @@ public:
     // archive: of the buffer itself, or (for the wide form) of a conversion
     // the archive keeps.
     std::string_view ReadTextView();
+    // The usual text (the short form, ASCII without a NUL byte) as a view
+    // good until the next read; otherwise nothing is read and false is
+    // returned (ReadTextView then reads it).
+    bool TryReadPlainText(std::string_view& text);
     // The next text into a pooled text, up to its first NUL byte (such texts
     // are C strings everywhere they go): its bytes are copied into the pool
     // of the archive's texts.

@@ -93,13 +93,17 @@ CPooledText& CPooledText::operator=(std::string_view text) {
 }
 
 void CPooledText::AssignPooled(CTextPool* pool, std::string_view text) {
-    CPooledText copy;
-    if (pool != nullptr) {
-        copy.AssignInPool(pool, text);
-    } else {
+    if (pool == nullptr || text.empty()) {
+        CPooledText copy;
         copy.Assign(text);
+        Swap(copy);
+        return;
     }
-    Swap(copy);
+    // Copied before the old bytes go: text may view them.
+    const char* p = pool->Add(text.data(), text.size());
+    pool->AddRef();
+    Reset();
+    m_nBits = reinterpret_cast<std::uintptr_t>(p - kLengthBytes) | kPooled;
 }
 
 void CPooledText::AssignInPool(CTextPool* pool, std::string_view text) {
