@@ -255,7 +255,7 @@ CPlugInAP::CPlugInAP() = default;
 
 CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)
     : m_RelativePath(relativePath != nullptr ? relativePath : "") {
-    SetFullPathName(fullPathName != nullptr ? fullPathName : "");
+    SetFullPath(fullPathName != nullptr ? fullPathName : "");
 }
 
 CPlugInAP::~CPlugInAP() = default;
@@ -292,7 +292,7 @@ CPooledText& RecentHead(std::string_view head) {
 
 } // namespace
 
-std::string CPlugInAP::GetFullPathName() const {
+std::string CPlugInAP::GetFullPath() const {
     if (!m_bFullPathJoined) {
         return m_FullPathHead.str();
     }
@@ -301,7 +301,7 @@ std::string CPlugInAP::GetFullPathName() const {
     return path.append(m_FullPathHead.view()).append(m_RelativePath.view());
 }
 
-void CPlugInAP::SetFullPathName(std::string_view path) {
+void CPlugInAP::SetFullPath(std::string_view path) {
     const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
     m_bFullPathJoined = head != std::string_view::npos;
     if (m_bFullPathJoined) {
@@ -314,7 +314,7 @@ void CPlugInAP::SetFullPathName(std::string_view path) {
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
-        ar << m_Category << GetFullPathName() << m_RelativePath << m_Description << m_Version;
+        ar << m_Category << GetFullPath() << m_RelativePath << m_Description << m_Version;
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
         return;
@@ -444,7 +444,7 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
         return FALSE;
     }
 
-    SetFullPathName(path);
+    SetFullPath(path);
     m_Category = CategoryText(CategoryFromFileName(path));
     m_Description = m_RelativePath;
     m_PiPLName.clear();

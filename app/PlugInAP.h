@@ -41,8 +41,8 @@ public:
     DWORD m_FileTime = 0;       // last-write time, packed DOS date (high) and time (low), UTC
 
     // Where the file was last found.
-    std::string GetFullPathName() const;
-    void SetFullPathName(std::string_view path);
+    std::string GetFullPath() const;
+    void SetFullPath(std::string_view path);
 
     // Stores or loads the record: the tag "VantroHX", then the texts
     // category, full path, relative path, description, version, the file

@@ -202,7 +202,7 @@ json RecordJson(const CHostApp& host, const CPlugInAP& rec, bool withPiPL) {
         j["piplName"] = rec.m_PiPLName;
         j["piplCategory"] = rec.m_PiPLCategory;
     }
-    j["fullPath"] = Native(rec.GetFullPathName());
+    j["fullPath"] = Native(rec.GetFullPath());
     return j;
 }
 

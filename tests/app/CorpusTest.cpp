@@ -108,7 +108,7 @@ TEST_F(Corpus, EveryFileIsRead) {
         CopyInto(host, e.path(), rel);
         CPlugInAP rec(nullptr, WinRelative(rel).c_str());
         rec.Refresh(app);
-        EXPECT_EQ(rec.GetFullPathName(), host.PlugInPath(WinRelative(rel)));
+        EXPECT_EQ(rec.GetFullPath(), host.PlugInPath(WinRelative(rel)));
         EXPECT_NE(CPlugInAP::GetCategoryCount(rec.m_Category.c_str()), 0);
         files++;
     }

@@ -80,11 +80,10 @@ TEST_F(LoadMasterTest, FirstStartTakesUpBothFolders) {
         EXPECT_EQ(pRecord->m_RelativePath, key);
         EXPECT_NE(pRecord->m_FileTime, 0u) << key;
     }
-    EXPECT_EQ(doc->FindPlugIn("a.8bf")->GetFullPathName(), host.PlugInPath("a.8bf"));
+    EXPECT_EQ(doc->FindPlugIn("a.8bf")->GetFullPath(), host.PlugInPath("a.8bf"));
     EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_PiPLName, "Alpha");
     EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_Category, "Photoshop Filters");
-    EXPECT_EQ(doc->FindPlugIn("sub\\c.PRM")->GetFullPathName(),
-              host.PlugInPath("sub\\c.PRM", false));
+    EXPECT_EQ(doc->FindPlugIn("sub\\c.PRM")->GetFullPath(), host.PlugInPath("sub\\c.PRM", false));
     EXPECT_EQ(doc->FindPlugIn("d.aex")->m_Category, "AfterFX Special Effects");
 }
 
@@ -94,7 +93,7 @@ TEST_F(LoadMasterTest, AFileInBothFoldersGetsOneRecordFromTheEnabledCopy) {
     auto doc = Load();
     ASSERT_EQ(doc->m_MasterList.GetCount(), 1);
     EXPECT_EQ(doc->FindPlugIn("x.8bf")->m_PiPLName, "Enabled copy");
-    EXPECT_EQ(doc->FindPlugIn("x.8bf")->GetFullPathName(), host.PlugInPath("x.8bf"));
+    EXPECT_EQ(doc->FindPlugIn("x.8bf")->GetFullPath(), host.PlugInPath("x.8bf"));
     // Refreshed once for each copy found.
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 2);
 }

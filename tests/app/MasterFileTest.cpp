@@ -246,7 +246,7 @@ std::vector<Fields> SetListFields(const CPlugInSetList& list) {
 Fields RecordFields(const CPlugInAP& r) {
     return {{"tag", {"VantroHX"}},
             {"m_Category", {r.m_Category.str()}},
-            {"m_FullPathName", {r.GetFullPathName()}},
+            {"m_FullPathName", {r.GetFullPath()}},
             {"m_RelativePath", {r.m_RelativePath.str()}},
             {"m_Description", {r.m_Description.str()}},
             {"m_Version", {r.m_Version.str()}},

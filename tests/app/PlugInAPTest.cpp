@@ -275,7 +275,7 @@ TEST(PlugInAPRefresh, TableOfFiles) {
         rec.m_PiPLName = "stale";
         rec.m_Version = "stale";
         EXPECT_EQ(rec.Refresh(app), c.result);
-        EXPECT_EQ(rec.GetFullPathName(), full);
+        EXPECT_EQ(rec.GetFullPath(), full);
         EXPECT_EQ(rec.m_RelativePath, c.relativePath);
         EXPECT_EQ(rec.m_Category, c.category);
         EXPECT_EQ(rec.m_Description, c.description);
@@ -295,7 +295,7 @@ TEST(PlugInAPRefresh, EnabledCopyWinsAndFileTimeIsTheFiles) {
         host.AddPlugIn("both.8bf", true, Options({{"name", "Enabled one"}}));
     CPlugInAP rec(nullptr, "both.8bf");
     EXPECT_TRUE(rec.Refresh(app));
-    EXPECT_EQ(rec.GetFullPathName(), enabled);
+    EXPECT_EQ(rec.GetFullPath(), enabled);
     EXPECT_EQ(rec.m_Description, "Enabled one (both.8bf)");
     DWORD dosTime = 0;
     ASSERT_TRUE(PATHNAME_GetFileDosTime(enabled.c_str(), &dosTime));
@@ -311,7 +311,7 @@ TEST(PlugInAPRefresh, MissingFileLeavesTheRecordAlone) {
     rec.m_Description = "kept";
     rec.m_FileTime = 1234;
     EXPECT_FALSE(rec.Refresh(app));
-    EXPECT_EQ(rec.GetFullPathName(), "Z:\\old\\gone.8bf");
+    EXPECT_EQ(rec.GetFullPath(), "Z:\\old\\gone.8bf");
     EXPECT_EQ(rec.m_Description, "kept");
     EXPECT_EQ(rec.m_FileTime, 1234u);
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 0);
@@ -554,7 +554,7 @@ TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     auto* back = dynamic_cast<CPlugInAP*>(obj.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Category, rec.m_Category);
-    EXPECT_EQ(back->GetFullPathName(), rec.GetFullPathName());
+    EXPECT_EQ(back->GetFullPath(), rec.GetFullPath());
     EXPECT_EQ(back->m_RelativePath, rec.m_RelativePath);
     EXPECT_EQ(back->m_Description, rec.m_Description);
     EXPECT_EQ(back->m_Version, rec.m_Version);
@@ -649,7 +649,7 @@ TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes
         recs.push_back(rec);
     }
     for (std::size_t i = 0; i < recs.size(); ++i) {
-        EXPECT_EQ(recs[i]->GetFullPathName(), rows[i].full) << i;
+        EXPECT_EQ(recs[i]->GetFullPath(), rows[i].full) << i;
         EXPECT_EQ(recs[i]->m_Description, std::string("About ") + rows[i].key) << i;
     }
     EXPECT_TRUE(recs[0]->m_Category.IsStatic());
