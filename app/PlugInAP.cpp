@@ -267,7 +267,7 @@ namespace {
 // npos.
 std::size_t JoinedHeadLength(std::string_view path, std::string_view relative) {
     if (relative.empty() || path.size() <= relative.size() ||
-        path.substr(path.size() - relative.size()) != relative) {
+        !CPooledText::Equal(path.substr(path.size() - relative.size()), relative)) {
         return std::string_view::npos;
     }
     const std::size_t head = path.size() - relative.size();
@@ -311,6 +311,13 @@ void CPlugInAP::SetFullPath(std::string_view path) {
     }
 }
 
+namespace {
+
+// The fields a loading record shares with the records before it.
+enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCategory };
+
+} // namespace
+
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
@@ -340,7 +347,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
         }
         const CStaticText* pTable = nullptr;
         for (const CStaticText& name : s_Categories) {
-            if (name.view() == category) {
+            if (CPooledText::Equal(name.view(), category)) {
                 pTable = &name;
                 break;
             }
@@ -348,7 +355,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
         if (pTable != nullptr) {
             m_Category = CPooledText(*pTable);
         } else {
-            ar.ShareText(m_Category, category);
+            ar.ShareText(m_Category, category, kShareCategory);
         }
     }
     // The full path is read before the relative path it may end with.
@@ -369,12 +376,12 @@ void CPlugInAP::Serialize(CArchive& ar) {
     ar.ReadTextLike(m_RelativePath, ar.GetLoadingKey());
     const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
     m_bFullPathJoined = head != std::string_view::npos;
-    ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path);
+    ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path, kShareFolder);
     ar.ReadText(m_Description);
-    ar.ReadSharedText(m_Version);
+    ar.ReadSharedText(m_Version, kShareVersion);
     ar >> m_FileTime;
     ar.ReadText(m_PiPLName);
-    ar.ReadSharedText(m_PiPLCategory);
+    ar.ReadSharedText(m_PiPLCategory, kSharePiPLCategory);
     CountCategory();
 }
 

@@ -119,8 +119,6 @@ CArchive::CArchive(Mode nMode, OS_HFILE hFile, unsigned long long size) : m_nMod
 }
 
 CArchive::~CArchive() {
-    m_LoadingKey.clear();
-    m_pShared.reset();
     if (m_pTextPool != nullptr) {
         m_pTextPool->Release();
     }
@@ -415,6 +413,51 @@ bool IsPlainAscii(const char* p, std::size_t n) {
     return true;
 }
 
+std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+std::uint32_t Load4(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Up to 16 bytes of a text (its first and last eight, or four, or three
+// bytes), read in fixed loads: for its hash, and to compare short texts
+// without a call.
+struct TEXT_ENDS {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+TEXT_ENDS EndsOf(const char* p, std::size_t n) {
+    if (n >= 8) {
+        return {Load8(p), Load8(p + n - 8)};
+    }
+    if (n >= 4) {
+        return {Load4(p), Load4(p + n - 4)};
+    }
+    if (n != 0) {
+        return {static_cast<BYTE>(p[0]) |
+                    (static_cast<std::uint64_t>(static_cast<BYTE>(p[n / 2])) << 8) |
+                    (static_cast<std::uint64_t>(static_cast<BYTE>(p[n - 1])) << 16),
+                0};
+    }
+    return {0, 0};
+}
+
+// Whether n bytes at a and b are the same.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n <= 16) {
+        const TEXT_ENDS x = EndsOf(a, n);
+        const TEXT_ENDS y = EndsOf(b, n);
+        return x.head == y.head && x.tail == y.tail;
+    }
+    return CPooledText::Equal(std::string_view(a, n), std::string_view(b, n));
+}
+
 // A text up to its first NUL byte.
 std::string_view UpToNul(std::string_view v) {
     const void* nul = std::memchr(v.data(), '\0', v.size());
@@ -479,10 +522,17 @@ void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
     }
 }
 
-void CArchive::ShareText(CPooledText& text, std::string_view v) {
+void CArchive::ShareText(CPooledText& text, std::string_view v, unsigned nField) {
     CheckLoading();
     if (v.empty()) {
         text.clear();
+        return;
+    }
+    CPooledText& last = m_LastShared[nField % kShareFields];
+    if (last.size() == v.size() && SameBytes(last.data(), v.data(), v.size())) {
+        if (!text.SharesBytesWith(last)) {
+            text = last;
+        }
         return;
     }
     if (m_pShared == nullptr) {
@@ -490,33 +540,26 @@ void CArchive::ShareText(CPooledText& text, std::string_view v) {
     }
     // The slot is picked by the length and the first and last eight bytes
     // (a slot keeps the last text met; equal texts always meet there).
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (v.size() >= 8) {
-        std::memcpy(&head, v.data(), 8);
-        std::memcpy(&tail, v.data() + v.size() - 8, 8);
-    } else {
-        for (const char c : v) {
-            head = (head << 8) | static_cast<BYTE>(c);
-        }
-    }
-    std::uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ v.size();
+    const TEXT_ENDS ends = EndsOf(v.data(), v.size());
+    std::uint64_t hash =
+        (ends.head * 0x9E3779B97F4A7C15ull) ^ (ends.tail * 0xC2B2AE3D27D4EB4Full) ^ v.size();
     hash ^= hash >> 29;
     CPooledText& slot = m_pShared[(hash * 0x9E3779B97F4A7C15ull >> 40) & (kSharedSlots - 1)];
-    if (slot.size() != v.size() || std::memcmp(slot.data(), v.data(), v.size()) != 0) {
+    if (slot.size() != v.size() || !SameBytes(slot.data(), v.data(), v.size())) {
         slot.AssignPooled(m_pTextPool, v);
     }
     if (!text.SharesBytesWith(slot)) {
         text = slot;
     }
+    last = slot;
 }
 
-void CArchive::ReadSharedText(CPooledText& text) {
+void CArchive::ReadSharedText(CPooledText& text, unsigned nField) {
     std::string_view v;
     if (!TryReadPlainText(v)) {
         v = UpToNul(ReadTextView());
     }
-    ShareText(text, v);
+    ShareText(text, v, nField);
 }
 
 void CArchive::ReadTextLike(CPooledText& text, const CPooledText& like) {
@@ -524,7 +567,7 @@ void CArchive::ReadTextLike(CPooledText& text, const CPooledText& like) {
     if (!TryReadPlainText(v)) {
         v = UpToNul(ReadTextView());
     }
-    if (!like.empty() && v == like.view()) {
+    if (!like.empty() && CPooledText::Equal(v, like.view())) {
         text = like;
     } else if (v.empty()) {
         text.clear();

@@ -182,9 +182,12 @@ public:
     // The next text as ReadText reads it, shared with an equal text read
     // shortly before through ReadSharedText or ShareText (texts that many
     // records repeat, as versions, keep one copy).
-    void ReadSharedText(CPooledText& text);
+    // A reader of several such fields gives each a number below
+    // kShareFields: the text last shared for that field is tried first.
+    static constexpr unsigned kShareFields = 8;
+    void ReadSharedText(CPooledText& text, unsigned nField = 0);
     // text becomes view, shared as ReadSharedText shares it.
-    void ShareText(CPooledText& text, std::string_view view);
+    void ShareText(CPooledText& text, std::string_view view, unsigned nField = 0);
     // The next text as ReadText reads it, or the same bytes as like when it
     // is equal to like.
     void ReadTextLike(CPooledText& text, const CPooledText& like);
@@ -282,6 +285,7 @@ private:
     // Texts read lately through ReadSharedText, by their hash.
     static constexpr std::size_t kSharedSlots = 1024;
     std::unique_ptr<CPooledText[]> m_pShared;
+    CPooledText m_LastShared[kShareFields];
     CPooledText m_LoadingKey;
     DWORD m_nMapCount = 1;
     int m_nDepth = 0;

@@ -166,6 +166,26 @@ public:
     // The kind of text (for tests).
     bool IsPooled() const { return (m_nBits & kTagMask) == kPooled; }
     bool IsStatic() const { return (m_nBits & kTagMask) == kStatic; }
+    // Whether two texts are equal, compared eight bytes at a time without a
+    // call for the short texts that records hold.
+    static bool Equal(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        if (n != b.size()) {
+            return false;
+        }
+        if (n < 8 || n > 64) {
+            return a == b;
+        }
+        const char* p = a.data();
+        const char* q = b.data();
+        std::uint64_t diff = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            diff |= Load8(p + i) ^ Load8(q + i);
+        }
+        diff |= Load8(p + n - 8) ^ Load8(q + n - 8);
+        return diff == 0;
+    }
     // Whether two texts are one and the same bytes (shared, not just equal).
     bool SharesBytesWith(const CPooledText& other) const { return m_nBits == other.m_nBits; }
 
@@ -198,6 +218,11 @@ private:
         std::uint32_t nLength;
     };
 
+    static std::uint64_t Load8(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     static const CStaticText s_Empty;
     static std::uintptr_t EmptyBits() {
         return reinterpret_cast<std::uintptr_t>(&s_Empty.nLength) | kStatic;
