@@ -292,6 +292,44 @@ CPooledText& RecentHead(std::string_view head) {
 
 } // namespace
 
+namespace {
+
+// The length of the text before " (relative)" that text ends with, else npos.
+std::size_t DescriptionHeadLength(std::string_view text, std::string_view relative) {
+    const std::size_t n = text.size();
+    if (relative.empty() || n < relative.size() + 3 || text[n - 1] != ')') {
+        return std::string_view::npos;
+    }
+    const std::size_t head = n - relative.size() - 3;
+    if (text[head] != ' ' || text[head + 1] != '(' ||
+        !CPooledText::Equal(text.substr(head + 2, relative.size()), relative)) {
+        return std::string_view::npos;
+    }
+    return head;
+}
+
+} // namespace
+
+std::string CPlugInAP::GetDescription() const {
+    if (!m_bDescriptionTail) {
+        return m_DescriptionHead.str();
+    }
+    std::string text;
+    text.reserve(m_DescriptionHead.size() + m_RelativePath.size() + 3);
+    return text.append(m_DescriptionHead.view())
+        .append(" (")
+        .append(m_RelativePath.view())
+        .append(")");
+}
+
+void CPlugInAP::SetDescription(std::string_view text) {
+    const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
+    // Copied before the flag changes: text may be this record's own.
+    CPooledText kept(head != std::string_view::npos ? text.substr(0, head) : text);
+    m_bDescriptionTail = head != std::string_view::npos;
+    m_DescriptionHead = std::move(kept);
+}
+
 std::string CPlugInAP::GetFullPath() const {
     if (!m_bFullPathJoined) {
         return m_FullPathHead.str();
@@ -321,7 +359,7 @@ enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCat
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
-        ar << m_Category << GetFullPath() << m_RelativePath << m_Description << m_Version;
+        ar << m_Category << GetFullPath() << m_RelativePath << GetDescription() << m_Version;
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
         return;
@@ -377,7 +415,17 @@ void CPlugInAP::Serialize(CArchive& ar) {
     const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
     m_bFullPathJoined = head != std::string_view::npos;
     ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path, kShareFolder);
-    ar.ReadText(m_Description);
+    {
+        std::string_view text;
+        if (!ar.TryReadPlainText(text)) {
+            text = ar.ReadTextView();
+            text = text.substr(0, text.find('\0'));
+        }
+        const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
+        m_bDescriptionTail = head != std::string_view::npos;
+        m_DescriptionHead.AssignPooled(ar.GetTextPool(),
+                                       m_bDescriptionTail ? text.substr(0, head) : text);
+    }
     ar.ReadSharedText(m_Version, kShareVersion);
     ar >> m_FileTime;
     ar.ReadText(m_PiPLName);
@@ -388,6 +436,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
 BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
     OS_PEResource res;
     std::string bytes;
+    std::string description = GetDescription();
 
     bool hasPiPL = false;
     if (module.FirstResourceOfType("PIPL", &res) && ResourceBytes(module, res, bytes)) {
@@ -401,11 +450,11 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         if (!props.name.empty()) {
             m_PiPLName = props.name;
             m_PiPLCategory = props.catg;
-            m_Description.clear();
+            description.clear();
             if (!props.catg.empty()) {
-                m_Description = props.catg + " ";
+                description = props.catg + " ";
             }
-            m_Description += props.name + " (" + m_RelativePath + ")";
+            description += props.name + " (" + m_RelativePath + ")";
         }
     }
 
@@ -419,14 +468,15 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
     // An empty text (or one too short to reach its offset) builds the
     // description all the same: " (relative path)", or one blank appended.
     if (module.FirstResourceOfType("_8BFM", &res) && ResourceBytes(module, res, bytes)) {
-        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
+        description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("TEXT", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
+        description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("CLSS", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        m_Description += " " + TextAt(bytes, 10);
+        description += " " + TextAt(bytes, 10);
     }
+    SetDescription(description);
     return TRUE;
 }
 
@@ -453,7 +503,7 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
 
     SetFullPath(path);
     m_Category = CategoryText(CategoryFromFileName(path));
-    m_Description = m_RelativePath;
+    SetDescription(m_RelativePath);
     m_PiPLName.clear();
     m_PiPLCategory.clear();
     m_Version.clear();

@@ -34,7 +34,6 @@ public:
 
     CPooledText m_Category;     // one of the names of the category table
     CPooledText m_RelativePath; // below the plug-ins folder: the plug-in's identity
-    CPooledText m_Description;  // shown to the user and written to set files
     CPooledText m_Version;      // the file's "FileVersion" text, or empty
     CPooledText m_PiPLName;     // the PIPL 'name' property, or empty
     CPooledText m_PiPLCategory; // the PIPL 'catg' property, or empty
@@ -43,6 +42,9 @@ public:
     // Where the file was last found.
     std::string GetFullPath() const;
     void SetFullPath(std::string_view path);
+    // Shown to the user and written to set files.
+    std::string GetDescription() const;
+    void SetDescription(std::string_view text);
 
     // Stores or loads the record: the tag "VantroHX", then the texts
     // category, full path, relative path, description, version, the file
@@ -96,4 +98,10 @@ private:
     // ends with the relative path, else whole.
     CPooledText m_FullPathHead;
     bool m_bFullPathJoined = false;
+    // The description likewise: held as the text before " (relative
+    // path)" when it ends so, as the descriptions made from a plug-in's
+    // resources do, else whole. (The relative path is the record's identity
+    // and set with it.)
+    bool m_bDescriptionTail = false;
+    CPooledText m_DescriptionHead;
 };

@@ -55,7 +55,8 @@ void CCheckBoxNode::OnCollapse() {
 
 CPlugInSelector::CPlugInSelector(CPlugInCategory* pCategory, const CPlugInAP* pPlugIn,
                                  BOOL bChecked)
-    : CCheckBoxNode(pPlugIn != nullptr ? pPlugIn->m_Description.c_str() : "", pCategory, bChecked),
+    : CCheckBoxNode(pPlugIn != nullptr ? pPlugIn->GetDescription().c_str() : "", pCategory,
+                    bChecked),
       m_pPlugIn(pPlugIn) {}
 
 // ---- Base-set states --------------------------------------------------------

@@ -329,7 +329,7 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     std::vector<bench::TreeRecord> treeRecords;
     for (const CPlugInAP* rec : Records(*doc)) {
         treeRecords.push_back(
-            {rec->m_Category.str(), rec->m_Description.str(), rec->m_RelativePath.str()});
+            {rec->m_Category.str(), rec->GetDescription(), rec->m_RelativePath.str()});
     }
     int treeRows = 0;
     result.rows.push_back(Run("set editor, all open", 3 * reps,

@@ -118,7 +118,7 @@ public:
     bool IsLoading() const { return m_nMode == load; }
     bool IsStoring() const { return m_nMode == store; }
 
-    // Storing: what was stored so far. (Loading: nothing.)
+    // Storing: what was stored so far.
     const std::string& GetData() const { return m_Data; }
     // Storing: hands the buffer over (the archive is then empty).
     std::string TakeData();
@@ -195,6 +195,9 @@ public:
     // (a record may share its bytes); empty otherwise.
     const CPooledText& GetLoadingKey() const { return m_LoadingKey; }
     void SetLoadingKey(const CPooledText& key) { m_LoadingKey = key; }
+    // Loading: the pool of the texts read (for a reader that keeps a part
+    // of a text it read as a view: CPooledText::AssignPooled).
+    CTextPool* GetTextPool() const { return m_pTextPool; }
     CArchive& operator<<(const std::string& text) {
         WriteText(text);
         return *this;

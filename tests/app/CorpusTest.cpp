@@ -131,7 +131,8 @@ TEST_F(Corpus, WhatTheFilesHold) {
         EXPECT_EQ(rec.m_PiPLName, c.name);
         EXPECT_EQ(rec.m_PiPLCategory, c.catg);
         const std::string catg = c.catg;
-        EXPECT_EQ(rec.m_Description, (catg.empty() ? "" : catg + " ") + c.name + " (" + rel + ")");
+        EXPECT_EQ(rec.GetDescription(),
+                  (catg.empty() ? "" : catg + " ") + c.name + " (" + rel + ")");
         EXPECT_EQ(rec.m_Version, c.version);
 
         // The same file under a name that says nothing: the kind decides.

@@ -47,14 +47,14 @@ protected:
     static void MarkStaleAndSave(CVantroDoc& doc) {
         for (auto& [key, pObject] : doc.m_MasterList) {
             (void)key;
-            static_cast<CPlugInAP*>(pObject)->m_Description = "stale";
+            static_cast<CPlugInAP*>(pObject)->SetDescription("stale");
         }
         ASSERT_TRUE(doc.SaveMaster());
     }
 
     static std::string Description(const CVantroDoc& doc, const std::string& key) {
         const CPlugInAP* pRecord = doc.FindPlugIn(key);
-        return pRecord != nullptr ? pRecord->m_Description.str() : "<no record>";
+        return pRecord != nullptr ? pRecord->GetDescription() : "<no record>";
     }
 
     HostFixture host;

@@ -278,7 +278,7 @@ TEST(PlugInAPRefresh, TableOfFiles) {
         EXPECT_EQ(rec.GetFullPath(), full);
         EXPECT_EQ(rec.m_RelativePath, c.relativePath);
         EXPECT_EQ(rec.m_Category, c.category);
-        EXPECT_EQ(rec.m_Description, c.description);
+        EXPECT_EQ(rec.GetDescription(), c.description);
         EXPECT_EQ(rec.m_Version, c.version);
         EXPECT_EQ(rec.m_PiPLName, c.piplName);
         EXPECT_EQ(rec.m_PiPLCategory, c.piplCategory);
@@ -296,7 +296,7 @@ TEST(PlugInAPRefresh, EnabledCopyWinsAndFileTimeIsTheFiles) {
     CPlugInAP rec(nullptr, "both.8bf");
     EXPECT_TRUE(rec.Refresh(app));
     EXPECT_EQ(rec.GetFullPath(), enabled);
-    EXPECT_EQ(rec.m_Description, "Enabled one (both.8bf)");
+    EXPECT_EQ(rec.GetDescription(), "Enabled one (both.8bf)");
     DWORD dosTime = 0;
     ASSERT_TRUE(PATHNAME_GetFileDosTime(enabled.c_str(), &dosTime));
     EXPECT_EQ(rec.m_FileTime, dosTime);
@@ -308,11 +308,11 @@ TEST(PlugInAPRefresh, MissingFileLeavesTheRecordAlone) {
     CPlugInAP::ClearCategoryCounts();
     CPlugInAP rec("Z:\\old\\gone.8bf", "gone.8bf");
     rec.m_Category = "Photoshop Filters";
-    rec.m_Description = "kept";
+    rec.SetDescription("kept");
     rec.m_FileTime = 1234;
     EXPECT_FALSE(rec.Refresh(app));
     EXPECT_EQ(rec.GetFullPath(), "Z:\\old\\gone.8bf");
-    EXPECT_EQ(rec.m_Description, "kept");
+    EXPECT_EQ(rec.GetDescription(), "kept");
     EXPECT_EQ(rec.m_FileTime, 1234u);
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 0);
     // A folder of that name is no plug-in either.
@@ -447,16 +447,16 @@ TEST(PlugInAPResources, PiPLWalk) {
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "t.prm");
         rec.m_Category = "Other Plug-Ins";
-        rec.m_Description = "t.prm";
+        rec.SetDescription("t.prm");
         EXPECT_TRUE(rec.ReadResources(*pe));
         EXPECT_EQ(rec.m_Category, c.category);
         EXPECT_EQ(rec.m_PiPLName, c.name);
         EXPECT_EQ(rec.m_PiPLCategory, *c.name != '\0' ? c.catg : "");
         if (*c.name != '\0') {
             const std::string catg = c.catg;
-            EXPECT_EQ(rec.m_Description, (catg.empty() ? "" : catg + " ") + c.name + " (t.prm)");
+            EXPECT_EQ(rec.GetDescription(), (catg.empty() ? "" : catg + " ") + c.name + " (t.prm)");
         } else {
-            EXPECT_EQ(rec.m_Description, "t.prm");
+            EXPECT_EQ(rec.GetDescription(), "t.prm");
         }
     }
 }
@@ -513,12 +513,12 @@ TEST(PlugInAPResources, DamagedTextResources) {
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "r.8bf");
         rec.m_Category = "Photoshop Filters";
-        rec.m_Description = "r.8bf";
+        rec.SetDescription("r.8bf");
         OS_DebugCaptureBegin();
         EXPECT_TRUE(rec.ReadResources(*pe));
         const std::string debug = OS_DebugCaptureTake();
         OS_DebugCaptureEnd();
-        EXPECT_EQ(rec.m_Description, c.description);
+        EXPECT_EQ(rec.GetDescription(), c.description);
         EXPECT_EQ(rec.m_Category, "Photoshop Filters");
         // An empty resource is reported.
         EXPECT_EQ(debug.find("ZKL_VERIFY failed") != std::string::npos, c.data.empty()) << debug;
@@ -534,7 +534,7 @@ std::string Text(const std::string& s) {
 TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     CPlugInAP rec("Z:\\h\\Plug-ins\\a.8bf", "a.8bf");
     rec.m_Category = "Photoshop Filters";
-    rec.m_Description = "Render A (a.8bf)";
+    rec.SetDescription("Render A (a.8bf)");
     rec.m_Version = "1.0";
     rec.m_FileTime = 0x2B4C6D8Eu;
     rec.m_PiPLName = "A";
@@ -556,7 +556,7 @@ TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     EXPECT_EQ(back->m_Category, rec.m_Category);
     EXPECT_EQ(back->GetFullPath(), rec.GetFullPath());
     EXPECT_EQ(back->m_RelativePath, rec.m_RelativePath);
-    EXPECT_EQ(back->m_Description, rec.m_Description);
+    EXPECT_EQ(back->GetDescription(), rec.GetDescription());
     EXPECT_EQ(back->m_Version, rec.m_Version);
     EXPECT_EQ(back->m_FileTime, rec.m_FileTime);
     EXPECT_EQ(back->m_PiPLName, rec.m_PiPLName);
@@ -609,6 +609,22 @@ TEST(PlugInAPSerialize, RecordCutShortThrowsToTheReader) {
     EXPECT_EQ(rec.m_Category, "Photoshop Format");
 }
 
+std::string Described(const std::string& key, bool bTail) {
+    return bTail ? "Effect " + key + " (" + key + ")" : "About " + key;
+}
+
+TEST(PlugInAPSerialize, DescriptionEndingWithTheRelativePathReadsBackWhole) {
+    CPlugInAP rec("Z:\\h\\Plug-ins\\V\\a.8bf", "V\\a.8bf");
+    const std::string cases[] = {
+        "Render Clouds (V\\a.8bf)", " (V\\a.8bf)",      "(V\\a.8bf)", "Clouds (V\\a.8bf) ",
+        "Clouds (W\\a.8bf)",        "Clouds V\\a.8bf)", "",           "V\\a.8bf",
+    };
+    for (const std::string& text : cases) {
+        rec.SetDescription(text);
+        EXPECT_EQ(rec.GetDescription(), text);
+    }
+}
+
 TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes) {
     struct Row {
         const char* key;
@@ -629,7 +645,9 @@ TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes
         auto* rec = new CPlugInAP(row.full, row.key);
         rec->m_Category = row.category;
         rec->m_Version = row.version;
-        rec->m_Description = std::string("About ") + row.key;
+        // Every other description ends with " (relative path)", as those
+        // made from resources do.
+        rec->SetDescription(Described(row.key, (&row - rows) % 2 == 1));
         master[row.key] = rec;
     }
     CArchive store(CArchive::store);
@@ -650,7 +668,7 @@ TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes
     }
     for (std::size_t i = 0; i < recs.size(); ++i) {
         EXPECT_EQ(recs[i]->GetFullPath(), rows[i].full) << i;
-        EXPECT_EQ(recs[i]->m_Description, std::string("About ") + rows[i].key) << i;
+        EXPECT_EQ(recs[i]->GetDescription(), Described(rows[i].key, i % 2 == 1)) << i;
     }
     EXPECT_TRUE(recs[0]->m_Category.IsStatic());
     EXPECT_STREQ(recs[0]->m_Category.c_str(), CPlugInAP::GetCategoryName(13));
