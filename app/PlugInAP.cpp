@@ -310,23 +310,44 @@ std::size_t DescriptionHeadLength(std::string_view text, std::string_view relati
 
 } // namespace
 
+std::string CPlugInAP::PiPLDescriptionHead() const {
+    std::string head;
+    if (!m_PiPLCategory.empty()) {
+        head.append(m_PiPLCategory.view()).append(" ");
+    }
+    return head.append(m_PiPLName.view());
+}
+
+bool CPlugInAP::IsPiPLDescriptionHead(std::string_view head) const {
+    if (m_PiPLName.empty()) {
+        return false;
+    }
+    const std::string_view name = m_PiPLName.view();
+    const std::string_view category = m_PiPLCategory.view();
+    if (category.empty()) {
+        return CPooledText::Equal(head, name);
+    }
+    return head.size() == category.size() + 1 + name.size() &&
+           CPooledText::Equal(head.substr(0, category.size()), category) &&
+           head[category.size()] == ' ' &&
+           CPooledText::Equal(head.substr(category.size() + 1), name);
+}
+
 std::string CPlugInAP::GetDescription() const {
-    if (!m_bDescriptionTail) {
+    if (m_nDescriptionForm == descriptionWhole) {
         return m_DescriptionHead.str();
     }
-    std::string text;
-    text.reserve(m_DescriptionHead.size() + m_RelativePath.size() + 3);
-    return text.append(m_DescriptionHead.view())
-        .append(" (")
-        .append(m_RelativePath.view())
-        .append(")");
+    std::string text =
+        m_nDescriptionForm == descriptionPiPL ? PiPLDescriptionHead() : m_DescriptionHead.str();
+    text.reserve(text.size() + m_RelativePath.size() + 3);
+    return text.append(" (").append(m_RelativePath.view()).append(")");
 }
 
 void CPlugInAP::SetDescription(std::string_view text) {
     const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
-    // Copied before the flag changes: text may be this record's own.
+    // Copied before the form changes: text may be this record's own.
     CPooledText kept(head != std::string_view::npos ? text.substr(0, head) : text);
-    m_bDescriptionTail = head != std::string_view::npos;
+    m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
     m_DescriptionHead = std::move(kept);
 }
 
@@ -415,6 +436,11 @@ void CPlugInAP::Serialize(CArchive& ar) {
     const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
     m_bFullPathJoined = head != std::string_view::npos;
     ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path, kShareFolder);
+    // The description's head is kept in the pool once the PIPL texts that
+    // may make it are read: it waits in the buffer until then.
+    char shortHead[512];
+    std::string longHead;
+    std::string_view descriptionHead;
     {
         std::string_view text;
         if (!ar.TryReadPlainText(text)) {
@@ -422,14 +448,26 @@ void CPlugInAP::Serialize(CArchive& ar) {
             text = text.substr(0, text.find('\0'));
         }
         const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
-        m_bDescriptionTail = head != std::string_view::npos;
-        m_DescriptionHead.AssignPooled(ar.GetTextPool(),
-                                       m_bDescriptionTail ? text.substr(0, head) : text);
+        m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
+        descriptionHead = m_nDescriptionForm == descriptionTail ? text.substr(0, head) : text;
+        if (descriptionHead.size() <= sizeof shortHead) {
+            std::memcpy(shortHead, descriptionHead.data(), descriptionHead.size());
+            descriptionHead = std::string_view(shortHead, descriptionHead.size());
+        } else {
+            longHead.assign(descriptionHead);
+            descriptionHead = longHead;
+        }
     }
     ar.ReadSharedText(m_Version, kShareVersion);
     ar >> m_FileTime;
     ar.ReadText(m_PiPLName);
     ar.ReadSharedText(m_PiPLCategory, kSharePiPLCategory);
+    if (m_nDescriptionForm == descriptionTail && IsPiPLDescriptionHead(descriptionHead)) {
+        m_nDescriptionForm = descriptionPiPL;
+        m_DescriptionHead.clear();
+    } else {
+        m_DescriptionHead.AssignPooled(ar.GetTextPool(), descriptionHead);
+    }
     CountCategory();
 }
 
@@ -477,6 +515,10 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         description += " " + TextAt(bytes, 10);
     }
     SetDescription(description);
+    if (m_nDescriptionForm == descriptionTail && IsPiPLDescriptionHead(m_DescriptionHead.view())) {
+        m_nDescriptionForm = descriptionPiPL;
+        m_DescriptionHead.clear();
+    }
     return TRUE;
 }
 

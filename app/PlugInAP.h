@@ -101,7 +101,13 @@ private:
     // The description likewise: held as the text before " (relative
     // path)" when it ends so, as the descriptions made from a plug-in's
     // resources do, else whole. (The relative path is the record's identity
-    // and set with it.)
-    bool m_bDescriptionTail = false;
+    // and set with it.) A description that reading the resources or the
+    // master file made of the PIPL category and name is held as that
+    // alone, until a new description is set.
+    enum DescriptionForm : BYTE { descriptionWhole, descriptionTail, descriptionPiPL };
+    DescriptionForm m_nDescriptionForm = descriptionWhole;
     CPooledText m_DescriptionHead;
+    // The text before " (relative path)" of a description made from the PIPL properties.
+    std::string PiPLDescriptionHead() const;
+    bool IsPiPLDescriptionHead(std::string_view head) const;
 };

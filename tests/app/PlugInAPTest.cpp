@@ -650,6 +650,15 @@ TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes
         rec->SetDescription(Described(row.key, (&row - rows) % 2 == 1));
         master[row.key] = rec;
     }
+    // Descriptions made of the PIPL category and name, as reading the
+    // resources makes them.
+    auto* blur = static_cast<CPlugInAP*>(master["a.8bf"]);
+    blur->m_PiPLCategory = "Render";
+    blur->m_PiPLName = "Blur";
+    blur->SetDescription("Render Blur (a.8bf)");
+    auto* sharp = static_cast<CPlugInAP*>(master["V\\b.8bf"]);
+    sharp->m_PiPLName = "Sharp";
+    sharp->SetDescription("Sharp (V\\b.8bf)");
     CArchive store(CArchive::store);
     SerializeMapStringToOb(store, master, RUNTIME_CLASS(CPlugInAP));
     master.DeleteAllObjects();
@@ -666,9 +675,13 @@ TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes
         EXPECT_TRUE(rec->m_RelativePath.SharesBytesWith(key)) << key;
         recs.push_back(rec);
     }
+    EXPECT_EQ(recs[0]->GetDescription(), "Render Blur (a.8bf)");
+    EXPECT_EQ(recs[1]->GetDescription(), "Sharp (V\\b.8bf)");
     for (std::size_t i = 0; i < recs.size(); ++i) {
         EXPECT_EQ(recs[i]->GetFullPath(), rows[i].full) << i;
-        EXPECT_EQ(recs[i]->GetDescription(), Described(rows[i].key, i % 2 == 1)) << i;
+        if (i >= 2) {
+            EXPECT_EQ(recs[i]->GetDescription(), Described(rows[i].key, i % 2 == 1)) << i;
+        }
     }
     EXPECT_TRUE(recs[0]->m_Category.IsStatic());
     EXPECT_STREQ(recs[0]->m_Category.c_str(), CPlugInAP::GetCategoryName(13));
