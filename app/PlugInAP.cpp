@@ -251,6 +251,10 @@ PIPL_PROPERTIES ParsePiPL(const std::string& data) {
 
 IMPLEMENT_FIXED_ALLOC(CPlugInAP, 256)
 
+// A master file holds tens of thousands of records: a record is its
+// virtual table pointer, seven one-word texts, the file time and two flags.
+static_assert(sizeof(void*) != 8 || sizeof(CPlugInAP) <= 72);
+
 CPlugInAP::CPlugInAP() = default;
 
 CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)

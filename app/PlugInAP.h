@@ -37,7 +37,16 @@ public:
     CPooledText m_Version;      // the file's "FileVersion" text, or empty
     CPooledText m_PiPLName;     // the PIPL 'name' property, or empty
     CPooledText m_PiPLCategory; // the PIPL 'catg' property, or empty
-    DWORD m_FileTime = 0;       // last-write time, packed DOS date (high) and time (low), UTC
+
+private:
+    // The full path and the description, in the forms described below (the
+    // texts side by side, and the flags after the file time, so that a
+    // record takes 72 bytes).
+    CPooledText m_FullPathHead;
+    CPooledText m_DescriptionHead;
+
+public:
+    DWORD m_FileTime = 0; // last-write time, packed DOS date (high) and time (low), UTC
 
     // Where the file was last found.
     std::string GetFullPath() const;
@@ -96,7 +105,6 @@ private:
     // The full path is held as the text before the relative path (the
     // folder and its separator, shared by the records of a folder) when it
     // ends with the relative path, else whole.
-    CPooledText m_FullPathHead;
     bool m_bFullPathJoined = false;
     // The description likewise: held as the text before " (relative
     // path)" when it ends so, as the descriptions made from a plug-in's
@@ -106,7 +114,6 @@ private:
     // alone, until a new description is set.
     enum DescriptionForm : BYTE { descriptionWhole, descriptionTail, descriptionPiPL };
     DescriptionForm m_nDescriptionForm = descriptionWhole;
-    CPooledText m_DescriptionHead;
     // The text before " (relative path)" of a description made from the PIPL properties.
     std::string PiPLDescriptionHead() const;
     bool IsPiPLDescriptionHead(std::string_view head) const;
