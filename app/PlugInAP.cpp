@@ -314,14 +314,6 @@ std::size_t DescriptionHeadLength(std::string_view text, std::string_view relati
 
 } // namespace
 
-std::string CPlugInAP::PiPLDescriptionHead() const {
-    std::string head;
-    if (!m_PiPLCategory.empty()) {
-        head.append(m_PiPLCategory.view()).append(" ");
-    }
-    return head.append(m_PiPLName.view());
-}
-
 bool CPlugInAP::IsPiPLDescriptionHead(std::string_view head) const {
     if (m_PiPLName.empty()) {
         return false;
@@ -341,10 +333,17 @@ std::string CPlugInAP::GetDescription() const {
     if (m_nDescriptionForm == descriptionWhole) {
         return m_DescriptionHead.str();
     }
-    std::string text =
-        m_nDescriptionForm == descriptionPiPL ? PiPLDescriptionHead() : m_DescriptionHead.str();
-    text.reserve(text.size() + m_RelativePath.size() + 3);
-    return text.append(" (").append(m_RelativePath.view()).append(")");
+    // One allocation of the whole text: tree nodes take a description each.
+    const bool bPiPL = m_nDescriptionForm == descriptionPiPL;
+    const std::string_view category = bPiPL ? m_PiPLCategory.view() : std::string_view();
+    const std::string_view head = bPiPL ? m_PiPLName.view() : m_DescriptionHead.view();
+    std::string text;
+    text.reserve((category.empty() ? 0 : category.size() + 1) + head.size() +
+                 m_RelativePath.size() + 3);
+    if (!category.empty()) {
+        text.append(category).append(" ");
+    }
+    return text.append(head).append(" (").append(m_RelativePath.view()).append(")");
 }
 
 void CPlugInAP::SetDescription(std::string_view text) {

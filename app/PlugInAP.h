@@ -114,7 +114,7 @@ private:
     // alone, until a new description is set.
     enum DescriptionForm : BYTE { descriptionWhole, descriptionTail, descriptionPiPL };
     DescriptionForm m_nDescriptionForm = descriptionWhole;
-    // The text before " (relative path)" of a description made from the PIPL properties.
-    std::string PiPLDescriptionHead() const;
+    // Whether head is the text before " (relative path)" of a description
+    // made from the PIPL category and name.
     bool IsPiPLDescriptionHead(std::string_view head) const;
 };
