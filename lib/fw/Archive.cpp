@@ -676,10 +676,10 @@ const CRuntimeClass* CArchive::ReadNewClass() {
 }
 
 const CRuntimeClass* CArchive::LoadedClass(DWORD index) const {
-    if (index == 0 || index >= m_LoadTable.size() || !m_LoadTable[index].bClass) {
+    if (index == 0 || index >= m_LoadTable.size() || !m_LoadTable[index].IsClass()) {
         Throw(CArchiveException::badIndex);
     }
-    return m_LoadTable[index].pClass;
+    return m_LoadTable[index].Class();
 }
 
 CArchiveRef CArchive::ReadObjectRef(const CRuntimeClass* pExpected) {
@@ -710,16 +710,16 @@ CArchiveRef CArchive::ReadObjectRef(const CRuntimeClass* pExpected) {
         if (objectIndex == 0) {
             return ref; // null
         }
-        if (objectIndex >= m_LoadTable.size() || m_LoadTable[objectIndex].bClass) {
+        if (objectIndex >= m_LoadTable.size() || m_LoadTable[objectIndex].IsClass()) {
             Throw(CArchiveException::badIndex);
         }
         const LoadEntry& entry = m_LoadTable[objectIndex];
-        if (pExpected != nullptr && !entry.pClass->IsDerivedFrom(pExpected)) {
+        if (pExpected != nullptr && !entry.Class()->IsDerivedFrom(pExpected)) {
             Throw(CArchiveException::badClass);
         }
         ref.m_nKind = CArchiveRef::backReference;
         ref.m_pObject = entry.pObject;
-        ref.m_pClass = entry.pClass;
+        ref.m_pClass = entry.Class();
         ref.m_nIndex = objectIndex;
         return ref;
     }
@@ -816,6 +816,7 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
     }
     const DWORD n = ar.ReadCount();
     ReserveForStoredCount(ar, map, n, 3);
+    ar.ReserveObjects(n);
     for (DWORD i = 0; i < n; ++i) {
         if (ar.BytesLeft() == 0) {
             throw CArchiveException(CArchiveException::endOfFile);

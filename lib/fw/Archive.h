@@ -49,7 +49,9 @@
 #include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -193,6 +195,13 @@ public:
     void ReadTextLike(CPooledText& text, const CPooledText& like);
     // While SerializeMapStringToOb reads an entry's object, the entry's key
     // (a record may share its bytes); empty otherwise.
+    // Loading: room for n more objects in the table of those read (for a
+    // stored count of them, which a damaged file may overstate: never more
+    // entries than a sixteenth of the bytes left, so that the table cannot
+    // take more memory than the data).
+    void ReserveObjects(std::size_t n) {
+        m_LoadTable.reserve(m_LoadTable.size() + std::min(n, BytesLeft() / sizeof(LoadEntry)));
+    }
     const CPooledText& GetLoadingKey() const { return m_LoadingKey; }
     void SetLoadingKey(const CPooledText& key) { m_LoadingKey = key; }
     // Loading: the pool of the texts read (for a reader that keeps a part
@@ -262,11 +271,20 @@ private:
     const CRuntimeClass* ReadNewClass();
     const CRuntimeClass* LoadedClass(DWORD index) const;
 
+    // A class or an object read, 16 bytes (a master file has one per record).
     struct LoadEntry {
-        bool bClass;
-        const CRuntimeClass* pClass;
+        LoadEntry(bool bIsClass, const CRuntimeClass* pClass, CObject* pObj)
+            : nClass(reinterpret_cast<std::uintptr_t>(pClass) | (bIsClass ? 1u : 0u)),
+              pObject(pObj) {}
+        bool IsClass() const { return (nClass & 1u) != 0; }
+        const CRuntimeClass* Class() const {
+            return reinterpret_cast<const CRuntimeClass*>(nClass & ~std::uintptr_t{1});
+        }
+        // The class, with its low bit set for a class's own entry.
+        std::uintptr_t nClass;
         CObject* pObject;
     };
+    static_assert(alignof(CRuntimeClass) >= 2);
 
     Mode m_nMode;
     std::string m_Data; // storing; loading from a text: the bytes
