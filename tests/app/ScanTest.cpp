@@ -108,7 +108,7 @@ TEST(StartUpScan, OnlyAPathWithoutARecordMakesTheStartRefresh) {
         CVantroDoc doc(&host.Host());
         doc.LoadMaster();
         for (const auto& entry : doc.m_MasterList) {
-            static_cast<CPlugInAP*>(entry.value)->m_Description = "as stored";
+            static_cast<CPlugInAP*>(entry.value)->SetDescription("as stored");
         }
         doc.SaveMaster();
     };
@@ -118,7 +118,7 @@ TEST(StartUpScan, OnlyAPathWithoutARecordMakesTheStartRefresh) {
         std::set<std::string> out;
         for (const auto& entry : doc.m_MasterList) {
             out.insert(entry.key.str() + "=" +
-                       static_cast<const CPlugInAP*>(entry.value)->m_Description);
+                       static_cast<const CPlugInAP*>(entry.value)->GetDescription());
         }
         return out;
     };
