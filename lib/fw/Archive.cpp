@@ -392,19 +392,36 @@ std::string_view CArchive::SingleByteText(const char* p, std::size_t n) {
 
 namespace {
 
-// Whether n bytes are ASCII without a NUL, eight at a time.
+// Whether a word of bytes holds a NUL or a byte above 0x7F.
+template <typename Word> bool HasNulOrHigh(Word w) {
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull);
+    constexpr Word kHighs = static_cast<Word>(0x8080808080808080ull);
+    return ((((w - kOnes) & ~w) | w) & kHighs) != 0;
+}
+
+// Whether n bytes are ASCII without a NUL: eight at a time, the last word
+// (or the two halves of a short text) read overlapping what went before,
+// so that no byte is looked at alone unless the text is shorter than four.
 bool IsPlainAscii(const char* p, std::size_t n) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    if (n >= 8) {
         std::uint64_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        if ((((w - kOnes) & ~w) | w) & kHighs) {
-            return false;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&w, p + i, sizeof w);
+            if (HasNulOrHigh(w)) {
+                return false;
+            }
         }
+        std::memcpy(&w, p + n - 8, sizeof w);
+        return !HasNulOrHigh(w);
     }
-    for (; i < n; ++i) {
+    if (n >= 4) {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + n - 4, sizeof b);
+        return !HasNulOrHigh(a) && !HasNulOrHigh(b);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == 0 || c >= 0x80) {
             return false;

@@ -1,6 +1,7 @@
 #include "lib/fw/PooledText.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -11,6 +12,51 @@ constexpr std::size_t kTextAlign = alignof(std::uint32_t);
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) & ~(to - 1);
+}
+
+// Blocks of the standard size that pools gave back, kept for the next pool
+// (up to kKeptBytes): a document read again, or the next document, takes
+// pages that are mapped already instead of new ones from the system, which
+// the allocator would otherwise hand back and fault in again.
+class CFreeBlocks {
+public:
+    static constexpr std::size_t kKeptBytes = 4u << 20;
+
+    void* Take() {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        Node* n = m_pFirst;
+        if (n != nullptr) {
+            m_pFirst = n->pNext;
+            --m_nCount;
+        }
+        return n;
+    }
+    // False when enough are kept: the caller frees the block.
+    bool Keep(void* block) {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if ((m_nCount + 1) * CTextPool::kBlockSize > kKeptBytes) {
+            return false;
+        }
+        auto* n = static_cast<Node*>(block);
+        n->pNext = m_pFirst;
+        m_pFirst = n;
+        ++m_nCount;
+        return true;
+    }
+
+private:
+    struct Node {
+        Node* pNext;
+    };
+    std::mutex m_Mutex;
+    Node* m_pFirst = nullptr;
+    std::size_t m_nCount = 0;
+};
+
+// Never destroyed: a pool may be freed by the destructor of a static object.
+CFreeBlocks& FreeBlocks() {
+    static CFreeBlocks* const s_pBlocks = new CFreeBlocks;
+    return *s_pBlocks;
 }
 
 } // namespace
@@ -24,7 +70,9 @@ CTextPool* CTextPool::Create() {
 CTextPool::~CTextPool() {
     for (Block* b = m_pBlocks; b != nullptr;) {
         Block* next = b->pNext;
-        ::operator delete (static_cast<void*>(b), std::align_val_t{kBlockSize});
+        if (!b->bStandard || !FreeBlocks().Keep(b)) {
+            ::operator delete (static_cast<void*>(b), std::align_val_t{kBlockSize});
+        }
         b = next;
     }
 }
@@ -60,8 +108,13 @@ char* CTextPool::ReserveInNewBlock(std::size_t need) {
     constexpr std::size_t kHeader = RoundUp(sizeof(Block), kTextAlign);
     const bool bOwnBlock = need > kBlockSize / 4;
     const std::size_t size = bOwnBlock ? kHeader + need : kBlockSize;
-    auto* b = static_cast<Block*>(::operator new (size, std::align_val_t{kBlockSize}));
+    void* memory = bOwnBlock ? nullptr : FreeBlocks().Take();
+    if (memory == nullptr) {
+        memory = ::operator new (size, std::align_val_t{kBlockSize});
+    }
+    auto* b = static_cast<Block*>(memory);
     b->pPool = this;
+    b->bStandard = !bOwnBlock;
     char* out = reinterpret_cast<char*>(b) + kHeader;
     m_nReserved += size;
     if (bOwnBlock && m_pBlocks != nullptr) {

@@ -86,6 +86,7 @@ private:
     struct Block {
         CTextPool* pPool;
         Block* pNext;
+        bool bStandard; // kBlockSize bytes (else a long text's own)
         // The texts follow the header.
     };
     static CTextPool* PoolOf(const void* text) {
