@@ -86,6 +86,26 @@ TEST(PooledText, ViewsKeepTheirPoolAliveHoweverTheyAreCopiedOrMoved) {
     EXPECT_EQ(moved, "three"); // the last view still reads its pool
 }
 
+// A block one pool gave back serves the next pool: its texts must find and
+// keep alive the new pool, not the freed one.
+TEST(PooledText, ABlockGivenBackServesTheNextPoolAsItsOwn) {
+    CTextPool* first = CTextPool::Create();
+    CPooledText old;
+    old.AssignPooled(first, "first pool's text");
+    old.clear();
+    first->Release(); // its block is kept for the next pool
+
+    CTextPool* second = CTextPool::Create();
+    CPooledText text;
+    text.AssignPooled(second, "second pool's text");
+    ASSERT_TRUE(text.IsPooled());
+    EXPECT_EQ(second->GetRefCount(), 2u);
+    second->Release(); // the text's reference keeps the pool
+    CPooledText copy = text;
+    text.clear();
+    EXPECT_EQ(copy, "second pool's text");
+}
+
 TEST(PooledText, TextsMadeInAScopeShareOnePoolThatOutlivesTheScope) {
     std::vector<CPooledText> kept;
     CPooledText before("made before");
