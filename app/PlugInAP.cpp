@@ -375,6 +375,32 @@ void CPlugInAP::SetFullPath(std::string_view path) {
 
 namespace {
 
+// Copies a short text in 16-byte moves, the last one overlapping the one
+// before: a string instruction, which the compiler picks for a copy of a
+// bounded size, takes longer to start than such a text takes to copy.
+void CopyShortText(char* out, const char* in, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16) {
+            std::memcpy(out + i, in + i, 16);
+        }
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = in[i];
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The fields a loading record shares with the records before it.
 enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCategory };
 
@@ -429,7 +455,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
         path = path.substr(0, path.find('\0'));
     }
     if (path.size() <= sizeof shortPath) {
-        std::memcpy(shortPath, path.data(), path.size());
+        CopyShortText(shortPath, path.data(), path.size());
         path = std::string_view(shortPath, path.size());
     } else {
         longPath.assign(path);
@@ -454,7 +480,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
         m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
         descriptionHead = m_nDescriptionForm == descriptionTail ? text.substr(0, head) : text;
         if (descriptionHead.size() <= sizeof shortHead) {
-            std::memcpy(shortHead, descriptionHead.data(), descriptionHead.size());
+            CopyShortText(shortHead, descriptionHead.data(), descriptionHead.size());
             descriptionHead = std::string_view(shortHead, descriptionHead.size());
         } else {
             longHead.assign(descriptionHead);

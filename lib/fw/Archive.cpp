@@ -545,10 +545,11 @@ void CArchive::ShareText(CPooledText& text, std::string_view v, unsigned nField)
         text.clear();
         return;
     }
-    CPooledText& last = m_LastShared[nField % kShareFields];
-    if (last.size() == v.size() && SameBytes(last.data(), v.data(), v.size())) {
-        if (!text.SharesBytesWith(last)) {
-            text = last;
+    const CPooledText*& pLast = m_pLastShared[nField % kShareFields];
+    if (pLast != nullptr && pLast->size() == v.size() &&
+        SameBytes(pLast->data(), v.data(), v.size())) {
+        if (!text.SharesBytesWith(*pLast)) {
+            text = *pLast;
         }
         return;
     }
@@ -568,7 +569,7 @@ void CArchive::ShareText(CPooledText& text, std::string_view v, unsigned nField)
     if (!text.SharesBytesWith(slot)) {
         text = slot;
     }
-    last = slot;
+    pLast = &slot;
 }
 
 void CArchive::ReadSharedText(CPooledText& text, unsigned nField) {

@@ -306,7 +306,9 @@ private:
     // Texts read lately through ReadSharedText, by their hash.
     static constexpr std::size_t kSharedSlots = 1024;
     std::unique_ptr<CPooledText[]> m_pShared;
-    CPooledText m_LastShared[kShareFields];
+    // The slot of the text last shared for each field (a slot given to
+    // another text since is only a miss).
+    const CPooledText* m_pLastShared[kShareFields] = {};
     CPooledText m_LoadingKey;
     DWORD m_nMapCount = 1;
     int m_nDepth = 0;
