@@ -409,7 +409,27 @@ enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCat
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
-        ar << m_Category << GetFullPath() << m_RelativePath << GetDescription() << m_Version;
+        // The full path and the description are written from their parts
+        // (as GetFullPath and GetDescription join them).
+        ar << m_Category;
+        if (m_bFullPathJoined) {
+            ar.WriteJoinedText({m_FullPathHead.view(), m_RelativePath.view()});
+        } else {
+            ar << m_FullPathHead;
+        }
+        ar << m_RelativePath;
+        if (m_nDescriptionForm == descriptionWhole) {
+            ar << m_DescriptionHead;
+        } else if (m_nDescriptionForm == descriptionPiPL && !m_PiPLCategory.empty()) {
+            ar.WriteJoinedText(
+                {m_PiPLCategory.view(), " ", m_PiPLName.view(), " (", m_RelativePath.view(), ")"});
+        } else {
+            const std::string_view head = m_nDescriptionForm == descriptionPiPL
+                                              ? m_PiPLName.view()
+                                              : m_DescriptionHead.view();
+            ar.WriteJoinedText({head, " (", m_RelativePath.view(), ")"});
+        }
+        ar << m_Version;
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
         return;

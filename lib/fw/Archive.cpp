@@ -311,6 +311,29 @@ void CArchive::WriteText(std::string_view text) {
     Write(text.data(), text.size());
 }
 
+void CArchive::WriteJoinedText(std::initializer_list<std::string_view> parts) {
+    CheckStoring();
+    std::size_t size = 0;
+    bool bAscii = true;
+    for (const std::string_view part : parts) {
+        size += part.size();
+        bAscii = bAscii && !OS_HasNonAscii(part);
+    }
+    if (!bAscii) {
+        std::string joined;
+        joined.reserve(size);
+        for (const std::string_view part : parts) {
+            joined.append(part);
+        }
+        WriteText(joined);
+        return;
+    }
+    WriteTextLength(*this, size);
+    for (const std::string_view part : parts) {
+        Write(part.data(), part.size());
+    }
+}
+
 // The length prefix; bWide when it announced UTF-16 units. In the wide form
 // the second prefix's WORD 0xFFFE is a plain length.
 DWORD CArchive::ReadTextLength(bool& bWide) {

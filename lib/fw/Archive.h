@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -163,6 +164,9 @@ public:
 
     // ---- Texts -------------------------------------------------------------
     void WriteText(std::string_view text);
+    // The text that the parts make one after the other, stored as
+    // WriteText stores it, without joining them first when all are ASCII.
+    void WriteJoinedText(std::initializer_list<std::string_view> parts);
     std::string ReadText();
     // The next text as a view that is good until the next read from the
     // archive: of the buffer itself, or (for the wide form) of a conversion
