@@ -123,6 +123,8 @@ public:
 
     // Storing: what was stored so far.
     const std::string& GetData() const { return m_Data; }
+    // Storing: room for n bytes of data, made at once.
+    void ReserveData(std::size_t n) { m_Data.reserve(n); }
     // Storing: hands the buffer over (the archive is then empty).
     std::string TakeData();
     // Loading: the read position, and the bytes still to be read. Storing: the size, and 0.

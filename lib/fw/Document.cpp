@@ -179,6 +179,7 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
     }
     SetModifiedFlag(FALSE);
     m_strPathName = lpszPathName;
+    m_nLastFileSize = ar.GetPosition();
     return TRUE;
 }
 
@@ -189,6 +190,8 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
     }
     CArchive ar(CArchive::store);
     ar.m_pDocument = this;
+    // A little more than last time: the document rarely shrinks between saves.
+    ar.ReserveData(m_nLastFileSize + m_nLastFileSize / 16);
     if (const int cause = SerializeCatching(*this, ar); cause != CArchiveException::none) {
         ReportSaveLoadError(lpszPathName, true, 0, cause);
         return FALSE;
@@ -200,6 +203,7 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
     }
     SetModifiedFlag(FALSE);
     m_strPathName = lpszPathName;
+    m_nLastFileSize = ar.GetData().size();
     return TRUE;
 }
 

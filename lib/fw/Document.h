@@ -78,6 +78,8 @@ public:
 private:
     bool m_bModified = false;
     std::string m_strPathName;
+    // The size of the file last read or written: room made for the next save.
+    std::size_t m_nLastFileSize = 0;
 };
 
 // The standard message texts (see the top of this file), for the document
