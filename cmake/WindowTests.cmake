@@ -41,3 +41,6 @@ vhx_add_window_resources(vantro_bench_win)
 # test: `./vhx bench --windows` runs it, results in bench/RESULTS.md).
 add_executable(vantro_bench_winstart ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/StartBench.cpp)
 target_include_directories(vantro_bench_winstart PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# Its floor: the least program that shows a window with a filled list.
+add_executable(vantro_bench_barewindow WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/BareWindow.cpp)
+vhx_unicode_entry(vantro_bench_barewindow)
