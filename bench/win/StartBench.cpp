@@ -8,9 +8,10 @@
 //       the window nor any of its visible controls has anything left to
 //       paint (then it is ended);
 //   (b) vantrohx.exe --host HOST sets, until it exits;
-//   (c) with --bare: the least window program (BareWindow.cpp), until its
-//       window shows its list, painted: what Wine costs any program that
-//       opens one window with a list.
+//   (c) with --bare (once or more): the least window program
+//       (BareWindow.cpp), until its window shows its list, painted: what Wine
+//       costs any program that opens one window with a list (built once
+//       plain and once with the window program's manifest).
 // Medians of R runs each, alternating, after one warm-up of each.
 //
 // Switch (with --switch SET,OTHER): one VantroHX.exe is started and left
@@ -24,7 +25,7 @@
 // same files. After each switch the plug-ins are counted where the set puts
 // them. Medians of 2R switches each.
 //
-//   vantro_bench_winstart.exe VANTROHX_CLI_EXE [--reps R] [--bare BARE_EXE]
+//   vantro_bench_winstart.exe VANTROHX_CLI_EXE [--reps R] [--bare BARE_EXE]...
 //                             [--switch SET,OTHER] HOST...
 //
 // Each HOST holds a copy of VantroHX.exe (the window program reads the host
@@ -402,31 +403,44 @@ bool BenchSwitch(const std::wstring& cli, const std::wstring& host, const char* 
 
 // The start figures of one host; false on a failure.
 bool BenchStart(const std::wstring& cli, const std::wstring& host, const char* hostArg,
-                const std::wstring& bare, int reps) {
+                const std::vector<std::wstring>& bares, int reps) {
     const std::wstring window = host + L"\\VantroHX.exe";
     // One warm-up of each: the files' pages in the cache, Wine's DLLs loaded.
-    if (TimeWindow(window, host) < 0 || TimeSets(cli, host) < 0 ||
-        (!bare.empty() && TimeWindow(bare, host) < 0)) {
+    if (TimeWindow(window, host) < 0 || TimeSets(cli, host) < 0) {
         return false;
     }
-    std::vector<double> a, b, c;
+    for (const std::wstring& bare : bares) {
+        if (TimeWindow(bare, host) < 0) {
+            return false;
+        }
+    }
+    std::vector<double> a, b;
+    std::vector<std::vector<double>> c(bares.size());
     for (int r = 0; r < reps; ++r) {
         const double ta = TimeWindow(window, host);
         const double tb = TimeSets(cli, host);
-        const double tc = bare.empty() ? 0 : TimeWindow(bare, host);
-        if (ta < 0 || tb < 0 || tc < 0) {
+        if (ta < 0 || tb < 0) {
             return false;
         }
         a.push_back(ta);
         b.push_back(tb);
-        c.push_back(tc);
+        for (std::size_t i = 0; i < bares.size(); ++i) {
+            const double tc = TimeWindow(bares[i], host);
+            if (tc < 0) {
+                return false;
+            }
+            c[i].push_back(tc);
+        }
     }
     const double ma = Median(a), mb = Median(b);
     std::printf("%s: VantroHX.exe to its sets %.0f ms; vantrohx.exe sets %.0f ms; ratio %.2f "
                 "(target <= 1.3; medians of %d, alternating; fastest %.0f and %.0f ms)",
                 hostArg, ma, mb, ma / mb, reps, Fastest(a), Fastest(b));
-    if (!bare.empty()) {
-        std::printf("; the bare window program %.0f ms (fastest %.0f ms)", Median(c), Fastest(c));
+    for (std::size_t i = 0; i < bares.size(); ++i) {
+        const std::size_t slash = bares[i].find_last_of(L"\\/");
+        std::printf("; %ls %.0f ms (fastest %.0f ms)",
+                    bares[i].substr(slash == std::wstring::npos ? 0 : slash + 1).c_str(),
+                    Median(c[i]), Fastest(c[i]));
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -438,19 +452,20 @@ bool BenchStart(const std::wstring& cli, const std::wstring& host, const char* h
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: vantro_bench_winstart VANTROHX_CLI_EXE [--reps R] "
-                             "[--bare BARE_EXE] [--switch SET,OTHER] HOST...\n");
+                             "[--bare BARE_EXE]... [--switch SET,OTHER] HOST...\n");
         return 2;
     }
     const std::wstring cli = Wide(argv[1]);
     int reps = 5;
-    std::wstring bare, sets;
+    std::vector<std::wstring> bares;
+    std::wstring sets;
     int first = 2;
     for (; first + 1 < argc; first += 2) {
         const std::string option = argv[first];
         if (option == "--reps") {
             reps = std::max(1, std::atoi(argv[first + 1]));
         } else if (option == "--bare") {
-            bare = Wide(argv[first + 1]);
+            bares.push_back(Wide(argv[first + 1]));
         } else if (option == "--switch") {
             sets = Wide(argv[first + 1]);
         } else {
@@ -460,7 +475,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     for (int h = first; h < argc; ++h) {
         const std::wstring host = Wide(argv[h]);
-        if (!BenchStart(cli, host, argv[h], bare, reps)) {
+        if (!BenchStart(cli, host, argv[h], bares, reps)) {
             rc = 1;
         }
         if (!sets.empty() && !BenchSwitch(cli, host, argv[h], sets, reps)) {
