@@ -129,11 +129,26 @@ BOOL CBubbleWnd::OnEraseBkgnd(HDC) {
     return TRUE;
 }
 
+bool CBubbleWnd::MayRaise() const {
+    // The logo's bubble comes up over the main window, never over a message
+    // box or dialog the program shows meanwhile (that is then the active
+    // window).
+    const auto* pLogo = dynamic_cast<const CLogoDlg*>(m_pParentDlg);
+    if (pLogo == nullptr) {
+        return true;
+    }
+    HWND hActive = ::GetActiveWindow();
+    return hActive == nullptr || hActive == m_hWnd || hActive == pLogo->m_hWnd ||
+           (pLogo->m_pFriend != nullptr && hActive == pLogo->m_pFriend->m_hWnd);
+}
+
 void CBubbleWnd::MouseMoved() {
     m_Timer.MouseMoved();
     // Above the main window too, which the logo sits behind: a bubble half
     // covered by the window it speaks of says nothing.
-    SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(HWND_TOP, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE |
+                     (MayRaise() ? 0 : SWP_NOZORDER));
 }
 
 void CBubbleWnd::SetText(const std::string& text) {
@@ -154,7 +169,9 @@ void CBubbleWnd::OnTimer(UINT_PTR nIDEvent) {
     case CBubbleTimer::TICK::Keep:
     case CBubbleTimer::TICK::Rest:
         // Kept above the main window, which comes to the top when activated.
-        SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        if (MayRaise()) {
+            SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        }
         break;
     case CBubbleTimer::TICK::Ignore:
         break;

@@ -45,6 +45,8 @@ protected:
     BOOL OnEraseBkgnd(HDC hDC);
     void OnTimer(UINT_PTR nIDEvent);
     void PostNcDestroy() override { delete this; }
+    // Whether the bubble may come to the top of the windows now.
+    bool MayRaise() const;
 };
 
 // A dialog that owns a bubble: created at its first background erase, shown

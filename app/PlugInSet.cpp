@@ -3,6 +3,7 @@
 #include "app/HostApp.h"
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
+#include "app/SharedPaths.h"
 #include "app/VantroDoc.h"
 #include "app/resource.h"
 #include "lib/base/PATHNAME.h"
@@ -12,6 +13,7 @@
 #include "lib/os/Files.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -596,13 +598,24 @@ void CPlugInSet::Serialize(CArchive& ar) {
         ar >> m_IconPath;
         STRINGLIST_Empty(m_pPlugIns);
         const DWORD nCount = ar.ReadRawCount();
+        // The paths the document's master list has are shared with it
+        // (while the document reads its sets), the others copied.
+        CSharedPaths* pShared = CSharedPathsScope::Current();
+        if (pShared != nullptr) {
+            STRINGLIST_ReserveShared(m_pPlugIns, std::min<std::size_t>(nCount, ar.BytesLeft()));
+        }
         // Every text takes at least one byte, so a damaged count ends with
         // the data.
         for (DWORD i = 0; i < nCount; ++i) {
             // Up to a NUL byte, as every path of the program (a C string).
             std::string_view path = ar.ReadTextView();
             path = path.substr(0, path.find('\0'));
-            if (!path.empty()) {
+            if (path.empty()) {
+                continue;
+            }
+            if (pShared != nullptr) {
+                pShared->Add(m_pPlugIns, path);
+            } else {
                 STRINGLIST_AddN(m_pPlugIns, path.data(), path.size());
             }
         }

@@ -9,6 +9,7 @@
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SharedPaths.h"
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHFIND.h"
 #include "lib/base/PATHNAME.h"
@@ -86,31 +87,28 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
     } while (PATHFIND_Next(&find));
 }
 
-// The plug-in files below one folder (with its trailing separator): the
-// relative path of every file with one of the scan's extensions, duplicates
-// ignoring case removed (the first one met stays). One walk for all
-// extensions.
-// The relative paths of a scan, each ending with a NUL, side by side in
-// blocks of 64 KiB: a folder of thousands of plug-ins makes no heap string
-// per file, and the list grows without ever holding its texts twice (a text
-// grown by doubling would, for a moment, while it is copied).
-class CFoundPaths {
+// The relative paths of a scan that the master list has no record of, each
+// ending with a NUL, side by side in blocks of 64 KiB: a folder of
+// thousands of new plug-ins makes no heap string per file, and the list
+// grows without ever holding its texts twice (a text grown by doubling
+// would, for a moment, while it is copied).
+class CNewPaths {
 public:
-    void Add(const char* path) {
-        const std::size_t n = std::strlen(path);
-        if (n >= kBlockSize) {
-            return; // no path of the walk is this long
-        }
+    // The new path's number.
+    std::uint32_t Add(std::string_view path) {
+        const std::size_t n = path.size();
         if (m_Blocks.empty() || kBlockSize - m_nUsed < n + 1) {
             m_Blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
             m_nUsed = 0;
         }
         char* out = m_Blocks.back().get() + m_nUsed;
-        std::memcpy(out, path, n + 1);
+        std::memcpy(out, path.data(), n);
+        out[n] = '\0';
         m_Paths.push_back(
             Path{static_cast<std::uint32_t>((m_Blocks.size() - 1) * kBlockSize + m_nUsed),
                  static_cast<std::uint32_t>(n)});
         m_nUsed += n + 1;
+        return static_cast<std::uint32_t>(m_Paths.size() - 1);
     }
     std::size_t size() const { return m_Paths.size(); }
     // The path's text, NUL-terminated; good while the list lives.
@@ -121,19 +119,11 @@ public:
     std::string_view View(std::size_t i) const {
         return std::string_view((*this)[i], m_Paths[i].nLength);
     }
-    // Keeps the paths whose flag is set, in order.
-    void KeepOnly(const std::vector<bool>& keep) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_Paths.size(); ++i) {
-            if (keep[i]) {
-                m_Paths[kept++] = m_Paths[i];
-            }
-        }
-        m_Paths.resize(kept);
-    }
+
+    // No path of the walk is this long.
+    static constexpr std::size_t kBlockSize = 64 * 1024;
 
 private:
-    static constexpr std::size_t kBlockSize = 64 * 1024;
     struct Path {
         std::uint32_t nAt;     // block * kBlockSize + offset in the block
         std::uint32_t nLength; // bytes before the NUL
@@ -143,62 +133,137 @@ private:
     std::vector<Path> m_Paths;
 };
 
-CFoundPaths ScanFolder(const char* folder) {
-    PATHNAME pattern;
-    CFoundPaths found;
-    if (!PATHNAME_Join(pattern, folder, "*.*")) {
-        return found;
-    }
-    const std::size_t prefixLength = std::strlen(folder);
-    WalkFolder(pattern, [&](const char* path) {
-        if (!HasPlugInExtension(path)) {
+// What the walk of one plug-in folder found, in walk order: for each plug-in
+// file (one of the scan's extensions) the number of its master-list entry
+// when the document has a record under its relative path, else the path
+// itself. A start with nothing new holds four bytes a file: each path is
+// looked up as the walk hands it out and only the new ones are kept. The
+// entries' numbers stay good while the scan lives: nothing removes an entry
+// from the master list.
+class CFolderScan {
+public:
+    CFolderScan(const CMapStringToOb& masterList, const char* folder) : m_MasterList(masterList) {
+        PATHNAME pattern;
+        if (!PATHNAME_Join(pattern, folder, "*.*")) {
             return;
         }
-        // Every path the walk builds begins with the folder; one that does
-        // not, or that names the folder itself, has no relative path.
-        if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
-            return;
-        }
-        found.Add(path + prefixLength);
-    });
-
-    // Duplicates go after the walk, when the texts no longer move. The
-    // table holds only each path's number (plus one; 0 is a free slot), at
-    // most half full, and finds a path's equals through the paths
-    // themselves: four to eight bytes a path, where an index of views and
-    // hashes would hold forty and more while the document is loaded.
-    const std::size_t count = found.size();
-    std::size_t tableSize = 16;
-    while (tableSize < 2 * count) {
-        tableSize *= 2;
-    }
-    std::vector<std::uint32_t> table(tableSize, 0);
-    const std::size_t mask = tableSize - 1;
-    std::vector<bool> keep;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view path = found.View(i);
-        std::size_t slot = FW_NoCaseKey::Hash(path) & mask;
-        bool bDuplicate = false;
-        for (; table[slot] != 0; slot = (slot + 1) & mask) {
-            if (FW_NoCaseKey::Equal(found.View(table[slot] - 1), path)) {
-                bDuplicate = true;
-                break;
+        const std::size_t prefixLength = std::strlen(folder);
+        WalkFolder(pattern, [&](const char* path) {
+            if (!HasPlugInExtension(path)) {
+                return;
             }
+            // Every path the walk builds begins with the folder; one that
+            // does not, or that names the folder itself, has no relative path.
+            if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
+                return;
+            }
+            const std::string_view relative(path + prefixLength);
+            if (relative.size() >= CNewPaths::kBlockSize) {
+                return;
+            }
+            const std::uint32_t entry = m_MasterList.FindEntry(relative);
+            if (entry < kNewPath && m_MasterList.GetEntry(entry).value != nullptr) {
+                Push(entry);
+                return;
+            }
+            // A path without a record, or with an empty entry read from the
+            // file, is new.
+            Push(kNewPath | m_New.Add(relative));
+        });
+    }
+
+    std::size_t size() const { return m_nItems; }
+    bool HasNew() const { return m_New.size() != 0; }
+    bool IsNew(std::size_t i) const { return (Item(i) & kNewPath) != 0; }
+    // The relative path of the i-th file found.
+    std::string_view View(std::size_t i) const {
+        const std::uint32_t item = Item(i);
+        return (item & kNewPath) != 0 ? m_New.View(item & ~kNewPath)
+                                      : m_MasterList.GetEntry(item).key.view();
+    }
+    // The same, NUL-terminated.
+    const char* Text(std::size_t i) const {
+        const std::uint32_t item = Item(i);
+        return (item & kNewPath) != 0 ? m_New[item & ~kNewPath]
+                                      : m_MasterList.GetEntry(item).key.c_str();
+    }
+    // Its record, for a path that is not new.
+    CPlugInAP* Record(std::size_t i) const {
+        return static_cast<CPlugInAP*>(m_MasterList.GetEntry(Item(i)).value);
+    }
+
+    // Drops every file whose path equals that of one found before it,
+    // ignoring case (the first one met stays). Every path went to the
+    // master list's index at once; this second look is taken only when
+    // something new was found.
+    void RemoveDuplicates() {
+        const std::size_t count = size();
+        // The table holds the files' numbers (plus one; 0 is a free slot),
+        // at most half full, and finds a path's equals through the paths.
+        std::size_t tableSize = 16;
+        while (tableSize < 2 * count) {
+            tableSize *= 2;
         }
-        if (!bDuplicate) {
-            table[slot] = static_cast<std::uint32_t>(i + 1);
-            continue;
+        std::vector<std::uint32_t> table(tableSize, 0);
+        const std::size_t mask = tableSize - 1;
+        std::vector<bool> keep;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view path = View(i);
+            std::size_t slot = FW_NoCaseKey::Hash(path) & mask;
+            bool bDuplicate = false;
+            for (; table[slot] != 0; slot = (slot + 1) & mask) {
+                if (FW_NoCaseKey::Equal(View(table[slot] - 1), path)) {
+                    bDuplicate = true;
+                    break;
+                }
+            }
+            if (!bDuplicate) {
+                table[slot] = static_cast<std::uint32_t>(i + 1);
+                continue;
+            }
+            if (keep.empty()) {
+                keep.assign(count, true);
+            }
+            keep[i] = false;
         }
         if (keep.empty()) {
-            keep.assign(count, true);
+            return;
         }
-        keep[i] = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (keep[i]) {
+                ItemRef(kept++) = Item(i);
+            }
+        }
+        m_nItems = kept;
     }
-    if (!keep.empty()) {
-        found.KeepOnly(keep);
+
+private:
+    // The mark of a new path's number; a master-list entry whose number
+    // reaches it is taken as new too (the take-up finds it again).
+    static constexpr std::uint32_t kNewPath = 0x80000000u;
+    // Items in blocks of their own, so that the list never holds them twice
+    // while it grows.
+    static constexpr std::size_t kItemsPerBlock = 4096;
+
+    void Push(std::uint32_t item) {
+        if (m_nItems % kItemsPerBlock == 0) {
+            m_Items.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kItemsPerBlock));
+        }
+        ItemRef(m_nItems++) = item;
     }
-    return found;
-}
+    std::uint32_t Item(std::size_t i) const {
+        return m_Items[i / kItemsPerBlock][i % kItemsPerBlock];
+    }
+    std::uint32_t& ItemRef(std::size_t i) {
+        return m_Items[i / kItemsPerBlock][i % kItemsPerBlock];
+    }
+
+    const CMapStringToOb& m_MasterList;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_Items;
+    std::size_t m_nItems = 0;
+    CNewPaths m_New;
+};
 
 // The first characters of text (whole characters of the code page).
 std::string FirstChars(const std::string& text, std::size_t count) {
@@ -213,7 +278,14 @@ std::string FirstChars(const std::string& text, std::size_t count) {
 // a name), kept up to date as sets are added.
 class CBaseSetIndex {
 public:
-    explicit CBaseSetIndex(CPlugInSetList& list) : m_List(list) {
+    // The keys added are shared with the master list through the keeper of
+    // the current scope, when it is this master list's.
+    CBaseSetIndex(CPlugInSetList& list, const CMapStringToOb& masterList)
+        : m_List(list), m_MasterList(masterList) {
+        CSharedPaths* pShared = CSharedPathsScope::Current();
+        if (pShared != nullptr && pShared->IsFor(masterList)) {
+            m_pShared = pShared;
+        }
         for (int i = 0; i < list.GetCount(); ++i) {
             CPlugInSet* pSet = list.GetAt(i);
             if (pSet != nullptr) {
@@ -224,7 +296,7 @@ public:
 
     // Appends key to the plug-ins of the base set with that name, made (with
     // the default icon) and appended to the list when there is none.
-    void AddTo(const std::string& name, const CPooledText& key) {
+    void AddTo(const std::string& name, std::uint32_t entry) {
         auto it = m_ByName.find(name);
         CPlugInSet* pSet = it != m_ByName.end() ? it->second : nullptr;
         if (pSet == nullptr) {
@@ -235,13 +307,18 @@ public:
         if (pSet->m_pPlugIns == nullptr) {
             pSet->m_pPlugIns = PATHLIST_Construct();
         }
-        if (pSet->m_pPlugIns != nullptr) {
-            STRINGLIST_Add(pSet->m_pPlugIns, key.c_str());
+        if (pSet->m_pPlugIns == nullptr) {
+            return;
+        }
+        if (m_pShared == nullptr || !m_pShared->AddEntry(pSet->m_pPlugIns, entry)) {
+            STRINGLIST_Add(pSet->m_pPlugIns, m_MasterList.GetEntry(entry).key.c_str());
         }
     }
 
 private:
     CPlugInSetList& m_List;
+    const CMapStringToOb& m_MasterList;
+    CSharedPaths* m_pShared = nullptr;
     std::unordered_map<std::string, CPlugInSet*> m_ByName;
 };
 
@@ -298,24 +375,31 @@ BOOL CVantroDoc::LoadMaster() {
     }
 
     const unsigned long long passedOverBefore = OS_FindPassedOverCount();
-    const CFoundPaths enabled = ScanFolder(enabledFolder);
-    const CFoundPaths disabled = ScanFolder(disabledFolder);
+    CFolderScan enabled(m_MasterList, enabledFolder);
+    CFolderScan disabled(m_MasterList, disabledFolder);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
     // record: then every plug-in found is refreshed. Otherwise no plug-in
-    // file is read. Each folder's list has no duplicates of its own, so only
-    // a path of the disabled folder can have been met before, in the enabled
-    // one; the index of the enabled paths for that test is made only when a
-    // disabled path has no record, which is seldom.
+    // file is read. A walk that met no path without a record has nothing to
+    // take up, whatever its paths' letter case.
+    if (!enabled.HasNew() && !disabled.HasNew()) {
+        return TRUE;
+    }
+    enabled.RemoveDuplicates();
+    disabled.RemoveDuplicates();
+    // Each folder's list has no duplicates of its own now, so only a path of
+    // the disabled folder can have been met before, in the enabled one; the
+    // index of the enabled paths for that test is made only when a disabled
+    // path has no record.
     bool bUnknown = false;
     for (std::size_t i = 0; !bUnknown && i < enabled.size(); ++i) {
-        bUnknown = FindPlugIn(enabled.View(i)) == nullptr;
+        bUnknown = enabled.IsNew(i);
     }
     std::unique_ptr<CNoCaseIndex> pEnabledIndex;
     for (std::size_t i = 0; !bUnknown && i < disabled.size(); ++i) {
-        if (FindPlugIn(disabled.View(i)) != nullptr) {
+        if (!disabled.IsNew(i)) {
             continue;
         }
         if (pEnabledIndex == nullptr) {
@@ -326,6 +410,7 @@ BOOL CVantroDoc::LoadMaster() {
         }
         bUnknown = !pEnabledIndex->Contains(disabled.View(i));
     }
+    pEnabledIndex.reset();
     if (!bUnknown) {
         return TRUE;
     }
@@ -340,12 +425,12 @@ BOOL CVantroDoc::LoadMaster() {
         }
     };
     progress();
-    const auto takeUp = [&](const char* folder, const CFoundPaths& list) {
+    const auto takeUp = [&](const char* folder, const CFolderScan& list) {
         PATHNAME full;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const char* relative = list[i];
+            const char* relative = list.Text(i);
             if (PATHNAME_Join(full, folder, relative)) {
-                CPlugInAP* pPlugIn = FindPlugIn(relative);
+                CPlugInAP* pPlugIn = list.IsNew(i) ? FindPlugIn(relative) : list.Record(i);
                 if (pPlugIn == nullptr) {
                     pPlugIn = new CPlugInAP(full, relative);
                     CObject*& slot = m_MasterList[relative];
@@ -478,25 +563,32 @@ BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
 }
 
 void CVantroDoc::AddMenuBaseSets() {
-    CBaseSetIndex index(m_BaseSets);
-    for (const auto& [key, pObject] : m_MasterList) {
-        const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
+    CBaseSetIndex index(m_BaseSets, m_MasterList);
+    for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
+        if (!m_MasterList.HasEntry(n)) {
+            continue;
+        }
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(m_MasterList.GetEntry(n).value);
         if (pPlugIn == nullptr || pPlugIn->m_PiPLCategory.empty()) {
             continue;
         }
-        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), key);
+        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
     }
 }
 
 void CVantroDoc::AddFolderBaseSets() {
-    CBaseSetIndex index(m_BaseSets);
-    for (const auto& [key, pObject] : m_MasterList) {
+    CBaseSetIndex index(m_BaseSets, m_MasterList);
+    for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
+        if (!m_MasterList.HasEntry(n)) {
+            continue;
+        }
+        const auto& [key, pObject] = m_MasterList.GetEntry(n);
         if (pObject == nullptr || key.view().find('\\') == std::string_view::npos) {
             continue;
         }
         PATHNAME folder;
         PATHNAME_GetParentFolder(key.c_str(), folder);
-        index.AddTo(std::string("Folder>>") + folder, key);
+        index.AddTo(std::string("Folder>>") + folder, n);
     }
 }
 
@@ -510,6 +602,8 @@ BOOL CVantroDoc::AddFirstStartDefaults() {
             ReadBuiltInSets(name, m_BaseSets, m_Sets);
         }
     }
+    // Both kinds of base set share the master list's paths through one keeper.
+    const CSharedPathsScope sharedPaths(m_MasterList);
     AddMenuBaseSets();
     AddFolderBaseSets();
     return !m_BaseSets.IsEmpty() || !m_Sets.IsEmpty();

@@ -1,10 +1,13 @@
 // The stored form of the document (the master file config.VantroHX): four
 // signatures around the master list and the two set lists.
 #include "app/PlugInAP.h"
+#include "app/SharedPaths.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/zkl/ZKLDBG.h"
+
+#include <optional>
 
 namespace {
 
@@ -46,6 +49,11 @@ void CVantroDoc::Serialize(CArchive& ar) {
             ar.NoteDamage();
         };
         SerializeMapStringToOb(ar, m_MasterList, RUNTIME_CLASS(CPlugInAP), hooks);
+        // The sets read refer to the master list's paths instead of copying them.
+        std::optional<CSharedPathsScope> sharedPaths;
+        if (ar.IsLoading()) {
+            sharedPaths.emplace(m_MasterList);
+        }
         SerializeSignature(ar);
         m_BaseSets.Serialize(ar);
         SerializeSignature(ar);

@@ -31,6 +31,16 @@ endforeach()
 # check sees every process of the prefix, as in the app tests.
 add_dependencies(tests_win_ProgramTest vhx_standin_host)
 set_tests_properties(tests_win_ProgramTest PROPERTIES RESOURCE_LOCK "windisplay;hostprocesses")
+# VantroHX.exe itself, started as its own process beside vantrohx.exe.
+add_dependencies(tests_win_ProgramProcessTest VantroHX vantrohx)
+set_tests_properties(tests_win_ProgramProcessTest PROPERTIES RESOURCE_LOCK "windisplay;hostprocesses")
+
+# `./vhx demo` on a display: VantroHX.exe comes up on a fresh demo host on the
+# run's display and is closed a second later (DISPLAY, WINEPREFIX: the run's).
+add_test(NAME window_demo
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/window-demo.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(window_demo PROPERTIES
+    ENVIRONMENT "VHX_DEMO_EXIT_AFTER=1" RESOURCE_LOCK "windisplay;hostprocesses" TIMEOUT 240)
 
 # The window benchmark (not a test: run it by hand, results in bench/RESULTS.md).
 add_executable(vantro_bench_win ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/PropertiesBench.cpp)

@@ -16,12 +16,13 @@
 // Chunks of memory from which nodes are cut one after another; a removed node
 // goes on a free chain of its size class and is reused by the next node of
 // that size. Destroying the heap frees the chunks, and with them every node,
-// in one pass.
+// in one pass. A node of a shared text is the bare node (class 0).
 
 namespace {
 
 constexpr std::size_t kInitialChunk = 512;
 constexpr std::size_t kMaxChunk = 64 * 1024;
+constexpr std::size_t kMaxReserve = 16u << 20;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClasses = 64; // exact free chains for texts up to 1 KB
 
@@ -36,6 +37,7 @@ struct Chunk {
 struct STRINGLIST_HEAP {
     Chunk* pChunks;
     std::size_t nNextChunk;
+    std::size_t nReserve; // the size of the next chunk, once, when not 0
     // By capacity / kGranule; made at the first node freed (most lists,
     // such as those read from a file, never free one, and a document holds
     // hundreds of them).
@@ -43,14 +45,15 @@ struct STRINGLIST_HEAP {
     STRINGLIST_NODE* pFreeLarge; // larger capacities (any, without apFree), first fit
 };
 
-namespace {
+// The distinct keepers of a list's shared texts after its first one (which
+// the list's record holds), each holding one reference for the list.
+struct STRINGLIST_OWNERS {
+    std::size_t nCount;
+    std::size_t nCapacity;
+    STRINGLIST_OWNER* apOwner[1]; // nCapacity of them
+};
 
-STRINGLIST_HEAP* HeapCreate() {
-    auto* h = static_cast<STRINGLIST_HEAP*>(std::calloc(1, sizeof(STRINGLIST_HEAP)));
-    if (h != nullptr)
-        h->nNextChunk = kInitialChunk;
-    return h;
-}
+namespace {
 
 void HeapReset(STRINGLIST_HEAP* h) {
     while (h->pChunks != nullptr) {
@@ -62,16 +65,30 @@ void HeapReset(STRINGLIST_HEAP* h) {
     h->apFree = nullptr;
     h->pFreeLarge = nullptr;
     h->nNextChunk = kInitialChunk;
+    h->nReserve = 0;
 }
 
-void HeapDestroy(STRINGLIST_HEAP* h) {
-    HeapReset(h);
-    std::free(h);
+// The text bytes a node of a text of length bytes has after it.
+std::size_t CapacityFor(std::size_t length) {
+    return (length + 1 + kGranule - 1) / kGranule * kGranule;
 }
 
-// A zero-filled node with room for a text of length bytes, or null.
-STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t length) {
-    std::size_t nCapacity = (length + 1 + kGranule - 1) / kGranule * kGranule;
+char* OwnText(STRINGLIST_NODE* node) {
+    return reinterpret_cast<char*>(node + 1);
+}
+
+bool IsShared(const STRINGLIST_NODE* node) {
+    return node->pszText != reinterpret_cast<const char*>(node + 1);
+}
+
+// The text bytes after a node in use (its own text's, or none).
+std::size_t CapacityOf(const STRINGLIST_NODE* node) {
+    return IsShared(node) ? 0 : CapacityFor(std::strlen(node->pszText));
+}
+
+// A node with nCapacity zero-filled text bytes after it (none for a shared
+// text), its link and text null, or null.
+STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t nCapacity) {
     std::size_t nBytes = sizeof(STRINGLIST_NODE) + nCapacity;
     STRINGLIST_NODE* node = nullptr;
     std::size_t nClass = nCapacity / kGranule;
@@ -81,19 +98,20 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t length) {
             h->apFree[nClass] = node->pNext;
     } else if (nClass >= kClasses || h->pFreeLarge != nullptr) {
         for (STRINGLIST_NODE** pp = &h->pFreeLarge; *pp != nullptr; pp = &(*pp)->pNext) {
-            if ((*pp)->dwCapacity >= nCapacity) {
+            std::size_t nFree = 0;
+            std::memcpy(&nFree, OwnText(*pp), sizeof(nFree));
+            if (nFree >= nCapacity) {
                 node = *pp;
                 *pp = node->pNext;
+                nCapacity = nFree;
                 break;
             }
         }
     }
-    if (node != nullptr) {
-        nCapacity = node->dwCapacity;
-    } else {
+    if (node == nullptr) {
         Chunk* c = h->pChunks;
         if (c == nullptr || c->nSize - c->nUsed < nBytes) {
-            std::size_t nSize = h->nNextChunk;
+            std::size_t nSize = h->nReserve != 0 ? h->nReserve : h->nNextChunk;
             if (nSize < nBytes)
                 nSize = nBytes;
             c = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + nSize));
@@ -103,31 +121,126 @@ STRINGLIST_NODE* HeapAllocNode(STRINGLIST_HEAP* h, std::size_t length) {
             c->nUsed = 0;
             c->pNext = h->pChunks;
             h->pChunks = c;
-            if (h->nNextChunk < kMaxChunk)
+            if (h->nReserve != 0)
+                h->nReserve = 0;
+            else if (h->nNextChunk < kMaxChunk)
                 h->nNextChunk *= 2;
         }
         node = reinterpret_cast<STRINGLIST_NODE*>(reinterpret_cast<BYTE*>(c + 1) + c->nUsed);
         c->nUsed += nBytes;
     }
-    std::memset(node, 0, sizeof(STRINGLIST_NODE) + nCapacity);
-    node->dwCapacity = static_cast<DWORD>(nCapacity);
+    node->pNext = nullptr;
+    node->pszText = nullptr;
+    if (nCapacity != 0)
+        std::memset(node + 1, 0, nCapacity);
     return node;
 }
 
+// The node of a shared text (no text bytes), cut from the newest chunk when
+// nothing waits to be reused: loading makes thousands of them in a row.
+STRINGLIST_NODE* HeapAllocBareNode(STRINGLIST_HEAP* h) {
+    Chunk* c = h->pChunks;
+    if (h->apFree == nullptr && h->pFreeLarge == nullptr && c != nullptr &&
+        c->nSize - c->nUsed >= sizeof(STRINGLIST_NODE)) {
+        auto* node = reinterpret_cast<STRINGLIST_NODE*>(reinterpret_cast<BYTE*>(c + 1) + c->nUsed);
+        c->nUsed += sizeof(STRINGLIST_NODE);
+        node->pNext = nullptr;
+        node->pszText = nullptr;
+        return node;
+    }
+    return HeapAllocNode(h, 0);
+}
+
 void HeapFreeNode(STRINGLIST_HEAP* h, STRINGLIST_NODE* node) {
-    std::size_t nClass = node->dwCapacity / kGranule;
+    const std::size_t nCapacity = CapacityOf(node);
+    std::size_t nClass = nCapacity / kGranule;
     if (nClass < kClasses && h->apFree == nullptr) {
         h->apFree = static_cast<STRINGLIST_NODE**>(std::calloc(kClasses, sizeof(STRINGLIST_NODE*)));
     }
-    // Without the classes (out of memory) the node waits on the first-fit chain.
-    STRINGLIST_NODE** pp =
-        nClass < kClasses && h->apFree != nullptr ? &h->apFree[nClass] : &h->pFreeLarge;
+    // Without the classes (out of memory) the node waits on the first-fit
+    // chain, its capacity in its first text bytes (none: it fits no text).
+    STRINGLIST_NODE** pp = &h->pFreeLarge;
+    if (nClass < kClasses && h->apFree != nullptr) {
+        pp = &h->apFree[nClass];
+    } else if (nCapacity < sizeof(std::size_t)) {
+        return;
+    } else {
+        std::memcpy(OwnText(node), &nCapacity, sizeof(nCapacity));
+    }
     node->pNext = *pp;
     *pp = node;
 }
 
-char* Text(STRINGLIST_NODE* node) {
-    return reinterpret_cast<char*>(node + 1);
+// ---- The keepers of shared texts -------------------------------------------------
+
+// The list holds a reference to owner (taken now, unless it held one).
+bool OwnersAdd(STRINGLIST* list, STRINGLIST_OWNER* owner) {
+    if (list->pOwner == owner)
+        return true;
+    if (list->pOwner == nullptr) {
+        owner->AddRef();
+        list->pOwner = owner;
+        return true;
+    }
+    STRINGLIST_OWNERS* o = list->pOwners;
+    if (o != nullptr) {
+        for (std::size_t i = o->nCount; i-- > 0;) {
+            if (o->apOwner[i] == owner)
+                return true;
+        }
+    }
+    if (o == nullptr || o->nCount == o->nCapacity) {
+        const std::size_t nCapacity = o == nullptr ? 1 : o->nCapacity * 2;
+        auto* grown = static_cast<STRINGLIST_OWNERS*>(std::realloc(
+            o, sizeof(STRINGLIST_OWNERS) + (nCapacity - 1) * sizeof(STRINGLIST_OWNER*)));
+        if (grown == nullptr)
+            return false;
+        if (o == nullptr)
+            grown->nCount = 0;
+        grown->nCapacity = nCapacity;
+        list->pOwners = o = grown;
+    }
+    owner->AddRef();
+    o->apOwner[o->nCount++] = owner;
+    return true;
+}
+
+// The list holds a reference to every keeper other does.
+bool OwnersShare(STRINGLIST* list, const STRINGLIST* other) {
+    if (list == other)
+        return true;
+    if (other->pOwner != nullptr && !OwnersAdd(list, other->pOwner))
+        return false;
+    if (other->pOwners == nullptr)
+        return true;
+    for (std::size_t i = 0; i < other->pOwners->nCount; ++i) {
+        if (!OwnersAdd(list, other->pOwners->apOwner[i]))
+            return false;
+    }
+    return true;
+}
+
+void OwnersRelease(STRINGLIST* list) {
+    if (list->pOwner != nullptr) {
+        list->pOwner->Release();
+        list->pOwner = nullptr;
+    }
+    STRINGLIST_OWNERS* o = list->pOwners;
+    list->pOwners = nullptr;
+    if (o == nullptr)
+        return;
+    for (std::size_t i = 0; i < o->nCount; ++i)
+        o->apOwner[i]->Release();
+    std::free(o);
+}
+
+void LinkNode(STRINGLIST* list, STRINGLIST_NODE* node) {
+    node->pNext = nullptr;
+    if (list->pTail != nullptr)
+        list->pTail->pNext = node;
+    else
+        list->pHead = node;
+    list->pTail = node;
 }
 
 const char kStringList[] = "String List";
@@ -147,18 +260,43 @@ const char* ModuleOf(const STRINGLIST* list) {
 #define STRINGLIST_PRE(list) DIAG_PreCondition(nullptr, ModuleOf(list), __LINE__)
 
 STRINGLIST* Construct(int maxLength, const char* tag) {
-    auto* list = static_cast<STRINGLIST*>(std::calloc(1, sizeof(STRINGLIST)));
+    // The heap's record follows the list's in one allocation (a document
+    // holds a list in every set).
+    auto* list =
+        static_cast<STRINGLIST*>(std::calloc(1, sizeof(STRINGLIST) + sizeof(STRINGLIST_HEAP)));
     if (list == nullptr)
         return nullptr;
-    list->hHeap = HeapCreate();
-    if (list->hHeap == nullptr) {
-        std::free(list);
-        return nullptr;
-    }
+    list->hHeap = reinterpret_cast<STRINGLIST_HEAP*>(list + 1);
+    list->hHeap->nNextChunk = kInitialChunk;
     list->dwMagic = STRINGLIST_MAGIC;
     std::strcpy(list->szTag, tag);
     list->nMaxLength = maxLength;
     return list;
+}
+
+} // namespace
+
+namespace {
+
+// Appends the text of node, a node of a list whose keepers this list holds
+// references to too when bShared: a shared text stays shared, an own text
+// is copied.
+BOOL AddLike(STRINGLIST* list, const STRINGLIST_NODE* node, bool bShared) {
+    if (!bShared || !IsShared(node))
+        return STRINGLIST_Add(list, node->pszText);
+    const std::size_t n = std::strlen(node->pszText);
+    if (n == 0 || list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    STRINGLIST_NODE* copy = HeapAllocBareNode(list->hHeap);
+    if (copy == nullptr) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    copy->pszText = node->pszText;
+    LinkNode(list, copy);
+    return 1;
 }
 
 } // namespace
@@ -194,19 +332,52 @@ BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    STRINGLIST_NODE* node = HeapAllocNode(list->hHeap, n);
+    STRINGLIST_NODE* node = HeapAllocNode(list->hHeap, CapacityFor(n));
     if (node == nullptr) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    std::memcpy(Text(node), text, n);
-    Text(node)[n] = '\0';
-    node->pNext = nullptr;
-    if (list->pTail != nullptr)
-        list->pTail->pNext = node;
-    else
-        list->pHead = node;
-    list->pTail = node;
+    char* own = OwnText(node);
+    std::memcpy(own, text, n);
+    own[n] = '\0';
+    node->pszText = own;
+    LinkNode(list, node);
+    return 1;
+}
+
+BOOL STRINGLIST_AddShared(STRINGLIST* list, const char* text, std::size_t n,
+                          STRINGLIST_OWNER* owner) {
+    if (!IsList(list) || text == nullptr || n == 0) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    if (list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    if (owner == nullptr || text[n] != '\0' || !OwnersAdd(list, owner))
+        return STRINGLIST_AddN(list, text, n);
+    STRINGLIST_NODE* node = HeapAllocBareNode(list->hHeap);
+    if (node == nullptr) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    node->pszText = text;
+    LinkNode(list, node);
+    return 1;
+}
+
+BOOL STRINGLIST_ReserveShared(STRINGLIST* list, std::size_t n) {
+    if (!IsList(list)) {
+        STRINGLIST_PRE(list);
+        return 0;
+    }
+    STRINGLIST_HEAP* h = list->hHeap;
+    const std::size_t nBytes =
+        n < kMaxReserve / sizeof(STRINGLIST_NODE) ? n * sizeof(STRINGLIST_NODE) : kMaxReserve;
+    const Chunk* c = h->pChunks;
+    if (c == nullptr || c->nSize - c->nUsed < nBytes)
+        h->nReserve = nBytes;
     return 1;
 }
 
@@ -229,7 +400,7 @@ BOOL STRINGLIST_Remove(STRINGLIST* list, const char* text) {
     }
     STRINGLIST_NODE* prev = nullptr;
     for (STRINGLIST_NODE* node = list->pHead; node != nullptr; prev = node, node = node->pNext) {
-        if (std::strcmp(Text(node), text) != 0)
+        if (std::strcmp(node->pszText, text) != 0)
             continue;
         if (prev != nullptr)
             prev->pNext = node->pNext;
@@ -281,6 +452,7 @@ BOOL STRINGLIST_Empty(STRINGLIST* list) {
     HeapReset(list->hHeap);
     list->pHead = nullptr;
     list->pTail = nullptr;
+    OwnersRelease(list);
     return 1;
 }
 
@@ -294,8 +466,9 @@ STRINGLIST* STRINGLIST_CopyOf(const STRINGLIST* list) {
         STRINGLIST_PRE(list);
         return nullptr;
     }
+    const bool bShared = OwnersShare(copy, list);
     for (const STRINGLIST_NODE* node = list->pHead; node != nullptr; node = node->pNext)
-        STRINGLIST_Add(copy, STRINGLIST_NodeText(node));
+        AddLike(copy, node, bShared);
     return copy;
 }
 
@@ -307,8 +480,9 @@ BOOL STRINGLIST_Assign(STRINGLIST* list, const STRINGLIST* other) {
     if (list == other)
         return 1;
     STRINGLIST_Empty(list);
+    const bool bShared = OwnersShare(list, other);
     for (const STRINGLIST_NODE* node = other->pHead; node != nullptr; node = node->pNext)
-        STRINGLIST_Add(list, STRINGLIST_NodeText(node));
+        AddLike(list, node, bShared);
     return 1;
 }
 
@@ -320,10 +494,13 @@ BOOL STRINGLIST_Swap(STRINGLIST* list, STRINGLIST* other) {
     if (list->nMaxLength != other->nMaxLength || std::strcmp(list->szTag, other->szTag) != 0)
         return 0;
     // The nodes live in their list's own heap and point at nothing outside
-    // it: heap and chain move together.
-    std::swap(list->hHeap, other->hHeap);
+    // it but the shared texts: heap, chain and keepers move together (each
+    // list's heap record stays in the list's allocation).
+    std::swap(*list->hHeap, *other->hHeap);
     std::swap(list->pHead, other->pHead);
     std::swap(list->pTail, other->pTail);
+    std::swap(list->pOwner, other->pOwner);
+    std::swap(list->pOwners, other->pOwners);
     return 1;
 }
 
@@ -335,9 +512,10 @@ BOOL STRINGLIST_Append(STRINGLIST* list, const STRINGLIST* other) {
     // Only the strings there now: a list appended to itself must not chase
     // its own new tail.
     int n = STRINGLIST_GetCount(other);
+    const bool bShared = OwnersShare(list, other);
     const STRINGLIST_NODE* node = other->pHead;
     for (int i = 0; i < n && node != nullptr; ++i, node = node->pNext)
-        STRINGLIST_Add(list, STRINGLIST_NodeText(node));
+        AddLike(list, node, bShared);
     return 0;
 }
 
@@ -368,9 +546,10 @@ BOOL STRINGLIST_RemoveDuplicates(STRINGLIST* list) {
         return 0;
     }
     STRINGLIST_Empty(list);
+    const bool bShared = OwnersShare(list, copy);
     for (const STRINGLIST_NODE* node = copy->pHead; node != nullptr; node = node->pNext) {
         if (!STRINGLIST_Contains(list, STRINGLIST_NodeText(node)))
-            STRINGLIST_Add(list, STRINGLIST_NodeText(node));
+            AddLike(list, node, bShared);
     }
     STRINGLIST_Destruct(copy);
     return 1;
@@ -422,8 +601,9 @@ BOOL STRINGLIST_Destruct(STRINGLIST* list) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    HeapDestroy(list->hHeap);
+    HeapReset(list->hHeap);
     list->hHeap = nullptr;
+    OwnersRelease(list);
     list->dwMagic = 0;
     std::free(list);
     return 1;

@@ -3,6 +3,13 @@
 // exact removal, subtraction and duplicate removal. PATHLIST: a STRINGLIST of
 // path names (maximum length 261) that can be made relative to a folder.
 //
+// A node holds its own copy of its text, or (STRINGLIST_AddShared) refers to
+// a text that something else keeps alive: the list then holds a reference to
+// that keeper until it is emptied or destructed, and copies of the list
+// share the texts and the references. Lists of thousands of paths that the
+// document holds anyway (the sets' lists of the master list's paths) take
+// 16 bytes a path that way.
+//
 // Reports name the module "String List" ("PATHLIST" for a path list). Every
 // operation checks its list first: a null pointer or one that does not refer
 // to a live list gives a pre-condition report and 0 or null.
@@ -14,11 +21,24 @@
 
 struct STRINGLIST_NODE {
     STRINGLIST_NODE* pNext; // null for the last node
-    DWORD dwCapacity;       // bytes for the text after the node, terminator included
-    // the text and its terminator follow
+    // NUL-terminated: the node's own copy, which follows the node, or a
+    // shared text.
+    const char* pszText;
 };
 
-struct STRINGLIST_HEAP; // the list's private heap (opaque)
+struct STRINGLIST_HEAP;   // the list's private heap (opaque)
+struct STRINGLIST_OWNERS; // the keepers of its shared texts (opaque)
+
+// What keeps shared texts alive: a reference count. A list takes one
+// reference for all the texts of a keeper that it refers to.
+class STRINGLIST_OWNER {
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~STRINGLIST_OWNER() = default;
+};
 
 constexpr DWORD STRINGLIST_MAGIC = 0x54534C53; // "SLST"
 
@@ -29,6 +49,8 @@ struct STRINGLIST {
     STRINGLIST_HEAP* hHeap;
     STRINGLIST_NODE* pHead;
     STRINGLIST_NODE* pTail;
+    STRINGLIST_OWNER* pOwner;   // the keeper of its shared texts; null while none is
+    STRINGLIST_OWNERS* pOwners; // more of them, or null
 };
 
 using PATHLIST = STRINGLIST;
@@ -43,7 +65,7 @@ using STRINGLIST_FUNCTION = BOOL (*)(const char* text, void* user);
 
 // The text held by a node.
 inline const char* STRINGLIST_NodeText(const STRINGLIST_NODE* node) {
-    return reinterpret_cast<const char*>(node + 1);
+    return node->pszText;
 }
 
 // An empty list with that maximum length, or null.
@@ -56,6 +78,16 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text);
 // The same with the text's length given: the n bytes at text, which hold no
 // NUL (a reader's text, not terminated where it lies).
 BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n);
+// Appends the n bytes at text without copying them: text[n] must be a NUL,
+// and owner must keep the text where it is as long as it holds a reference.
+// Refused as STRINGLIST_AddN refuses; a text without its NUL at n, or
+// without an owner, is copied. 1 on success.
+BOOL STRINGLIST_AddShared(STRINGLIST* list, const char* text, std::size_t n,
+                          STRINGLIST_OWNER* owner);
+// Room in the list's heap for n more nodes of shared texts, taken in one
+// piece (a list about to be filled with a known number of them). Only a
+// hint; 1.
+BOOL STRINGLIST_ReserveShared(STRINGLIST* list, std::size_t n);
 // Some string equals text ignoring case.
 BOOL STRINGLIST_Contains(const STRINGLIST* list, const char* text);
 // Removes the first string equal to text, case included; 0 when none.

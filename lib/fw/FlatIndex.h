@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -283,4 +285,189 @@ private:
     std::vector<Slot> m_Slots; // a power of two in size, or empty
     std::size_t m_nCount = 0;  // entries
     std::size_t m_nUsed = 0;   // entries and removed entries
+};
+
+// The index of the string-keyed maps, whose entries sit in an array of their
+// own in insertion order: one table of 32-bit slots with linear probing, each
+// slot an entry's number (plus one; 0 is a free slot) in its low bits and,
+// above them, bits of the key's hash that the number leaves free, so that a
+// probe reads the entry's key only when those bits match. The table is at
+// most three quarters full; removing an entry moves the slots after it back
+// (no removed marks stay behind). The index holds no hashes of its own: a
+// rebuild, and a removal, ask the map for the hash of an entry's key
+// (HASHOF: number -> hash), and a lookup asks it whether an entry has the
+// key (EQUAL: number -> bool).
+class CCompactIndex {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    CCompactIndex() = default;
+    CCompactIndex(const CCompactIndex&) = delete;
+    CCompactIndex& operator=(const CCompactIndex&) = delete;
+    ~CCompactIndex() { std::free(m_pSlots); }
+
+    std::size_t size() const { return m_nCount; }
+    bool empty() const { return m_nCount == 0; }
+    // Bytes of the table (for tests and measurements).
+    std::size_t GetTableBytes() const {
+        return m_pSlots != nullptr ? (std::size_t{m_nMask} + 1) * 4 : 0;
+    }
+
+    // The number of the entry with the key of that hash for which equal
+    // holds, or kNone.
+    template <class EQUAL> std::uint32_t Find(std::size_t hash, EQUAL&& equal) const {
+        if (m_nCount == 0) {
+            return kNone;
+        }
+        const std::uint32_t tag = Tag(hash);
+        for (std::size_t i = hash & m_nMask;; i = (i + 1) & m_nMask) {
+            const std::uint32_t s = m_pSlots[i];
+            if (s == 0) {
+                return kNone;
+            }
+            if ((s & ~m_nNumberMask) == tag && equal((s & m_nNumberMask) - 1)) {
+                return (s & m_nNumberMask) - 1;
+            }
+        }
+    }
+
+    void Prefetch(std::size_t hash) const {
+        if (m_pSlots != nullptr) {
+            FW_Prefetch(&m_pSlots[hash & m_nMask]);
+        }
+    }
+
+    // Adds entry number (whose key is not in the index yet; hash is its
+    // hash). May rebuild the table, asking hashOf for every other entry.
+    template <class HASHOF> void Insert(std::size_t hash, std::uint32_t number, HASHOF&& hashOf) {
+        if ((std::size_t{m_nCount} + 1) * 4 > Capacity() * 3 || number >= m_nNumberMask) {
+            Rebuild(std::size_t{m_nCount} + 1, number, hashOf);
+        }
+        Place(hash, number);
+        ++m_nCount;
+    }
+
+    // Takes entry number out (it must be in the index under that hash).
+    template <class HASHOF> void Erase(std::size_t hash, std::uint32_t number, HASHOF&& hashOf) {
+        std::size_t i = hash & m_nMask;
+        while ((m_pSlots[i] & m_nNumberMask) != number + 1) {
+            i = (i + 1) & m_nMask;
+        }
+        // The slots after it that would not be found past a free slot move
+        // back into it, one after another.
+        for (std::size_t j = (i + 1) & m_nMask; m_pSlots[j] != 0; j = (j + 1) & m_nMask) {
+            const std::size_t home = hashOf((m_pSlots[j] & m_nNumberMask) - 1) & m_nMask;
+            if (((j - home) & m_nMask) >= ((j - i) & m_nMask)) {
+                m_pSlots[i] = m_pSlots[j];
+                i = j;
+            }
+        }
+        m_pSlots[i] = 0;
+        --m_nCount;
+    }
+
+    // Room for n entries with numbers below n without a rebuild.
+    template <class HASHOF> void Reserve(std::size_t n, HASHOF&& hashOf) {
+        if (n * 4 > Capacity() * 3 || (n > 0 && n - 1 >= m_nNumberMask)) {
+            Rebuild(n, n > 0 ? n - 1 : 0, hashOf);
+        }
+    }
+
+    // Forgets every entry and makes the index anew for entries 0 .. n-1.
+    template <class HASHOF> void Assign(std::size_t n, HASHOF&& hashOf) {
+        Clear();
+        if (n == 0) {
+            return;
+        }
+        MakeTable(n, n - 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            Place(hashOf(static_cast<std::uint32_t>(k)), static_cast<std::uint32_t>(k));
+        }
+        m_nCount = static_cast<std::uint32_t>(n);
+    }
+
+    void Clear() {
+        std::free(m_pSlots);
+        m_pSlots = nullptr;
+        m_nMask = 0;
+        m_nNumberMask = 0;
+        m_nNumberBits = 0;
+        m_nCount = 0;
+    }
+
+    void Swap(CCompactIndex& other) noexcept {
+        std::swap(m_pSlots, other.m_pSlots);
+        std::swap(m_nMask, other.m_nMask);
+        std::swap(m_nNumberMask, other.m_nNumberMask);
+        std::swap(m_nNumberBits, other.m_nNumberBits);
+        std::swap(m_nCount, other.m_nCount);
+    }
+
+private:
+    std::size_t Capacity() const { return m_pSlots != nullptr ? std::size_t{m_nMask} + 1 : 0; }
+    std::uint32_t Tag(std::size_t hash) const {
+        return m_nNumberBits >= 32
+                   ? 0
+                   : static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32)
+                         << m_nNumberBits;
+    }
+    void Place(std::size_t hash, std::uint32_t number) {
+        std::size_t i = hash & m_nMask;
+        while (m_pSlots[i] != 0) {
+            i = (i + 1) & m_nMask;
+        }
+        m_pSlots[i] = Tag(hash) | (number + 1);
+    }
+
+    // A zeroed table for n entries with numbers up to maxNumber (and room
+    // for entries to come). The old one is the caller's.
+    void MakeTable(std::size_t n, std::size_t maxNumber) {
+        std::size_t size = 16;
+        while (size * 3 < n * 4) {
+            size *= 2;
+        }
+        // Numbers get two bits beyond the table's size (entries removed from
+        // the map's array leave their numbers unused until it is compacted),
+        // and more when an entry's number needs them.
+        unsigned bits = 2;
+        while ((std::size_t{1} << bits) < size) {
+            ++bits;
+        }
+        bits += 2;
+        while (bits < 32 && (std::uint64_t{1} << bits) - 1 < maxNumber + 1) {
+            ++bits;
+        }
+        if (bits > 32) {
+            bits = 32;
+        }
+        auto* slots = static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t)));
+        if (slots == nullptr) {
+            throw std::bad_alloc();
+        }
+        m_pSlots = slots;
+        m_nMask = static_cast<std::uint32_t>(size - 1);
+        m_nNumberBits = static_cast<std::uint8_t>(bits);
+        m_nNumberMask = bits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << bits) - 1;
+    }
+
+    template <class HASHOF> void Rebuild(std::size_t n, std::size_t maxNumber, HASHOF&& hashOf) {
+        std::uint32_t* old = m_pSlots;
+        const std::size_t oldSize = Capacity();
+        const std::uint32_t oldMask = m_nNumberMask;
+        MakeTable(n > m_nCount ? n : std::size_t{m_nCount},
+                  maxNumber); // leaves all as it was when it throws
+        for (std::size_t i = 0; i < oldSize; ++i) {
+            if (old[i] != 0) {
+                const std::uint32_t number = (old[i] & oldMask) - 1;
+                Place(hashOf(number), number);
+            }
+        }
+        std::free(old);
+    }
+
+    std::uint32_t* m_pSlots = nullptr; // a power of two in size, or null
+    std::uint32_t m_nMask = 0;         // slots - 1
+    std::uint32_t m_nCount = 0;
+    std::uint32_t m_nNumberMask = 0; // the bits of a slot that hold the number
+    std::uint8_t m_nNumberBits = 0;
 };

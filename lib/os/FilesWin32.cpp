@@ -208,14 +208,6 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
 
 namespace {
 
-std::string FolderOf(const std::string& native) {
-    const std::size_t sep = native.find_last_of("\\/");
-    if (sep == std::string::npos) {
-        return ".";
-    }
-    return native.substr(0, sep);
-}
-
 // Deletes a file even when it is read-only (a temporary copy or a copy
 // being taken back carries the source's attributes).
 void DeleteCopy(const char* path) {
@@ -247,16 +239,18 @@ bool DeleteSource(const char* path, DWORD attributes) {
     return false;
 }
 
-// Opens a fresh temporary file beside dest (same folder, so the same volume).
+// Opens a fresh temporary file beside dest (same folder, so the same
+// volume), named as the file writer names its new files
+// ("<dest>.vhxtmp-<12 hex digits>"): the name by which the recovery of an
+// interrupted switch finds and removes the copy of a killed move.
 HANDLE CreateTempBeside(const std::string& dest, std::string& tmp) {
     static std::mt19937_64 rng(std::random_device{}() ^
                                static_cast<unsigned long long>(::GetCurrentProcessId()));
-    const std::string folder = FolderOf(dest);
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%012llx",
+        std::snprintf(suffix, sizeof suffix, ".vhxtmp-%012llx",
                       static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        tmp = folder + "\\.vhx-move-" + suffix + ".tmp";
+        tmp = dest + suffix;
         HANDLE h = ossys::Create(tmp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
             return h;

@@ -8,19 +8,21 @@
 #include "lib/os/Debug.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "tests/support/Child.h"
 #include "tests/support/ProcessTable.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/host/HostFixture.h"
+#include "tests/support/host/HostStartRecorder.h"
 #include "tools/fixture/PEBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -190,6 +192,18 @@ const DetectCase kDetectCases[] = {
      15},
 };
 
+// A file name as the file system tells names apart: Windows does not tell
+// letter case apart, so there the model may keep its own spelling of the
+// same file or folder.
+std::string AsTheFileSystemSees(std::string name) {
+#ifdef _WIN32
+    for (char& ch : name) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+#endif
+    return name;
+}
+
 TEST(HostAppDetect, TableOfFolders) {
     for (const DetectCase& c : kDetectCases) {
         SCOPED_TRACE(c.what);
@@ -209,12 +223,13 @@ TEST(HostAppDetect, TableOfFolders) {
             EXPECT_TRUE(app.m_sVersion.empty());
             EXPECT_EQ(app.m_Version, 0u);
         } else {
-            EXPECT_EQ(app.m_PathName, host.Root() + c.exeFile);
+            EXPECT_EQ(AsTheFileSystemSees(app.m_PathName),
+                      AsTheFileSystemSees(host.Root() + c.exeFile));
             EXPECT_EQ(app.m_sVersion, "6.0");
             EXPECT_EQ(app.m_Version, 0x00060000u);
         }
-        EXPECT_STREQ(app.PlugInsFolder, c.plugIns);
-        EXPECT_STREQ(app.DisabledFolder, c.disabled);
+        EXPECT_EQ(AsTheFileSystemSees(app.PlugInsFolder), AsTheFileSystemSees(c.plugIns));
+        EXPECT_EQ(AsTheFileSystemSees(app.DisabledFolder), AsTheFileSystemSees(c.disabled));
         EXPECT_EQ(app.GetDisplayName(), c.displayName);
         std::string display = "unchanged";
         const char* windowClass = app.GetHostWindowClass(display);
@@ -419,6 +434,7 @@ TEST(HostAppRunning, MessagesWhileTheHostRuns) {
     }
     table.Remove(id);
     EXPECT_FALSE(app.IsHostRunning());
+#ifndef _WIN32
     // While Wine starts the host, and once a launcher has started it under
     // another first word: running all the same.
     table.Add({{"/usr/lib/wine/wine64", app.m_PathName}});
@@ -428,6 +444,7 @@ TEST(HostAppRunning, MessagesWhileTheHostRuns) {
                "/usr/lib/wine/wine64-preloader",
                FakeProcessTable::MapsLine(host.Native("AfterFX.exe"))});
     EXPECT_TRUE(app.IsHostRunning());
+#endif
 }
 
 TEST(HostAppRunning, NoHostIsNeverRunning) {
@@ -443,60 +460,11 @@ TEST(HostAppRunning, NoHostIsNeverRunning) {
 
 // ---- Starting the host ---------------------------------------------------------
 
-// $WINE set to a script that writes each of its arguments, NUL-terminated, to
-// a file; restored afterwards.
-class FakeWine {
-public:
-    explicit FakeWine(const TempDir& dir) : m_Dir(dir) {
-        const char* old = std::getenv("WINE");
-        m_bHadOld = old != nullptr;
-        if (m_bHadOld) {
-            m_Old = old;
-        }
-        m_Out = (dir.Native() / "args.out").string();
-        const std::string script = (dir.Native() / "fake wine").string();
-        std::ofstream f(script);
-        f << "#!/bin/sh\n"
-             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
-          << m_Out << ".tmp'\nmv '" << m_Out << ".tmp' '" << m_Out << "'\n";
-        f.close();
-        ::chmod(script.c_str(), 0755);
-        ::setenv("WINE", script.c_str(), 1);
-    }
-    ~FakeWine() {
-        if (m_bHadOld) {
-            ::setenv("WINE", m_Old.c_str(), 1);
-        } else {
-            ::unsetenv("WINE");
-        }
-    }
-    // The arguments the script received (waits for the script to finish).
-    std::vector<std::string> Arguments() const {
-        for (int i = 0; i < 1000 && !fs::exists(m_Out); i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream in(m_Out, std::ios::binary);
-        std::vector<std::string> args;
-        std::string a;
-        while (std::getline(in, a, '\0')) {
-            args.push_back(a);
-        }
-        fs::remove(m_Out);
-        return args;
-    }
-
-private:
-    const TempDir& m_Dir;
-    bool m_bHadOld = false;
-    std::string m_Old;
-    std::string m_Out;
-};
-
 TEST(HostAppLaunch, EveryFileArrivesAsOneArgument) {
     HostFixture host;
     CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
-    TempDir wineDir;
-    FakeWine wine(wineDir);
+    TempDir recordDir;
+    const HostStartRecorder starts(recordDir, host.Native("Photoshp.exe"));
 
     struct Case {
         const char* what;
@@ -509,11 +477,15 @@ TEST(HostAppLaunch, EveryFileArrivesAsOneArgument) {
          {"Z:\\tmp\\b.psd", "Z:\\tmp\\a.psd", "Z:\\tmp\\c.psd"},
          {"Z:\\tmp\\b.psd", "Z:\\tmp\\a.psd", "Z:\\tmp\\c.psd"}},
         {"blanks, quotes and shell characters",
-         {"Z:\\my pictures\\a b.psd", "Z:\\x\\\"quoted\".psd", "Z:\\x\\it's $HOME; `x` &.psd"},
-         {"Z:\\my pictures\\a b.psd", "Z:\\x\\\"quoted\".psd", "Z:\\x\\it's $HOME; `x` &.psd"}},
+         {"Z:\\my pictures\\a b.psd", "Z:\\x\\\"quoted\".psd",
+          "Z:\\x\\it's $HOME; %PATH% ^ `x` &.psd"},
+         {"Z:\\my pictures\\a b.psd", "Z:\\x\\\"quoted\".psd",
+          "Z:\\x\\it's $HOME; %PATH% ^ `x` &.psd"}},
+#ifndef _WIN32
         {"a platform path goes in Windows form",
          {"/tmp/some dir/p.psd"},
          {"Z:\\tmp\\some dir\\p.psd"}},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,25 +499,28 @@ TEST(HostAppLaunch, EveryFileArrivesAsOneArgument) {
         STRINGLIST_Destruct(files);
         std::vector<std::string> expected = {app.m_PathName};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-        EXPECT_EQ(wine.Arguments(), expected);
+        EXPECT_EQ(starts.Arguments(), expected);
         EXPECT_TRUE(capture.Texts().empty());
     }
     // A null list is the same as an empty one.
     EXPECT_TRUE(app.LaunchHost(nullptr));
-    EXPECT_EQ(wine.Arguments(), std::vector<std::string>{app.m_PathName});
+    EXPECT_EQ(starts.Arguments(), std::vector<std::string>{app.m_PathName});
 }
 
-// WaitForHostStart: seen when the started process shows as the host (here a
+// WaitForHostStart: seen when the started process shows as the host; not
+// when it ends without that, or in time. On POSIX the started process is a
 // stand-in for wine that enters itself in the fake process table, as Wine
-// shows while it starts a program); not when it ends without that, or in
-// time.
+// shows while it starts a program; on Windows the stand-in host, with the
+// host's window or none.
 TEST(HostAppLaunch, WaitsUntilTheHostIsSeenOrItsStarterEnds) {
     HostFixture host;
     CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
     FakeProcessTable table;
     struct Case {
         const char* what;
-        const char* script;
+        const char* script;      // POSIX: what the stand-in for wine does
+        const char* windowClass; // Windows: the stand-in host's window
+        const char* seconds;     // Windows: how long the stand-in host stays
         int timeoutMs;
         BOOL seen;
     };
@@ -553,28 +528,29 @@ TEST(HostAppLaunch, WaitsUntilTheHostIsSeenOrItsStarterEnds) {
         {"the host shows",
          "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > \"$d/stat\"\n"
          "printf '%s\\0' /usr/lib/wine/wine64 \"$1\" > \"$d/cmdline\"; sleep 2\n",
-         60000, TRUE},
-        {"the starter ends", "exit 1\n", 60000, FALSE},
-        {"nothing shows in time", "sleep 2\n", 200, FALSE},
+         "Photoshop", "2", 60000, TRUE},
+        {"the starter ends", "exit 1\n", "", "0", 60000, FALSE},
+        {"nothing shows in time", "sleep 2\n", "", "2", 200, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        std::filesystem::copy_file(BuiltProgram("vhx_standin_host"), host.Native("Photoshp.exe"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        const ScopedEnv windowClass("VHX_STANDIN_CLASS", c.windowClass);
+        const ScopedEnv seconds("VHX_STANDIN_SECONDS", c.seconds);
+#else
         host.Dir().WriteFile("wine.sh", std::string("#!/bin/sh\n") + c.script);
-        ::chmod(host.Native("wine.sh").c_str(), 0755);
-        const char* old = std::getenv("WINE");
-        const std::string saved = old != nullptr ? old : "";
-        ::setenv("WINE", host.Native("wine.sh").c_str(), 1);
+        std::filesystem::permissions(host.Native("wine.sh"), std::filesystem::perms::owner_all);
+        const ScopedEnv wine("WINE", host.Native("wine.sh").c_str());
+#endif
         OS_STARTED_PROGRAM started;
         ASSERT_TRUE(app.LaunchHost(nullptr, &started));
         EXPECT_EQ(app.WaitForHostStart(started, c.timeoutMs), c.seen);
-        if (old != nullptr) {
-            ::setenv("WINE", saved.c_str(), 1);
-        } else {
-            ::unsetenv("WINE");
-        }
-        for (int i = 0; i < 1000 && !OS_HasProgramEnded(started); ++i) {
+        for (int i = 0; i < 6000 && !OS_HasProgramEnded(started); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        EXPECT_TRUE(OS_HasProgramEnded(started));
         std::filesystem::remove_all(table.Folder());
         std::filesystem::create_directory(table.Folder());
     }
@@ -583,18 +559,16 @@ TEST(HostAppLaunch, WaitsUntilTheHostIsSeenOrItsStarterEnds) {
 TEST(HostAppLaunch, ProgramThatCannotStartIsReported) {
     HostFixture host;
     CHostApp& app = host.MakeHost("Photoshp.exe", "7.0");
-    const char* old = std::getenv("WINE");
-    const std::string saved = old != nullptr ? old : "";
-    ::setenv("WINE", (host.Dir().Native() / "no such wine").c_str(), 1);
+#ifdef _WIN32
+    // The host's executable gone since the host was found.
+    std::filesystem::remove(host.Native("Photoshp.exe"));
+#else
+    const ScopedEnv wine("WINE", (host.Dir().Native() / "no such wine").c_str());
+#endif
     OS_DebugCaptureBegin();
     EXPECT_FALSE(app.LaunchHost(nullptr));
     const std::string debug = OS_DebugCaptureTake();
     OS_DebugCaptureEnd();
-    if (old != nullptr) {
-        ::setenv("WINE", saved.c_str(), 1);
-    } else {
-        ::unsetenv("WINE");
-    }
     EXPECT_NE(debug.find("ZKL_VERIFY failed"), std::string::npos) << debug;
     EXPECT_NE(debug.find("OS_StartProgram"), std::string::npos) << debug;
 }

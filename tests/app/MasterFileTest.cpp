@@ -440,6 +440,36 @@ TEST_F(MasterFileTest, WrittenBytesDecodeAndReadBackEqual) {
     EXPECT_EQ(doc.m_Sets.GetAt(0)->m_hIcon, doc.m_Sets.GetAt(0)->LoadSetIcon("#17"));
 }
 
+// The sets read refer to the master list's keys instead of copies of the
+// paths; a path the master list does not have is copied. A set taken out
+// of the document keeps its paths after the document is gone.
+TEST_F(MasterFileTest, SetsShareTheMasterListsPathsAndOutliveTheDocument) {
+    {
+        CVantroDoc doc(&host.Host());
+        Fill(doc, false);
+        STRINGLIST_Add(doc.m_Sets.GetAt(0)->m_pPlugIns, "not\\in the master list.8bf");
+        ASSERT_TRUE(doc.SaveMaster());
+    }
+    std::unique_ptr<CPlugInSet> pKept;
+    {
+        CVantroDoc doc(&host.Host());
+        ASSERT_TRUE(doc.LoadMasterArchive(host.Root().c_str()));
+        const STRINGLIST* pBase = doc.m_BaseSets.GetAt(0)->m_pPlugIns;
+        ASSERT_EQ(MEMBERSHIP_ToVector(pBase), (std::vector<std::string>{"a.8bf", "d.8bf"}));
+        EXPECT_EQ(pBase->pHead->pszText, doc.m_MasterList.PLookup("a.8bf")->key.c_str());
+        EXPECT_EQ(pBase->pTail->pszText, doc.m_MasterList.PLookup("d.8bf")->key.c_str());
+        const STRINGLIST* pSet = doc.m_Sets.GetAt(0)->m_pPlugIns;
+        ASSERT_EQ(MEMBERSHIP_ToVector(pSet),
+                  (std::vector<std::string>{"c.prm", "not\\in the master list.8bf"}));
+        EXPECT_EQ(pSet->pHead->pszText, doc.m_MasterList.PLookup("c.prm")->key.c_str());
+        pKept.reset(doc.m_BaseSets.Detach(0));
+    }
+    EXPECT_EQ(MEMBERSHIP_ToVector(pKept->m_pPlugIns), (std::vector<std::string>{"a.8bf", "d.8bf"}));
+    const CPlugInSet copy(*pKept);
+    pKept.reset();
+    EXPECT_EQ(MEMBERSHIP_ToVector(copy.m_pPlugIns), (std::vector<std::string>{"a.8bf", "d.8bf"}));
+}
+
 // The single-byte texts are Windows-1252, as the Windows program reads them;
 // a text that code page cannot hold goes in the wide form. Files written
 // before, with UTF-8 or raw resource bytes in the single-byte form, load.

@@ -96,6 +96,46 @@ TEST(StartUpScan, CaseDuplicatesDoNotMakeEveryStartRefresh) {
     }
 }
 
+// A path of the disabled folder that equals one of the enabled folder but
+// for case is no new plug-in; a path that really is new makes the start
+// take it up, and every path found, in both folders, with it.
+TEST(StartUpScan, OnlyAPathWithoutARecordMakesTheStartRefresh) {
+    HostFixture host;
+    host.MakeHost("Photoshp.exe", "7.0");
+    host.AddPlugIn("Sub/A1.8bf", true);
+    host.AddPlugIn("B2.8bf", false);
+    const auto loadMarked = [&] {
+        CVantroDoc doc(&host.Host());
+        doc.LoadMaster();
+        for (const auto& entry : doc.m_MasterList) {
+            static_cast<CPlugInAP*>(entry.value)->m_Description = "as stored";
+        }
+        doc.SaveMaster();
+    };
+    const auto descriptions = [&] {
+        CVantroDoc doc(&host.Host());
+        doc.LoadMaster();
+        std::set<std::string> out;
+        for (const auto& entry : doc.m_MasterList) {
+            out.insert(entry.key.str() + "=" +
+                       static_cast<const CPlugInAP*>(entry.value)->m_Description);
+        }
+        return out;
+    };
+    loadMarked();
+    host.AddPlugIn("Sub/a1.8BF", false); // the enabled one's twin
+    EXPECT_EQ(descriptions(), (std::set<std::string>{"B2.8bf=as stored", "Sub\\A1.8bf=as stored"}));
+
+    host.AddPlugIn("Sub/New.8bf", false);
+    const std::set<std::string> after = descriptions();
+    // The twin is taken up as well: the disabled folder's paths are each
+    // looked up as they are.
+    EXPECT_EQ(after.size(), 4u);
+    for (const std::string& entry : after) {
+        EXPECT_EQ(entry.find("as stored"), std::string::npos) << entry;
+    }
+}
+
 #ifndef _WIN32 // such names cannot be made on Windows
 // On POSIX a name may hold what no Windows name can: such files are not
 // taken up (a backslash would make "..\\..\\outside" a way out of the

@@ -13,10 +13,9 @@
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
+#include "tests/support/host/HostStartRecorder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -442,55 +441,11 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     EXPECT_TRUE(none.OnOK());
 }
 
-#ifndef _WIN32 // the host started through Wine (Windows: HostAppWin32Test)
-// $WINE set to a script that writes its arguments, NUL-terminated, to a
-// file: a stand-in for the host that records how it was started.
-class RecordingWine {
-public:
-    explicit RecordingWine(const TempDir& dir) : m_Out((dir.Native() / "args.out").string()) {
-        const char* old = std::getenv("WINE");
-        m_bHadOld = old != nullptr;
-        m_Old = old != nullptr ? old : "";
-        const std::string script = (dir.Native() / "wine.sh").string();
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
-                              << m_Out << ".tmp'\nmv '" << m_Out << ".tmp' '" << m_Out << "'\n";
-        ::chmod(script.c_str(), 0755);
-        ::setenv("WINE", script.c_str(), 1);
-    }
-    ~RecordingWine() {
-        if (m_bHadOld) {
-            ::setenv("WINE", m_Old.c_str(), 1);
-        } else {
-            ::unsetenv("WINE");
-        }
-    }
-    RecordingWine(const RecordingWine&) = delete;
-    RecordingWine& operator=(const RecordingWine&) = delete;
-    // The arguments of the last start (waits for the script to finish).
-    std::vector<std::string> Arguments() const {
-        for (int i = 0; i < 1000 && !std::filesystem::exists(m_Out); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream in(m_Out, std::ios::binary);
-        std::vector<std::string> args;
-        std::string a;
-        while (std::getline(in, a, '\0')) {
-            args.push_back(a);
-        }
-        std::filesystem::remove(m_Out);
-        return args;
-    }
-
-private:
-    std::string m_Out;
-    bool m_bHadOld = false;
-    std::string m_Old;
-};
-
 class DropTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Host.MakeHost("Photoshp.exe", "7.0");
+        m_pStarts = std::make_unique<HostStartRecorder>(m_StartsDir, m_Host.Native("Photoshp.exe"));
         m_Host.AddPlugIn("a.8bf");
         m_Host.AddPlugIn("b.8bf");
         ASSERT_EQ(m_Session.Open(m_Host.Root().c_str(), FALSE), HOST_OPEN::Opened);
@@ -508,8 +463,8 @@ protected:
     bool Enabled(const char* rel) { return m_Host.Dir().Exists(std::string("Plug-ins/") + rel); }
 
     HostFixture m_Host;
-    TempDir m_WineDir;
-    RecordingWine m_Wine{m_WineDir};
+    TempDir m_StartsDir;
+    std::unique_ptr<HostStartRecorder> m_pStarts;
     CHostSession m_Session;
     std::unique_ptr<CVantroDlgModel> m_pModel;
     FakeDlgView m_View;
@@ -524,7 +479,7 @@ TEST_F(DropTest, FilesDroppedOnASetSwitchToItAndStartTheHostWithThem) {
         m_pModel->List().OnDropFiles({"Z:\\pics\\one.psd", "Z:\\pics\\two b.psd"}, 100, 10));
     EXPECT_TRUE(Enabled("a.8bf"));
     EXPECT_FALSE(Enabled("b.8bf"));
-    EXPECT_EQ(m_Wine.Arguments(),
+    EXPECT_EQ(m_pStarts->Arguments(),
               (std::vector<std::string>{m_Session.Host().m_PathName, "Z:\\pics\\one.psd",
                                         "Z:\\pics\\two b.psd"}));
     EXPECT_EQ(m_pModel->List().GetCurSel(), 1);
@@ -538,7 +493,7 @@ TEST_F(DropTest, ADoubleClickSwitchesAndStartsTheHostWithoutFiles) {
     m_pModel->List().OnDoubleClick();
     EXPECT_FALSE(Enabled("a.8bf"));
     EXPECT_FALSE(Enabled("b.8bf"));
-    EXPECT_EQ(m_Wine.Arguments(), std::vector<std::string>{m_Session.Host().m_PathName});
+    EXPECT_EQ(m_pStarts->Arguments(), std::vector<std::string>{m_Session.Host().m_PathName});
 }
 
 TEST_F(DropTest, ARunningHostRefusesTheSwitchAndTheStart) {
@@ -551,6 +506,5 @@ TEST_F(DropTest, ARunningHostRefusesTheSwitchAndTheStart) {
                                       "Adobe Photoshop is currently running.  Cannot switch sets.",
                                       "Adobe Photoshop is already running."}));
 }
-#endif
 
 } // namespace

@@ -228,6 +228,12 @@ TEST_F(VantroDocTest, FirstStartDefaultsOnlyForAnEmptyDocument) {
     ASSERT_GE(baseSets.size(), 2u);
     EXPECT_EQ(baseSets[baseSets.size() - 2], "Menu>>Distort");
     EXPECT_EQ(baseSets.back(), "Folder>>Filters");
+    // Both refer to one text of the master list's key (the key itself when
+    // it lies in a pool, as keys read from the master file do).
+    const STRINGLIST* pMenu = doc.m_BaseSets.GetAt(doc.m_BaseSets.GetCount() - 2)->m_pPlugIns;
+    const STRINGLIST* pFolder = doc.m_BaseSets.GetAt(doc.m_BaseSets.GetCount() - 1)->m_pPlugIns;
+    EXPECT_EQ(pMenu->pHead->pszText, pFolder->pHead->pszText);
+    EXPECT_STREQ(pMenu->pHead->pszText, "Filters\\a.8bf");
 
     const int nSets = doc.m_Sets.GetCount();
     const int nBaseSets = doc.m_BaseSets.GetCount();

@@ -226,6 +226,105 @@ TEST(StringList, InvalidListsAreReported) {
     EXPECT_EQ(Items(good.p), V{"a"});
 }
 
+// A keeper of shared texts that counts its references and owns its texts,
+// which it overwrites when the last reference goes: a list that read a text
+// after that would show it.
+class CountedTexts : public STRINGLIST_OWNER {
+public:
+    explicit CountedTexts(std::vector<std::string> texts) : m_Texts(std::move(texts)) {}
+    void AddRef() override { ++m_nRefs; }
+    void Release() override {
+        if (--m_nRefs == 0) {
+            for (std::string& text : m_Texts) {
+                text.assign(text.size(), '#');
+            }
+        }
+    }
+    const char* Text(std::size_t i) const { return m_Texts[i].c_str(); }
+    std::size_t Length(std::size_t i) const { return m_Texts[i].size(); }
+    int m_nRefs = 0;
+
+private:
+    std::vector<std::string> m_Texts;
+};
+
+// Shared texts are the keeper's own bytes; every list that refers to them
+// holds one reference, through copies, assignment, appending, swapping and
+// the removal of duplicates, and gives it back when emptied or destructed.
+TEST(StringList, SharedTextsKeepTheirKeeperAliveThroughEveryOperation) {
+    DiagCapture capture;
+    CountedTexts texts({"Filters\\a.8bf", "Filters\\B.8bf", "filters\\b.8BF"});
+    List l({"own.8bf"});
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(STRINGLIST_AddShared(l.p, texts.Text(i), texts.Length(i), &texts));
+    }
+    EXPECT_EQ(texts.m_nRefs, 1) << "one reference for the list, however many texts";
+    EXPECT_EQ(l.p->pTail->pszText, texts.Text(2)) << "not a copy";
+    EXPECT_EQ(Items(l.p), (V{"own.8bf", "Filters\\a.8bf", "Filters\\B.8bf", "filters\\b.8BF"}));
+
+    STRINGLIST* copy = STRINGLIST_CopyOf(l.p);
+    EXPECT_EQ(texts.m_nRefs, 2);
+    EXPECT_EQ(copy->pTail->pszText, texts.Text(2));
+    List assigned({"x"});
+    STRINGLIST_Assign(assigned.p, l.p);
+    List appended({"y"});
+    STRINGLIST_Append(appended.p, l.p);
+    EXPECT_EQ(texts.m_nRefs, 4);
+    EXPECT_EQ(Items(appended.p),
+              (V{"y", "own.8bf", "Filters\\a.8bf", "Filters\\B.8bf", "filters\\b.8BF"}));
+
+    STRINGLIST_RemoveDuplicates(copy);
+    EXPECT_EQ(Items(copy), (V{"own.8bf", "Filters\\a.8bf", "Filters\\B.8bf"}));
+    EXPECT_EQ(texts.m_nRefs, 4);
+    EXPECT_TRUE(STRINGLIST_Remove(copy, "Filters\\a.8bf"));
+    EXPECT_TRUE(STRINGLIST_Add(copy, "new.8bf")); // may reuse the freed node
+    EXPECT_EQ(Items(copy), (V{"own.8bf", "Filters\\B.8bf", "new.8bf"}));
+
+    List swapped({"z"});
+    EXPECT_TRUE(STRINGLIST_Swap(swapped.p, copy));
+    STRINGLIST_Destruct(copy); // now the one with "z"
+    EXPECT_EQ(texts.m_nRefs, 4);
+    EXPECT_EQ(Items(swapped.p), (V{"own.8bf", "Filters\\B.8bf", "new.8bf"}));
+
+    // A list that refers to two keepers holds both, and so does its copy.
+    CountedTexts other({"Other\\x.8bf"});
+    ASSERT_TRUE(STRINGLIST_AddShared(appended.p, other.Text(0), other.Length(0), &other));
+    STRINGLIST* both = STRINGLIST_CopyOf(appended.p);
+    EXPECT_EQ(other.m_nRefs, 2);
+    EXPECT_EQ(texts.m_nRefs, 5);
+    STRINGLIST_Destruct(both);
+
+    STRINGLIST_Empty(l.p);
+    STRINGLIST_Empty(assigned.p);
+    STRINGLIST_Empty(appended.p);
+    EXPECT_EQ(other.m_nRefs, 0);
+    EXPECT_EQ(texts.m_nRefs, 1);
+    EXPECT_EQ(Items(swapped.p), (V{"own.8bf", "Filters\\B.8bf", "new.8bf"}));
+    STRINGLIST_Empty(swapped.p);
+    EXPECT_EQ(texts.m_nRefs, 0);
+    EXPECT_EQ(CountPre(capture.Take(), "String List"), 0);
+}
+
+// A text that does not end where its length says, or that has no keeper,
+// is copied; the limits of STRINGLIST_AddN hold for shared texts too.
+TEST(StringList, SharedTextsThatCannotBeSharedAreCopiedOrRefused) {
+    DiagCapture capture;
+    CountedTexts texts({"abcdef", "abc"});
+    List l({}, 5);
+    EXPECT_TRUE(STRINGLIST_AddShared(l.p, texts.Text(0), 3, &texts)); // no NUL at 3
+    EXPECT_TRUE(STRINGLIST_AddShared(l.p, texts.Text(1), 3, nullptr));
+    EXPECT_EQ(texts.m_nRefs, 0);
+    EXPECT_NE(l.p->pHead->pszText, texts.Text(0));
+    EXPECT_FALSE(STRINGLIST_AddShared(l.p, texts.Text(0), 6, &texts)); // too long
+    EXPECT_FALSE(STRINGLIST_AddShared(l.p, texts.Text(1), 0, &texts));
+    EXPECT_EQ(texts.m_nRefs, 0);
+    EXPECT_EQ(Items(l.p), (V{"abc", "abc"}));
+    EXPECT_EQ(CountPre(capture.Take(), "String List"), 2);
+    EXPECT_TRUE(STRINGLIST_ReserveShared(l.p, 1000));
+    EXPECT_TRUE(STRINGLIST_AddShared(l.p, texts.Text(1), 3, &texts));
+    EXPECT_EQ(texts.m_nRefs, 1);
+}
+
 TEST(PathList, RemovePrefix) {
     DiagCapture capture;
     PATHLIST* l = PATHLIST_Construct();

@@ -12,6 +12,7 @@
 #include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
+#include "tests/support/host/HostStartRecorder.h"
 
 #include "app/Version.h"
 
@@ -397,48 +398,30 @@ TEST_F(CliTest, OnlyTheShippedProgramSeesTheMachinesProcesses) {
 }
 #endif
 
-#ifndef _WIN32
-// POSIX only: a shell script stands in for Wine.
-// A stand-in for wine: records its arguments one a line, then (when show is
-// set) enters itself in the fake process table as Wine shows a program it
-// starts, and stays a moment.
-fs::path WriteFakeWine(const fs::path& dir, const fs::path& log, bool show) {
-    fs::path wine = dir / "fake wine";
-    std::ofstream script(wine);
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string()
-           << ".tmp'\nmv '" << log.string() << ".tmp' '" << log.string() << "'\n";
-    if (show) {
-        script << "d=\"$VHX_TEST_PROCESS_TABLE/$$\"; mkdir \"$d\"; echo \"$$ (wine) S\" > "
-                  "\"$d/stat\"\n"
-                  "printf '%s\\0' \"$1\" > \"$d/cmdline\"; sleep 2\n";
-    }
-    script.close();
-    fs::permissions(wine, fs::perms::owner_all);
-    return wine;
-}
-#endif
-
-#ifndef _WIN32
-// POSIX only: a shell script stands in for Wine.
-TEST_F(CliTest, LaunchStartsTheHostThroughWineWithEachFileItsOwnArgument) {
+// The host started with each file its own argument (on POSIX through Wine,
+// each path in Windows form), and seen running before "Started" is said.
+TEST_F(CliTest, LaunchStartsTheHostWithEachFileItsOwnArgument) {
     MakeDemo("photoshop");
     FakeProcessTable table;
-    fs::path log = m_Dir.Native() / "wine.log";
-    fs::path wine = WriteFakeWine(m_Dir.Native(), log, true);
+    const HostStartRecorder starts(m_Dir, HostPath() / "Photoshp.exe", "Photoshop");
     fs::path doc = m_Dir.Native() / "my 'odd' $x; `y` picture.psd";
     std::ofstream(doc) << "x";
-    Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()}, "WINE=" + wine.string());
+    Result r = RunVhx({"--host", Host(), "launch", "Full", doc.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Started Adobe Photoshop"), std::string::npos) << r.out;
-    for (int i = 0; i < 1000 && !fs::exists(log); ++i) {
-        usleep(20000);
-    }
-    std::string args = Slurp(log);
-    EXPECT_NE(args.find("Photoshp.exe\n"), std::string::npos) << args;
-    EXPECT_NE(args.find("my 'odd' $x; `y` picture.psd\n"), std::string::npos) << args;
-    EXPECT_EQ(args.find("Z:\\"), 0u) << "paths go to Wine in Windows form: " << args;
-}
+    const std::vector<std::string> args = starts.Arguments();
+    ASSERT_EQ(args.size(), 2u);
+#ifdef _WIN32
+    // The short form of a name where the file system has one: the same file.
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(args[0], HostPath() / "Photoshp.exe", ec)) << args[0];
+    EXPECT_TRUE(fs::equivalent(args[1], doc, ec)) << args[1];
+#else
+    // Paths go to Wine in Windows form.
+    EXPECT_EQ(args[0], OS_FromNativePath((HostPath() / "Photoshp.exe").c_str()));
+    EXPECT_EQ(args[1], OS_FromNativePath(doc.c_str()));
 #endif
+}
 
 #ifndef _WIN32
 // POSIX only: names Windows cannot hold.
@@ -492,15 +475,13 @@ TEST_F(CliTest, PathsWindowsCannotHoldAreRefused) {
 }
 #endif
 
-#ifndef _WIN32
-// POSIX only: a shell script stands in for Wine.
-// A host that Wine cannot start: its process ends without the host ever
+// A host that cannot start: its process ends without the host ever
 // showing. The plug-ins were switched; "Started" is not said.
 TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
     MakeDemo("premiere42");
     FakeProcessTable table;
-    fs::path wine = WriteFakeWine(m_Dir.Native(), m_Dir.Native() / "wine.log", false);
-    Result r = RunVhx({"--host", Host(), "launch", "Lean"}, "WINE=" + wine.string());
+    const HostStartRecorder starts(m_Dir, HostPath() / "Premiere.exe");
+    Result r = RunVhx({"--host", Host(), "launch", "Lean"});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.out.find("Started"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Switched to \"Lean\""), std::string::npos) << r.out;
@@ -509,7 +490,6 @@ TEST_F(CliTest, LaunchSaysWhenTheHostDidNotStart) {
         << r.err;
     EXPECT_GT(Vhx({"status", "--json"}).Json()["disabled"].get<int>(), 0);
 }
-#endif
 
 TEST_F(CliTest, SaveExportImportRoundTrip) {
     MakeDemo("premiere42");

@@ -285,6 +285,58 @@ TEST(MapStringToString, AgreesWithAPlainMapThroughAddsRemovesAndReAdds) {
     }
 }
 
+// Entries sit in blocks that never move: a value found once stays where it
+// is while the map grows, whether its first block came from Reserve or not;
+// an entry's number finds the same entry as its key.
+TEST(MapStringToString, EntriesStayPutWhileTheMapGrows) {
+    for (const std::size_t reserve : {std::size_t{0}, std::size_t{100}}) {
+        CMapStringToString map;
+        map.Reserve(reserve);
+        std::vector<const std::string*> values;
+        for (int i = 0; i < 5000; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            map.SetAt(key, "v" + std::to_string(i));
+            values.push_back(&map.PLookup(key)->value);
+        }
+        for (int i = 0; i < 5000; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            ASSERT_EQ(values[i], &map.PLookup(key)->value) << reserve << " " << key;
+            ASSERT_EQ(*values[i], "v" + std::to_string(i));
+            const std::uint32_t n = map.FindEntry(key);
+            ASSERT_NE(n, CMapStringToString::kNoEntry);
+            ASSERT_EQ(map.GetEntry(n).key, key);
+        }
+        EXPECT_EQ(map.FindEntry("k5000"), CMapStringToString::kNoEntry);
+    }
+}
+
+// Removing most entries leaves holes that a walk passes over; adding then
+// closes them, and order and lookups stay as they were.
+TEST(MapStringToString, HolesOfRemovedEntriesCloseWithoutChangingTheOrder) {
+    CMapStringToString map;
+    for (int i = 0; i < 300; ++i) {
+        map.SetAt(std::to_string(i), std::to_string(i));
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (i % 10 != 3) {
+            map.RemoveKey(std::to_string(i));
+        }
+    }
+    Entries expected;
+    for (int i = 3; i < 300; i += 10) {
+        expected.emplace_back(std::to_string(i), std::to_string(i));
+    }
+    EXPECT_EQ(Walk(map), expected);
+    map.SetAt("new", "n");
+    expected.emplace_back("new", "n");
+    EXPECT_EQ(Walk(map), expected);
+    EXPECT_EQ(RangeWalk(map), expected);
+    std::string value;
+    EXPECT_TRUE(map.Lookup("293", value));
+    EXPECT_FALSE(map.Lookup("294", value));
+    EXPECT_EQ(map.GetCount(), 31);
+}
+
 TEST(MapStringToString, ValuesChangeThroughRangeFor) {
     CMapStringToString map;
     map.SetAt("a", "1");

@@ -1,7 +1,7 @@
 #include "lib/os/Debug.h"
 #include "lib/os/Thread.h"
 
-#include "tests/os/OsTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 
-#include "tests/os/OsTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "lib/os/Process.h"
 #include "lib/os/Paths.h"
 
-#include "tests/os/OsTestEnv.h"
 #include "tests/support/ProcessTable.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
 

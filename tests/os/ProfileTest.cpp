@@ -1,7 +1,7 @@
 #include "lib/os/Profile.h"
 #include "lib/os/Text.h"
 
-#include "tests/os/OsTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

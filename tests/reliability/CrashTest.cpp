@@ -1,50 +1,45 @@
-// The built vantrohx, switching a host of a few thousand plug-ins whose
-// disabled folder is on another file system (every move a copy), killed with
-// SIGKILL at moments spread over a whole switch and inside copying moves.
-// After every kill, `recover --undo` brings back exactly the placement from
-// before the switch and `recover --finish` (from the same killed state)
-// exactly the set's placement: each plug-in file once, with its bytes, no
-// temporary copy and no journal left.
+// A switch of a host of over a thousand plug-ins whose disabled folder is on
+// another file system (every move a copy), killed (SIGKILL, TerminateProcess)
+// at moments spread over a whole switch and inside copying moves. After
+// every kill, `recover --undo` brings back exactly the placement from before
+// the switch and `recover --finish` (from the same killed state) exactly the
+// set's placement: each plug-in file once, with its bytes, no temporary copy
+// and no journal left.
 //
-// As root the test mounts a file system in memory on the host folder and
-// another on its disabled folder. Elsewhere the switch runs in a child of
-// the test with the fault seam's split file systems (every folder its own
-// file system), and the recovery through the built program.
-// VHX_CRASH_NO_MOUNT=1 runs that way as root too; VHX_CRASH_VERBOSE=1 keeps
-// the program's output.
-#include "app/HostApp.h"
-#include "app/PlugInSet.h"
+// As root on Linux the test mounts a file system in memory on the host
+// folder and another on its disabled folder, and kills the built vantrohx.
+// Elsewhere (Windows too) the switch runs in a helper program with the fault
+// seam's split file systems (every folder its own file system), and the
+// recovery through the built program. VHX_CRASH_NO_MOUNT=1 runs that way as
+// root too.
 #include "app/SwitchJournal.h"
-#include "app/VantroDoc.h"
-#include "lib/base/STRINGLIST.h"
-#include "lib/fw/MessageBox.h"
-#include "lib/os/Sys.h"
 #include "tests/reliability/Invariant.h"
+#include "tests/support/Child.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#ifdef _WIN32
+#include "lib/os/Win32.h"
+#else
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using reliability::CheckInvariant;
@@ -54,58 +49,41 @@ using reliability::PLACEMENT;
 
 namespace {
 
+#ifdef _WIN32
+// Under Wine every process start and every copy costs more: a smaller host
+// and fewer kills keep the test to about the same time.
+constexpr int kPlugIns = 1200;
+constexpr int kRuns = 18;
+constexpr std::size_t kBigBytes = 3u << 20;
+#else
 constexpr int kPlugIns = 3000;
-constexpr int kBig = 4; // of them, large enough to be caught while copied
-constexpr std::size_t kBigBytes = 6u << 20;
 constexpr int kRuns = 30;
+constexpr std::size_t kBigBytes = 6u << 20;
+#endif
+constexpr int kBig = 4;           // of them, large enough to be caught while copied
 constexpr int kCopyKillEvery = 6; // every sixth kill waits for a copy under way
 
+// The program as the tests run it: its running check reads this test
+// program's empty fake process table, not the machine's processes.
 std::string Program() {
-    const char* bin = std::getenv("VHX_BINARY_DIR");
-    fs::path dir =
-        bin != nullptr ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    // The program as the tests run it: its running check reads this test
-    // program's empty fake process table, not the machine's processes.
-    return (dir / "cli" / "vantrohx_tested").string();
+    return BuiltProgram("cli/vantrohx_tested");
 }
 
-// Starts vantrohx with the arguments, its output thrown away.
-pid_t Start(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (std::getenv("VHX_CRASH_VERBOSE") == nullptr) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+// Starts a program with the arguments, its output thrown away.
+std::unique_ptr<Child> Start(const std::vector<std::string>& argv) {
+    auto child = std::make_unique<Child>();
+    if (!child->Start(argv, Child::Options{})) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return nullptr;
     }
-    if (std::getenv("VHX_CRASH_VERBOSE") == nullptr) {
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    std::string program = Program();
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits for the process; its exit status, or 128 + the signal.
-int Wait(pid_t pid) {
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return child;
 }
 
 int RunVhx(const std::vector<std::string>& args) {
-    const pid_t pid = Start(args);
-    return pid < 0 ? -1 : Wait(pid);
+    std::vector<std::string> argv{Program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::unique_ptr<Child> child = Start(argv);
+    return child ? child->Wait(300) : -1;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -113,27 +91,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 void Sleep(double seconds) {
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(seconds);
-    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 // Whether a folder holds a temporary copy of a move under way.
 bool CopyUnderWay(const fs::path& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return false;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename().string().find(".vhxtmp-") != std::string::npos) {
+            return true;
+        }
     }
-    bool found = false;
-    while (const struct dirent* e = readdir(dir)) {
-        found = found || std::string(e->d_name).find(".vhxtmp-") != std::string::npos;
-    }
-    closedir(dir);
-    return found;
+    return false;
 }
 
+#ifndef _WIN32
 // A file system in memory mounted on a folder, unmounted at the end.
 class MemoryMount {
 public:
@@ -153,25 +126,28 @@ private:
     fs::path m_At;
     bool m_bMounted = false;
 };
+#endif
 
-// Writes a placement back into a folder, as it was captured (its files;
-// the folders stay as they are).
-void Restore(const fs::path& root, const FILES& files) {
+// Writes a placement back into a folder, as it was captured, from the
+// placement it has now (its files; the folders stay as they are): only the
+// files that differ are removed or written.
+void Restore(const fs::path& root, const FILES& now, const FILES& files) {
     std::error_code ec;
-    std::vector<fs::path> present;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_directory()) {
-            present.push_back(it->path());
+    for (const auto& [path, bytes] : now) {
+        const auto it = files.find(path);
+        if (it == files.end() || it->second != bytes) {
+            fs::remove(root / path, ec);
         }
     }
-    for (const fs::path& p : present) {
-        fs::remove(p, ec);
-    }
     for (const auto& [path, bytes] : files) {
+        const auto it = now.find(path);
+        if (it != now.end() && it->second == bytes) {
+            continue;
+        }
         const fs::path p = root / path;
         fs::create_directories(p.parent_path(), ec);
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 }
 
@@ -182,80 +158,64 @@ std::optional<std::string> ReadIf(const fs::path& p) {
     return reliability::ReadAll(p);
 }
 
-// The switch in a child of this process, every folder its own file system.
-pid_t StartInProcess(const std::string& root, const std::string& name) {
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
+// Temporary folders are made in memory where the machine has a file system
+// in memory that can be written (/dev/shm; under Wine the same folder as
+// Z:\\dev\\shm): a switch of thousands of copies, each flushed, then costs no
+// disk flushes.
+// The variable and folder to set, when there is such a file system.
+std::optional<std::pair<const char*, const char*>> MemoryTemporaryFolder() {
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(L"Z:\\dev\\shm");
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::make_pair("TMP", "Z:\\dev\\shm");
     }
-    CMessageBoxCapture quiet;
-    OS_FaultSplitFileSystems(true);
-    CHostApp host(root.c_str());
-    CHostApp::Current = &host;
-    CVantroDoc doc(&host);
-    doc.LoadMaster();
-    const CPlugInSet* set = doc.m_Sets.FindSetByName(name);
-    STRINGLIST* enabled = nullptr;
-    if (set != nullptr) {
-        set->GetEnabledPlugIns(enabled);
-        SWITCH_OPTIONS options;
-        options.setName = name;
-        doc.SwitchPlugIns(enabled, options);
+#else
+    if (::access("/dev/shm", W_OK) == 0) {
+        return std::make_pair("TMPDIR", "/dev/shm");
     }
-    _exit(set != nullptr ? 0 : 1);
+#endif
+    return std::nullopt;
 }
-
-// While it lives, temporary folders are made in memory (/dev/shm) when
-// that can be written: a switch of thousands of copies, each flushed, then
-// costs no disk flushes.
-class TemporaryFoldersInMemory {
-public:
-    explicit TemporaryFoldersInMemory(bool wanted) {
-        if (!wanted || ::access("/dev/shm", W_OK) != 0) {
-            return;
-        }
-        const char* old = std::getenv("TMPDIR");
-        m_bHadOld = old != nullptr;
-        m_Old = old != nullptr ? old : "";
-        m_bSet = ::setenv("TMPDIR", "/dev/shm", 1) == 0;
-    }
-    ~TemporaryFoldersInMemory() {
-        if (m_bSet) {
-            m_bHadOld ? ::setenv("TMPDIR", m_Old.c_str(), 1) : ::unsetenv("TMPDIR");
-        }
-    }
-    TemporaryFoldersInMemory(const TemporaryFoldersInMemory&) = delete;
-    TemporaryFoldersInMemory& operator=(const TemporaryFoldersInMemory&) = delete;
-
-private:
-    bool m_bSet = false;
-    bool m_bHadOld = false;
-    std::string m_Old;
-};
 
 TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
     ASSERT_TRUE(fs::exists(Program())) << Program();
+#ifdef _WIN32
+    const bool tryMount = false;
+#else
     const bool tryMount = geteuid() == 0 && std::getenv("VHX_CRASH_NO_MOUNT") == nullptr;
-    const TemporaryFoldersInMemory inMemory(!tryMount);
+#endif
+    std::optional<ScopedEnv> inMemory;
+    if (!tryMount) {
+        if (const auto folder = MemoryTemporaryFolder()) {
+            inMemory.emplace(folder->first, folder->second);
+        }
+    }
     HostFixture host;
     const fs::path root = host.Dir().Native();
+    bool mounted = false;
+#ifndef _WIN32
     // As root: the host folder and its disabled folder on two file systems
     // in memory (copies there cost no disk flushes).
     std::optional<MemoryMount> hostMount, disabledMount;
     if (tryMount) {
         hostMount.emplace(root);
+        mounted = hostMount->Mounted();
     }
-    const bool mounted = hostMount && hostMount->Mounted();
-    host.MakeHost("Photoshp.exe", "7.0");
+#endif
+    // Illustrator: no stand-in host of the other tests shows its window, so
+    // the switches here are never refused for a host seen running.
+    host.MakeHost("Illustrator.exe", "7.0");
     const fs::path enabled = root / "Plug-ins";
     const fs::path disabled = root / "Plug-ins (disabled)";
+#ifndef _WIN32
     if (mounted) {
         fs::create_directories(disabled);
         disabledMount.emplace(disabled);
         ASSERT_TRUE(disabledMount->Mounted());
     }
+#endif
 
-    // A few thousand small plug-ins in nested sub-folders and a few large
+    // Over a thousand small plug-ins in nested sub-folders and a few large
     // ones, all enabled; the set "Half" enables every other one, "All"
     // every one.
     std::string pet = "PLUGINSET:\"Half\"\r\n_ICON:\"\"\r\n";
@@ -299,16 +259,21 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
     const PLACEMENT before = reliability::Snapshot(enabled, disabled);
     ASSERT_EQ(before.enabled.size(), static_cast<std::size_t>(kPlugIns));
     const auto start = [&](const std::string& name) {
-        return mounted ? Start({"--host", dir, "switch", name}) : StartInProcess(host.Root(), name);
+        return mounted ? Start({Program(), "--host", dir, "switch", name})
+                       : Start({BuiltProgram("vhx_switch_child"), host.Root(), name});
+    };
+    const auto runToEnd = [&](const std::string& name) {
+        const std::unique_ptr<Child> child = start(name);
+        return child ? child->Wait(300) : -1;
     };
 
     // One whole switch each way, timed: the kills are spread over that time.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(start("Half")), 0);
+    ASSERT_EQ(runToEnd("Half"), 0);
     const double tHalf = Seconds(t0);
     ASSERT_EQ(CheckSides(reliability::Snapshot(enabled, disabled), wants(half)), "");
     t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(start("All")), 0);
+    ASSERT_EQ(runToEnd("All"), 0);
     const double tAll = Seconds(t0);
     ASSERT_EQ(CheckSides(reliability::Snapshot(enabled, disabled), wants(every)), "");
     ASSERT_FALSE(fs::exists(journal));
@@ -327,8 +292,8 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
                                   : ", killed after " + std::to_string(delay) + " s") +
                      ", switching to " + name);
 
-        const pid_t pid = start(name);
-        ASSERT_GT(pid, 0);
+        const std::unique_ptr<Child> child = start(name);
+        ASSERT_TRUE(child);
         if (waitForCopy) {
             // A large file's copy beside its destination shows the moment.
             const fs::path bigTo = (atHalf ? enabled : disabled) / "Big";
@@ -339,8 +304,8 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
         } else {
             Sleep(delay);
         }
-        kill(pid, SIGKILL);
-        kills += Wait(pid) == 128 + SIGKILL ? 1 : 0;
+        child->Kill();
+        kills += child->Wait(60) == 137 ? 1 : 0;
 
         const PLACEMENT killed = reliability::Snapshot(enabled, disabled);
         const std::optional<std::string> killedJournal = ReadIf(journal);
@@ -371,8 +336,8 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
         ASSERT_FALSE(fs::exists(journal));
 
         // The same killed state, finished: exactly the set's placement.
-        Restore(enabled, killed.enabled);
-        Restore(disabled, killed.disabled);
+        Restore(enabled, now.enabled, killed.enabled);
+        Restore(disabled, now.disabled, killed.disabled);
         std::ofstream(journal, std::ios::binary) << *killedJournal;
         ASSERT_EQ(RunVhx({"--host", dir, "recover", "--finish"}), 0);
         now = reliability::Snapshot(enabled, disabled);

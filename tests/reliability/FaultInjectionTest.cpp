@@ -50,7 +50,9 @@ std::string WinToSlash(std::string path) {
 class SwitchFaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.MakeHost("Photoshp.exe", "7.0");
+        // Illustrator: no stand-in host of the other tests shows its window,
+        // so a switch here is never refused for a host seen running.
+        host.MakeHost("Illustrator.exe", "7.0");
         const std::vector<std::string> folders = {"",
                                                   "Filters\\",
                                                   "Filters\\Blur\\",
@@ -166,7 +168,7 @@ TEST_F(SwitchFaultTest, EveryOperationOfASwitchFailingInTurnLosesNothing) {
 // fails in turn.
 TEST(SaveFaultTest, EveryOperationOfASaveFailingInTurnKeepsOneWholeFile) {
     HostFixture host;
-    host.MakeHost("Photoshp.exe", "7.0");
+    host.MakeHost("Illustrator.exe", "7.0");
     for (int i = 0; i < 12; ++i) {
         host.AddPlugIn("Filters\\f" + std::to_string(i) + ".8bf", i % 2 == 0);
     }

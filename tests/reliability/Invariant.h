@@ -36,8 +36,9 @@ inline FILES Snapshot(const std::filesystem::path& folder) {
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_directory()) {
-            files[std::filesystem::relative(it->path(), folder).generic_string()] =
-                ReadAll(it->path());
+            // Lexically: the walk's paths all start with the folder, and
+            // no file needs its real path looked up.
+            files[it->path().lexically_relative(folder).generic_string()] = ReadAll(it->path());
         }
     }
     return files;

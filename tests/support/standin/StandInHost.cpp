@@ -4,7 +4,7 @@
 // one a line in UTF-8, to the file that VHX_STANDIN_LOG names, then shows a
 // top-level window of the class VHX_STANDIN_CLASS names ("Photoshop" when
 // unset; none when empty) until it is closed or VHX_STANDIN_SECONDS (30 by
-// default) have passed.
+// default; 0: it ends at once) have passed.
 #include "lib/os/Win32.h"
 
 #include <shellapi.h>
@@ -17,11 +17,13 @@ namespace {
 
 std::wstring Env(const wchar_t* name, const wchar_t* def, bool* present = nullptr) {
     wchar_t buf[4096];
+    ::SetLastError(ERROR_SUCCESS);
     const DWORD n = ::GetEnvironmentVariableW(name, buf, 4096);
+    const bool set = n > 0 || ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
     if (present != nullptr) {
-        *present = n > 0 || ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+        *present = set;
     }
-    if (n == 0 || n >= 4096) {
+    if (!set || n >= 4096) {
         return def;
     }
     return std::wstring(buf, n);
@@ -72,7 +74,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     const std::wstring className = Env(L"VHX_STANDIN_CLASS", L"Photoshop");
-    const int seconds = std::max(1, _wtoi(Env(L"VHX_STANDIN_SECONDS", L"30").c_str()));
+    const int seconds = std::max(0, _wtoi(Env(L"VHX_STANDIN_SECONDS", L"30").c_str()));
     HWND hWnd = nullptr;
     if (!className.empty()) {
         WNDCLASSW wc{};

@@ -1,14 +1,24 @@
-// Sets an environment variable for the length of a scope (tests only).
+// Sets an environment variable for the length of a scope (tests only): in
+// this process and in every program it starts from then on.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#ifdef _WIN32
+#include "lib/os/Win32.h"
+#endif
+
 namespace scopedenv {
 inline void Set(const char* name, const char* value) {
 #ifdef _WIN32
     _putenv_s(name, value); // the process's environment too
+    if (*value == '\0') {
+        // _putenv_s removes a variable given an empty value; a started
+        // program still sees it set, to nothing.
+        ::SetEnvironmentVariableA(name, "");
+    }
 #else
     setenv(name, value, 1);
 #endif
@@ -16,6 +26,7 @@ inline void Set(const char* name, const char* value) {
 inline void Unset(const char* name) {
 #ifdef _WIN32
     _putenv_s(name, "");
+    ::SetEnvironmentVariableA(name, nullptr);
 #else
     unsetenv(name);
 #endif
