@@ -503,7 +503,7 @@ std::vector<std::string> CPETWriter::FormatSet(const CPlugInSet& set, BOOL bBase
             if (const CPlugInAP* pPlugIn = FindExactPlugIn(it.pszText)) {
                 // %s:"%s","%s"
                 line += ",\"";
-                line += OneLine(pPlugIn->m_Description);
+                line += OneLine(pPlugIn->GetDescription());
                 line += '"';
             }
             lines.push_back(std::move(line));

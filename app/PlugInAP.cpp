@@ -21,7 +21,8 @@ IMPLEMENT_SERIAL(CPlugInAP, CObject, 0)
 
 namespace {
 
-const char* const s_Categories[PLUGIN_CATEGORY_COUNT] = {
+// The records of a master file view these texts instead of holding copies.
+constexpr CStaticText s_Categories[PLUGIN_CATEGORY_COUNT] = {
     "Premiere Core Components",
     "Premiere Special Effects",
     "Premiere Video Filters",
@@ -97,16 +98,14 @@ constexpr DWORD KEY_CATG = FourCC("catg");
 // (counting a record makes no string).
 class CCategoryCounts {
 public:
-    void Add(std::string_view name) {
-        const std::size_t hash = Index::Hash(name);
-        ENTRY* entry = m_Index.Find(name, hash);
-        if (entry == nullptr) {
-            m_Entries.push_back(ENTRY{std::string(name), 0});
-            entry = &m_Entries.back();
-            m_Index.Insert(entry, hash);
+    // A name of the table counts through its own slot, without a look-up.
+    void AddTableName(std::size_t index) {
+        if (m_pTableEntries[index] == nullptr) {
+            m_pTableEntries[index] = Find(s_Categories[index].view());
         }
-        ++entry->count;
+        ++m_pTableEntries[index]->count;
     }
+    void Add(std::string_view name) { ++Find(name)->count; }
     int Get(std::string_view name) const {
         const ENTRY* entry = m_Index.Find(name);
         return entry != nullptr ? entry->count : 0;
@@ -114,6 +113,9 @@ public:
     void Clear() {
         m_Index.Clear();
         m_Entries.clear();
+        for (ENTRY*& entry : m_pTableEntries) {
+            entry = nullptr;
+        }
     }
 
 private:
@@ -121,6 +123,17 @@ private:
         std::string name;
         int count;
     };
+    // The entry of a name, made (with a count of 0) when there was none.
+    ENTRY* Find(std::string_view name) {
+        const std::size_t hash = Index::Hash(name);
+        ENTRY* entry = m_Index.Find(name, hash);
+        if (entry == nullptr) {
+            m_Entries.push_back(ENTRY{std::string(name), 0});
+            entry = &m_Entries.back();
+            m_Index.Insert(entry, hash);
+        }
+        return entry;
+    }
     struct KeyOf {
         std::string_view operator()(const ENTRY* entry) const { return entry->name; }
     };
@@ -128,6 +141,7 @@ private:
 
     std::deque<ENTRY> m_Entries; // never moved: the index points at them
     Index m_Index;
+    ENTRY* m_pTableEntries[PLUGIN_CATEGORY_COUNT] = {};
 };
 
 CCategoryCounts& CategoryCounts() {
@@ -237,40 +251,233 @@ PIPL_PROPERTIES ParsePiPL(const std::string& data) {
 
 IMPLEMENT_FIXED_ALLOC(CPlugInAP, 256)
 
+// A master file holds tens of thousands of records: a record is its
+// virtual table pointer, seven one-word texts, the file time and two flags.
+static_assert(sizeof(void*) != 8 || sizeof(CPlugInAP) <= 72);
+
 CPlugInAP::CPlugInAP() = default;
 
 CPlugInAP::CPlugInAP(const char* fullPathName, const char* relativePath)
-    : m_FullPathName(fullPathName != nullptr ? fullPathName : ""),
-      m_RelativePath(relativePath != nullptr ? relativePath : "") {}
+    : m_RelativePath(relativePath != nullptr ? relativePath : "") {
+    SetFullPath(fullPathName != nullptr ? fullPathName : "");
+}
 
 CPlugInAP::~CPlugInAP() = default;
+
+namespace {
+
+// The length of the text before relative in path when path ends with it
+// after a separator (the folder it was found in, with the separator), else
+// npos.
+std::size_t JoinedHeadLength(std::string_view path, std::string_view relative) {
+    if (relative.empty() || path.size() <= relative.size() ||
+        !CPooledText::Equal(path.substr(path.size() - relative.size()), relative)) {
+        return std::string_view::npos;
+    }
+    const std::size_t head = path.size() - relative.size();
+    const char separator = path[head - 1];
+    return separator == '\\' || separator == '/' ? head : std::string_view::npos;
+}
+
+// The heads of the full paths met last: the records of a host have two
+// (its plug-ins folder and its disabled folder).
+CPooledText& RecentHead(std::string_view head) {
+    thread_local CPooledText s_Heads[2];
+    thread_local unsigned s_nNext = 0;
+    for (CPooledText& h : s_Heads) {
+        if (h == head) {
+            return h;
+        }
+    }
+    CPooledText& slot = s_Heads[s_nNext++ % 2];
+    slot.AssignOwn(head);
+    return slot;
+}
+
+} // namespace
+
+namespace {
+
+// The length of the text before " (relative)" that text ends with, else npos.
+std::size_t DescriptionHeadLength(std::string_view text, std::string_view relative) {
+    const std::size_t n = text.size();
+    if (relative.empty() || n < relative.size() + 3 || text[n - 1] != ')') {
+        return std::string_view::npos;
+    }
+    const std::size_t head = n - relative.size() - 3;
+    if (text[head] != ' ' || text[head + 1] != '(' ||
+        !CPooledText::Equal(text.substr(head + 2, relative.size()), relative)) {
+        return std::string_view::npos;
+    }
+    return head;
+}
+
+} // namespace
+
+bool CPlugInAP::IsPiPLDescriptionHead(std::string_view head) const {
+    if (m_PiPLName.empty()) {
+        return false;
+    }
+    const std::string_view name = m_PiPLName.view();
+    const std::string_view category = m_PiPLCategory.view();
+    if (category.empty()) {
+        return CPooledText::Equal(head, name);
+    }
+    return head.size() == category.size() + 1 + name.size() &&
+           CPooledText::Equal(head.substr(0, category.size()), category) &&
+           head[category.size()] == ' ' &&
+           CPooledText::Equal(head.substr(category.size() + 1), name);
+}
+
+std::string CPlugInAP::GetDescription() const {
+    if (m_nDescriptionForm == descriptionWhole) {
+        return m_DescriptionHead.str();
+    }
+    // One allocation of the whole text: tree nodes take a description each.
+    const bool bPiPL = m_nDescriptionForm == descriptionPiPL;
+    const std::string_view category = bPiPL ? m_PiPLCategory.view() : std::string_view();
+    const std::string_view head = bPiPL ? m_PiPLName.view() : m_DescriptionHead.view();
+    std::string text;
+    text.reserve((category.empty() ? 0 : category.size() + 1) + head.size() +
+                 m_RelativePath.size() + 3);
+    if (!category.empty()) {
+        text.append(category).append(" ");
+    }
+    return text.append(head).append(" (").append(m_RelativePath.view()).append(")");
+}
+
+void CPlugInAP::SetDescription(std::string_view text) {
+    const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
+    // Copied before the form changes: text may be this record's own.
+    CPooledText kept(head != std::string_view::npos ? text.substr(0, head) : text);
+    m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
+    m_DescriptionHead = std::move(kept);
+}
+
+std::string CPlugInAP::GetFullPath() const {
+    if (!m_bFullPathJoined) {
+        return m_FullPathHead.str();
+    }
+    std::string path;
+    path.reserve(m_FullPathHead.size() + m_RelativePath.size());
+    return path.append(m_FullPathHead.view()).append(m_RelativePath.view());
+}
+
+void CPlugInAP::SetFullPath(std::string_view path) {
+    const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
+    m_bFullPathJoined = head != std::string_view::npos;
+    if (m_bFullPathJoined) {
+        m_FullPathHead = RecentHead(path.substr(0, head));
+    } else {
+        m_FullPathHead = path;
+    }
+}
+
+namespace {
+
+// The fields a loading record shares with the records before it.
+enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCategory };
+
+} // namespace
 
 void CPlugInAP::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << "VantroHX";
-        ar << m_Category << m_FullPathName << m_RelativePath << m_Description << m_Version;
+        ar << m_Category << GetFullPath() << m_RelativePath << GetDescription() << m_Version;
         ar << m_FileTime;
         ar << m_PiPLName << m_PiPLCategory;
-    } else {
-        if (ar.ReadTextView() != "VantroHX") {
-            DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
-        }
-        CPooledText* const before[] = {&m_Category, &m_FullPathName, &m_RelativePath,
-                                       &m_Description, &m_Version};
-        ar.ReadTexts(before, std::size(before));
-        ar >> m_FileTime;
-        CPooledText* const after[] = {&m_PiPLName, &m_PiPLCategory};
-        ar.ReadTexts(after, std::size(after));
-        // The texts are read as C strings (a NUL byte of a damaged file ends
-        // the text), as the paths, lists and set texts are everywhere else,
-        // so that the switch and the sets see the same path.
-        CountCategory();
+        return;
     }
+    // The texts are read as C strings (a NUL byte of a damaged file ends
+    // the text), as the paths, lists and set texts are everywhere else,
+    // so that the switch and the sets see the same path. Texts that many
+    // records repeat are shared: the category with the table, the relative
+    // path with the master list's key, the folder of the full path, the
+    // version and the PIPL category with those of the records before.
+    std::string_view tag;
+    if (!ar.TryReadPlainText(tag)) {
+        tag = ar.ReadTextView();
+    }
+    if (tag != "VantroHX") {
+        DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
+    }
+    {
+        std::string_view category;
+        if (!ar.TryReadPlainText(category)) {
+            category = ar.ReadTextView();
+            category = category.substr(0, category.find('\0'));
+        }
+        const CStaticText* pTable = nullptr;
+        for (const CStaticText& name : s_Categories) {
+            if (CPooledText::Equal(name.view(), category)) {
+                pTable = &name;
+                break;
+            }
+        }
+        if (pTable != nullptr) {
+            m_Category = CPooledText(*pTable);
+        } else {
+            ar.ShareText(m_Category, category, kShareCategory);
+        }
+    }
+    // The full path is read before the relative path it may end with.
+    char shortPath[512];
+    std::string longPath;
+    std::string_view path;
+    if (!ar.TryReadPlainText(path)) {
+        path = ar.ReadTextView();
+        path = path.substr(0, path.find('\0'));
+    }
+    if (path.size() <= sizeof shortPath) {
+        std::memcpy(shortPath, path.data(), path.size());
+        path = std::string_view(shortPath, path.size());
+    } else {
+        longPath.assign(path);
+        path = longPath;
+    }
+    ar.ReadTextLike(m_RelativePath, ar.GetLoadingKey());
+    const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
+    m_bFullPathJoined = head != std::string_view::npos;
+    ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path, kShareFolder);
+    // The description's head is kept in the pool once the PIPL texts that
+    // may make it are read: it waits in the buffer until then.
+    char shortHead[512];
+    std::string longHead;
+    std::string_view descriptionHead;
+    {
+        std::string_view text;
+        if (!ar.TryReadPlainText(text)) {
+            text = ar.ReadTextView();
+            text = text.substr(0, text.find('\0'));
+        }
+        const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
+        m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
+        descriptionHead = m_nDescriptionForm == descriptionTail ? text.substr(0, head) : text;
+        if (descriptionHead.size() <= sizeof shortHead) {
+            std::memcpy(shortHead, descriptionHead.data(), descriptionHead.size());
+            descriptionHead = std::string_view(shortHead, descriptionHead.size());
+        } else {
+            longHead.assign(descriptionHead);
+            descriptionHead = longHead;
+        }
+    }
+    ar.ReadSharedText(m_Version, kShareVersion);
+    ar >> m_FileTime;
+    ar.ReadText(m_PiPLName);
+    ar.ReadSharedText(m_PiPLCategory, kSharePiPLCategory);
+    if (m_nDescriptionForm == descriptionTail && IsPiPLDescriptionHead(descriptionHead)) {
+        m_nDescriptionForm = descriptionPiPL;
+        m_DescriptionHead.clear();
+    } else {
+        m_DescriptionHead.AssignPooled(ar.GetTextPool(), descriptionHead);
+    }
+    CountCategory();
 }
 
 BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
     OS_PEResource res;
     std::string bytes;
+    std::string description = GetDescription();
 
     bool hasPiPL = false;
     if (module.FirstResourceOfType("PIPL", &res) && ResourceBytes(module, res, bytes)) {
@@ -278,37 +485,42 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         const PIPL_PROPERTIES props = ParsePiPL(bytes);
         if (props.kind != 0) {
             if (const char* category = CategoryFromKind(props.kind)) {
-                m_Category = category;
+                m_Category = CategoryText(category);
             }
         }
         if (!props.name.empty()) {
             m_PiPLName = props.name;
             m_PiPLCategory = props.catg;
-            m_Description.clear();
+            description.clear();
             if (!props.catg.empty()) {
-                m_Description = props.catg + " ";
+                description = props.catg + " ";
             }
-            m_Description += props.name + " (" + m_RelativePath + ")";
+            description += props.name + " (" + m_RelativePath + ")";
         }
     }
 
     if (!hasPiPL && module.FindResource("TYPE", 1000, &res) && ResourceBytes(module, res, bytes) &&
         bytes.size() >= 6) {
         if (const char* category = CategoryFromKind(ReadLE32(bytes, 2))) {
-            m_Category = category;
+            m_Category = CategoryText(category);
         }
     }
 
     // An empty text (or one too short to reach its offset) builds the
     // description all the same: " (relative path)", or one blank appended.
     if (module.FirstResourceOfType("_8BFM", &res) && ResourceBytes(module, res, bytes)) {
-        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
+        description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("TEXT", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        m_Description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
+        description = TextAt(bytes, 2) + " (" + m_RelativePath + ")";
     }
     if (module.FindResource("CLSS", 1000, &res) && ResourceBytes(module, res, bytes)) {
-        m_Description += " " + TextAt(bytes, 10);
+        description += " " + TextAt(bytes, 10);
+    }
+    SetDescription(description);
+    if (m_nDescriptionForm == descriptionTail && IsPiPLDescriptionHead(m_DescriptionHead.view())) {
+        m_nDescriptionForm = descriptionPiPL;
+        m_DescriptionHead.clear();
     }
     return TRUE;
 }
@@ -334,9 +546,9 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
         return FALSE;
     }
 
-    m_FullPathName = path;
-    m_Category = CategoryFromFileName(path);
-    m_Description = m_RelativePath;
+    SetFullPath(path);
+    m_Category = CategoryText(CategoryFromFileName(path));
+    SetDescription(m_RelativePath);
     m_PiPLName.clear();
     m_PiPLCategory.clear();
     m_Version.clear();
@@ -374,6 +586,16 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
 }
 
 void CPlugInAP::CountCategory() {
+    if (m_Category.IsStatic()) {
+        const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(m_Category.c_str());
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(s_Categories[0].c_str());
+        const std::size_t index = (p - first) / sizeof(CStaticText);
+        if (p >= first && index < PLUGIN_CATEGORY_COUNT &&
+            s_Categories[index].c_str() == m_Category.c_str()) {
+            CategoryCounts().AddTableName(index);
+            return;
+        }
+    }
     CountCategoryText(m_Category.view());
 }
 
@@ -381,32 +603,41 @@ const char* CPlugInAP::GetCategoryName(int index) {
     if (index < 0 || index >= PLUGIN_CATEGORY_COUNT) {
         return nullptr;
     }
-    return s_Categories[index];
+    return s_Categories[index].c_str();
+}
+
+CPooledText CPlugInAP::CategoryText(std::string_view name) {
+    for (const CStaticText& category : s_Categories) {
+        if (category.view() == name) {
+            return CPooledText(category);
+        }
+    }
+    return CPooledText(name);
 }
 
 const char* CPlugInAP::CategoryFromFileName(const char* path) {
     if (path == nullptr) {
-        return s_Categories[CATEGORY_OTHER];
+        return s_Categories[CATEGORY_OTHER].c_str();
     }
     for (const NAME_RULE& rule : s_ExtensionRules) {
         if (PATHNAME_HasExtension(path, rule.text)) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
     PATHNAME name;
     PATHNAME_GetFileName(path, name);
     for (const NAME_RULE& rule : s_PrefixRules) {
         if (OS_CompareNoCaseN(name, rule.text, std::strlen(rule.text)) == 0) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
-    return s_Categories[CATEGORY_OTHER];
+    return s_Categories[CATEGORY_OTHER].c_str();
 }
 
 const char* CPlugInAP::CategoryFromKind(DWORD kind) {
     for (const KIND_RULE& rule : s_KindRules) {
         if (rule.kind == kind) {
-            return s_Categories[rule.category];
+            return s_Categories[rule.category].c_str();
         }
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <string_view>
 
 class CArchive;
 class CHostApp;
@@ -32,16 +33,31 @@ public:
     ~CPlugInAP() override;
 
     CPooledText m_Category;     // one of the names of the category table
-    CPooledText m_FullPathName; // where the file was last found
     CPooledText m_RelativePath; // below the plug-ins folder: the plug-in's identity
-    CPooledText m_Description;  // shown to the user and written to set files
     CPooledText m_Version;      // the file's "FileVersion" text, or empty
-    DWORD m_FileTime = 0;       // last-write time, packed DOS date (high) and time (low), UTC
     CPooledText m_PiPLName;     // the PIPL 'name' property, or empty
     CPooledText m_PiPLCategory; // the PIPL 'catg' property, or empty
 
-    // Stores or loads the record: the tag "VantroHX", then the fields in the
-    // order above (m_FileTime as a DWORD). A wrong tag on loading gives the
+private:
+    // The full path and the description, in the forms described below (the
+    // texts side by side, and the flags after the file time, so that a
+    // record takes 72 bytes).
+    CPooledText m_FullPathHead;
+    CPooledText m_DescriptionHead;
+
+public:
+    DWORD m_FileTime = 0; // last-write time, packed DOS date (high) and time (low), UTC
+
+    // Where the file was last found.
+    std::string GetFullPath() const;
+    void SetFullPath(std::string_view path);
+    // Shown to the user and written to set files.
+    std::string GetDescription() const;
+    void SetDescription(std::string_view text);
+
+    // Stores or loads the record: the tag "VantroHX", then the texts
+    // category, full path, relative path, description, version, the file
+    // time (a DWORD), PIPL name and PIPL category. A wrong tag on loading gives the
     // assertion report "sVantroHX==VantroHX" and reading goes on; a loaded
     // record counts its category.
     void Serialize(CArchive& ar) override;
@@ -65,6 +81,9 @@ public:
 
     // The category name of a table index, nullptr outside 0..23.
     static const char* GetCategoryName(int index);
+    // A category name as a record holds it: the table's own text when the
+    // name is one of the table's, a copy otherwise.
+    static CPooledText CategoryText(std::string_view name);
     // The category of a file, by its extension or by a prefix of its name
     // (both without regard to case); "Other Plug-Ins" when no rule matches.
     static const char* CategoryFromFileName(const char* path);
@@ -81,4 +100,21 @@ public:
     static void AddCategoryCount(const char* category);
     // 0 for a name never added.
     static int GetCategoryCount(const char* category);
+
+private:
+    // The full path is held as the text before the relative path (the
+    // folder and its separator, shared by the records of a folder) when it
+    // ends with the relative path, else whole.
+    bool m_bFullPathJoined = false;
+    // The description likewise: held as the text before " (relative
+    // path)" when it ends so, as the descriptions made from a plug-in's
+    // resources do, else whole. (The relative path is the record's identity
+    // and set with it.) A description that reading the resources or the
+    // master file made of the PIPL category and name is held as that
+    // alone, until a new description is set.
+    enum DescriptionForm : BYTE { descriptionWhole, descriptionTail, descriptionPiPL };
+    DescriptionForm m_nDescriptionForm = descriptionWhole;
+    // Whether head is the text before " (relative path)" of a description
+    // made from the PIPL category and name.
+    bool IsPiPLDescriptionHead(std::string_view head) const;
 };

@@ -245,8 +245,8 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
             }
             const std::wstring texts[5] = {
                 AfxWide(pRec->m_RelativePath.c_str()), AfxWide(pRec->m_Category.c_str()),
-                AfxWide(pRec->m_Description.c_str()), AfxWide(pRec->m_Version.c_str()),
-                AfxWide(pRec->m_FullPathName.c_str())};
+                AfxWide(pRec->GetDescription().c_str()), AfxWide(pRec->m_Version.c_str()),
+                AfxWide(pRec->GetFullPath().c_str())};
             LVITEMW item{};
             item.mask = LVIF_TEXT;
             item.iItem = row;

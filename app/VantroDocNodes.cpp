@@ -29,6 +29,9 @@ UINT CTriangleNode::GetImage(BOOL bCollapsed) const {
 CCheckBoxNode::CCheckBoxNode(const char* name, CTreeNodes* pParent, BOOL bChecked)
     : CTreeNodes(name, pParent), m_bChecked(bChecked ? TRUE : FALSE) {}
 
+CCheckBoxNode::CCheckBoxNode(std::string name, CTreeNodes* pParent, BOOL bChecked)
+    : CTreeNodes(std::move(name), pParent), m_bChecked(bChecked ? TRUE : FALSE) {}
+
 int CCheckBoxNode::GetCategoryMode() const {
     const auto* pCategory = DYNAMIC_DOWNCAST(CPlugInCategory, m_pParent);
     return pCategory != nullptr ? pCategory->m_Mode : CATEGORY_MODE_INDIVIDUAL;
@@ -55,7 +58,8 @@ void CCheckBoxNode::OnCollapse() {
 
 CPlugInSelector::CPlugInSelector(CPlugInCategory* pCategory, const CPlugInAP* pPlugIn,
                                  BOOL bChecked)
-    : CCheckBoxNode(pPlugIn != nullptr ? pPlugIn->m_Description.c_str() : "", pCategory, bChecked),
+    : CCheckBoxNode(pPlugIn != nullptr ? pPlugIn->GetDescription() : std::string(), pCategory,
+                    bChecked),
       m_pPlugIn(pPlugIn) {}
 
 // ---- Base-set states --------------------------------------------------------

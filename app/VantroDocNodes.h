@@ -58,6 +58,7 @@ class CCheckBoxNode : public CTreeNodes {
     DECLARE_DYNAMIC(CCheckBoxNode)
 public:
     CCheckBoxNode(const char* name, CTreeNodes* pParent, BOOL bChecked);
+    CCheckBoxNode(std::string name, CTreeNodes* pParent, BOOL bChecked);
     UINT GetImage(BOOL bCollapsed) const override;
     void OnExpand() override;
     void OnCollapse() override;

@@ -62,5 +62,9 @@ std::size_t BaselineSwitch(const std::string& root, const std::vector<SwitchStep
 // read from the master file.
 bool BaselineSave(const std::string& root, std::size_t bytes);
 std::size_t BaselineLoad(const std::string& path);
+// The same read into pages the process has never touched (mapped for it and
+// given back after), as a loaded document's memory is: each page is faulted
+// in and cleared by the system.
+std::size_t BaselineLoadFreshPages(const std::string& path);
 
 } // namespace bench

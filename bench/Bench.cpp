@@ -329,7 +329,7 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
     std::vector<bench::TreeRecord> treeRecords;
     for (const CPlugInAP* rec : Records(*doc)) {
         treeRecords.push_back(
-            {rec->m_Category.str(), rec->m_Description.str(), rec->m_RelativePath.str()});
+            {rec->m_Category.str(), rec->GetDescription(), rec->m_RelativePath.str()});
     }
     int treeRows = 0;
     result.rows.push_back(Run("set editor, all open", 3 * reps,
@@ -490,6 +490,18 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
                                    loaded->LoadMasterArchive(host.AppRoot);
                                },
                                [&] { bench::BaselineLoad(master); }}));
+    // The baseline above reads into pages its heap holds already; the same
+    // load against a read into fresh pages shows what that is worth.
+    result.rows.push_back(Run("load, baseline in fresh pages", reps,
+                              {[&] {
+                                   loaded.reset();
+                                   CVantroDoc::Current = doc.get();
+                               },
+                               [&] {
+                                   loaded = std::make_unique<CVantroDoc>(&host);
+                                   loaded->LoadMasterArchive(host.AppRoot);
+                               },
+                               [&] { bench::BaselineLoadFreshPages(master); }}));
     if (loaded->m_MasterList.GetCount() != static_cast<int>(n)) {
         return Fail("loading the master file did not read every record");
     }

@@ -86,9 +86,6 @@ std::string Native(const std::string& winPath) {
 std::string Native(const char* winPath) {
     return OS_ToNativePath(winPath);
 }
-std::string Native(const CPooledText& winPath) {
-    return OS_ToNativePath(winPath.c_str());
-}
 
 // JSON as it is printed: bytes that are no UTF-8 become U+FFFD instead of
 // ending the program.
@@ -199,13 +196,13 @@ json RecordJson(const CHostApp& host, const CPlugInAP& rec, bool withPiPL) {
     j["relativePath"] = rec.m_RelativePath;
     j["location"] = LocationName(GetPlugInLocation(host, rec));
     j["category"] = rec.m_Category;
-    j["description"] = rec.m_Description;
+    j["description"] = rec.GetDescription();
     j["version"] = rec.m_Version;
     if (withPiPL) {
         j["piplName"] = rec.m_PiPLName;
         j["piplCategory"] = rec.m_PiPLCategory;
     }
-    j["fullPath"] = Native(rec.m_FullPathName);
+    j["fullPath"] = Native(rec.GetFullPath());
     return j;
 }
 
@@ -424,7 +421,7 @@ int CmdPlugins(CHostSession& s, bool asJson) {
     ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
         json j = RecordJson(s.Host(), rec, true);
         rows.push_back({rec.m_RelativePath.str(), j["location"].get<std::string>(),
-                        rec.m_Category.str(), rec.m_Description.str(), rec.m_Version.str(),
+                        rec.m_Category.str(), rec.GetDescription(), rec.m_Version.str(),
                         rec.m_PiPLName.str(), rec.m_PiPLCategory.str(),
                         j["fullPath"].get<std::string>()});
         PLUGIN_PAIR pair;
@@ -485,7 +482,7 @@ int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
         }
         json j = RecordJson(s.Host(), rec, false);
         j.erase("location");
-        table.push_back({rec.m_RelativePath.str(), rec.m_Category.str(), rec.m_Description.str(),
+        table.push_back({rec.m_RelativePath.str(), rec.m_Category.str(), rec.GetDescription(),
                          rec.m_Version.str(), j["fullPath"].get<std::string>()});
         rows.push_back(std::move(j));
     });

@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rec.ReadResources(*pe));
     // The record holds texts, never more than the file could give (a byte of
     // Windows-1252 is up to three in UTF-8), and they are UTF-8.
-    FUZZ_CHECK(rec.m_Description.size() <= 3 * file.size() + 32);
+    FUZZ_CHECK(rec.GetDescription().size() <= 3 * file.size() + 32);
     FUZZ_CHECK(rec.m_PiPLName.size() <= 3 * file.size());
     FUZZ_CHECK(rec.m_PiPLCategory.size() <= 3 * file.size());
-    FUZZ_CHECK(OS_IsUtf8(rec.m_Description.view()));
+    FUZZ_CHECK(OS_IsUtf8(rec.GetDescription()));
     FUZZ_CHECK(OS_IsUtf8(rec.m_PiPLName.view()) && OS_IsUtf8(rec.m_PiPLCategory.view()));
-    FUZZ_CHECK(rec.m_Description.view().find('\0') == std::string_view::npos);
+    FUZZ_CHECK(rec.GetDescription().find('\0') == std::string_view::npos);
     FUZZ_CHECK(rec.m_Category.view().find('\0') == std::string_view::npos);
     // The category is one of the table's names.
     bool bKnown = false;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         const char* category = kCategories[i % 6];
         CPlugInAP* pRecord = doctest::AddRecord(doc, name);
         pRecord->m_Category = category;
-        pRecord->m_Description = std::string("Effect ") + name;
+        pRecord->SetDescription(std::string("Effect ") + name);
         CPlugInAP::AddCategoryCount(category);
     }
     for (int b = 0; b < 20; ++b) {

@@ -1,9 +1,12 @@
 #include "lib/fw/Archive.h"
 
+#include "lib/os/Files.h"
 #include "lib/os/LittleEndian.h"
 #include "lib/os/Text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -79,27 +82,89 @@ const char* CArchiveException::what() const noexcept {
 
 // ---- Construction and raw bytes --------------------------------------------
 
-CArchive::CArchive(Mode nMode, std::string bytes) : m_nMode(nMode) {
+CArchive::CArchive(Mode nMode, std::string bytes) : m_nMode(nMode), m_Data(std::move(bytes)) {
     if (IsLoading()) {
         m_LoadTable.push_back(LoadEntry{false, nullptr, nullptr}); // index 0: null
-        // The bytes go to the pool of the texts read from them: a text is
-        // ended where it stands instead of being copied.
         m_pTextPool = CTextPool::Create();
-        m_nLoadSize = bytes.size();
-        m_pLoad = m_pTextPool->Adopt(std::move(bytes));
-    } else {
-        m_Data = std::move(bytes);
+        m_pBuf = m_Data.data();
+        m_nBufLength = m_nLoadSize = m_Data.size();
     }
 }
 
-CArchive::CArchive(Mode nMode, const void* data, std::size_t size)
-    : CArchive(nMode, data != nullptr ? std::string(static_cast<const char*>(data), size)
-                                      : std::string()) {}
+CArchive::CArchive(Mode nMode, const void* data, std::size_t size) : m_nMode(nMode) {
+    if (data == nullptr) {
+        size = 0;
+    }
+    if (IsLoading()) {
+        m_LoadTable.push_back(LoadEntry{false, nullptr, nullptr});
+        m_pTextPool = CTextPool::Create();
+        m_pBuf = static_cast<const char*>(data);
+        m_nBufLength = m_nLoadSize = size;
+    } else if (size != 0) {
+        m_Data.assign(static_cast<const char*>(data), size);
+    }
+}
+
+CArchive::CArchive(Mode nMode, OS_HFILE hFile, unsigned long long size) : m_nMode(nMode) {
+    if (IsLoading()) {
+        m_LoadTable.push_back(LoadEntry{false, nullptr, nullptr});
+        m_pTextPool = CTextPool::Create();
+        m_hFile = hFile;
+        m_nLoadSize = static_cast<std::size_t>(
+            std::min<unsigned long long>(size, static_cast<std::size_t>(-1) / 2));
+        // Not cleared: only the bytes read into it are ever looked at.
+        m_pFileBuffer.reset(new char[kFileBufferSize]);
+        m_pBuf = m_pFileBuffer.get();
+    }
+}
 
 CArchive::~CArchive() {
     if (m_pTextPool != nullptr) {
         m_pTextPool->Release();
     }
+}
+
+BOOL CArchive::ReadFirstPiece() {
+    try {
+        Fill(std::min(kFileBufferSize, BytesLeft()));
+    } catch (const CArchiveException&) {
+        return m_nReadError == 0 ? TRUE : FALSE;
+    }
+    return TRUE;
+}
+
+bool CArchive::FillSlow(std::size_t need) {
+    if (m_hFile == OS_HFILE_ERROR || need > kFileBufferSize) {
+        return false;
+    }
+    // What is left of the buffer moves to its start, and the file fills
+    // the rest (as far as the data goes).
+    char* const buffer = m_pFileBuffer.get();
+    const std::size_t kept = Buffered();
+    if (kept != 0 && m_nPos != m_nBufStart) {
+        std::memmove(buffer, Here(), kept);
+    }
+    m_nBufStart = m_nPos;
+    m_nBufLength = kept;
+    while (m_nBufLength < kFileBufferSize && m_nBufStart + m_nBufLength < m_nLoadSize) {
+        const std::size_t room =
+            std::min(kFileBufferSize - m_nBufLength, m_nLoadSize - m_nBufStart - m_nBufLength);
+        const long n = OS_Read(m_hFile, buffer + m_nBufLength, static_cast<unsigned long>(room));
+        if (n < 0) {
+            m_nReadError = errno != 0 ? errno : EIO;
+            Throw(CArchiveException::generic);
+        }
+        if (n == 0) {
+            m_nLoadSize = m_nBufStart + m_nBufLength; // the file ended early
+            break;
+        }
+        m_nBufLength += static_cast<std::size_t>(n);
+    }
+    return Buffered() >= need;
+}
+
+bool CArchive::Fill(std::size_t need) {
+    return Buffered() >= need || FillSlow(need);
 }
 
 std::string CArchive::TakeData() {
@@ -133,9 +198,16 @@ void CArchive::Read(void* data, std::size_t size) {
     if (size > BytesLeft()) {
         Throw(CArchiveException::endOfFile);
     }
-    if (size != 0) {
-        std::memcpy(data, m_pLoad + m_nPos, size);
-        m_nPos += size;
+    auto* out = static_cast<char*>(data);
+    while (size != 0) {
+        if (Buffered() == 0 && !Fill(1)) {
+            Throw(CArchiveException::endOfFile);
+        }
+        const std::size_t n = std::min(size, Buffered());
+        std::memcpy(out, Here(), n);
+        out += n;
+        m_nPos += n;
+        size -= n;
     }
 }
 
@@ -275,12 +347,14 @@ std::string_view CArchive::ReadTextView() {
     // The usual text, shorter than 255 bytes, read straight from the buffer
     // (the master file holds about ten per record); anything else, and a
     // text that runs past the end, takes the checked way below.
-    if (m_nPos < m_nLoadSize) {
-        const std::size_t n = static_cast<BYTE>(m_pLoad[m_nPos]);
-        if (n < 0xFF && n < m_nLoadSize - m_nPos) {
-            const char* p = m_pLoad + m_nPos + 1;
+    constexpr std::size_t kShortForm = 256;
+    const std::size_t want = std::min(kShortForm, BytesLeft());
+    if (want != 0 && Fill(want)) {
+        const char* p = Here();
+        const std::size_t n = static_cast<BYTE>(*p);
+        if (n < 0xFF && n < Buffered()) {
             m_nPos += 1 + n;
-            return SingleByteText(p, n);
+            return SingleByteText(p + 1, n);
         }
     }
     bool bWide;
@@ -289,13 +363,22 @@ std::string_view CArchive::ReadTextView() {
     if (bytes > BytesLeft()) {
         Throw(CArchiveException::endOfFile);
     }
-    const char* p = m_pLoad + m_nPos;
-    m_nPos += static_cast<std::size_t>(bytes);
+    const auto size = static_cast<std::size_t>(bytes);
+    const char* p;
+    if (Fill(size)) {
+        p = Here();
+        m_nPos += size;
+    } else {
+        // Longer than the buffer: read on its own (the data holds it).
+        m_LongText.resize(size);
+        Read(m_LongText.data(), size);
+        p = m_LongText.data();
+    }
     if (bWide) {
         m_WideText = OS_Utf16LeToUtf8(reinterpret_cast<const unsigned char*>(p), n);
         return m_WideText;
     }
-    return SingleByteText(p, n);
+    return SingleByteText(p, size);
 }
 
 std::string_view CArchive::SingleByteText(const char* p, std::size_t n) {
@@ -307,6 +390,109 @@ std::string_view CArchive::SingleByteText(const char* p, std::size_t n) {
     return m_WideText;
 }
 
+namespace {
+
+// Whether n bytes are ASCII without a NUL, eight at a time.
+bool IsPlainAscii(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if ((((w - kOnes) & ~w) | w) & kHighs) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == 0 || c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+std::uint32_t Load4(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Up to 16 bytes of a text (its first and last eight, or four, or three
+// bytes), read in fixed loads: for its hash, and to compare short texts
+// without a call.
+struct TEXT_ENDS {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+TEXT_ENDS EndsOf(const char* p, std::size_t n) {
+    if (n >= 8) {
+        return {Load8(p), Load8(p + n - 8)};
+    }
+    if (n >= 4) {
+        return {Load4(p), Load4(p + n - 4)};
+    }
+    if (n != 0) {
+        return {static_cast<BYTE>(p[0]) |
+                    (static_cast<std::uint64_t>(static_cast<BYTE>(p[n / 2])) << 8) |
+                    (static_cast<std::uint64_t>(static_cast<BYTE>(p[n - 1])) << 16),
+                0};
+    }
+    return {0, 0};
+}
+
+// Whether n bytes at a and b are the same.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n <= 16) {
+        const TEXT_ENDS x = EndsOf(a, n);
+        const TEXT_ENDS y = EndsOf(b, n);
+        return x.head == y.head && x.tail == y.tail;
+    }
+    return CPooledText::Equal(std::string_view(a, n), std::string_view(b, n));
+}
+
+// A text up to its first NUL byte.
+std::string_view UpToNul(std::string_view v) {
+    const void* nul = std::memchr(v.data(), '\0', v.size());
+    return nul == nullptr ? v : v.substr(0, static_cast<const char*>(nul) - v.data());
+}
+
+} // namespace
+
+bool CArchive::TryReadPlainText(std::string_view& text) {
+    if (!IsLoading()) {
+        return false;
+    }
+    const std::size_t buffered = Buffered();
+    if (buffered == 0) {
+        return false;
+    }
+    const char* p = Here();
+    const std::size_t n = static_cast<BYTE>(*p);
+    if (n == 0xFF) {
+        return false;
+    }
+    if (n >= buffered) {
+        if (n >= BytesLeft() || !Fill(1 + n)) {
+            return false;
+        }
+        p = Here();
+    }
+    if (!IsPlainAscii(p + 1, n)) {
+        return false;
+    }
+    m_nPos += 1 + n;
+    text = std::string_view(p + 1, n);
+    return true;
+}
+
 void CArchive::ReadText(CPooledText& text) {
     ReadPooled(text, true);
 }
@@ -315,88 +501,79 @@ void CArchive::ReadWholeText(CPooledText& text) {
     ReadPooled(text, false);
 }
 
-char* CArchive::EndInPlace(const char* p, std::size_t n) {
-    // The text moves one byte down, over the last byte of what came before
-    // it (its length, at least), and its NUL goes where its last byte was.
-    char* const text = m_pLoad + (p - m_pLoad) - 1;
-    std::memmove(text, p, n);
-    text[n] = '\0';
-    return text;
-}
-
 void CArchive::ReadPooled(CPooledText& text, bool bCutAtNul) {
-    const std::string_view v = ReadTextView();
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = ReadTextView();
+        if (bCutAtNul) {
+            v = UpToNul(v);
+        }
+    }
     if (v.empty()) {
         text.clear();
-        return;
-    }
-    // A narrow text is ended in the archive's bytes; a wide one, converted,
-    // is copied into the pool's blocks.
-    const bool bInPlace = v.data() >= m_pLoad && v.data() < m_pLoad + m_nLoadSize;
-    const char* p =
-        bInPlace ? EndInPlace(v.data(), v.size()) : m_pTextPool->Add(v.data(), v.size());
-    const std::size_t n = bCutAtNul ? std::strlen(p) : v.size();
-    if (n == 0) {
-        text.clear();
     } else {
-        text.AssignPooled(m_pTextPool, p, n);
+        text.AssignPooled(m_pTextPool, v);
     }
 }
 
 void CArchive::ReadTexts(CPooledText* const* texts, std::size_t count) {
-    CheckLoading();
-    // Where each text is: the usual short form, all inside the buffer.
-    const char* const data = m_pLoad;
-    const std::size_t size = m_nLoadSize;
-    std::size_t starts[kMaxTextRun];
-    std::size_t lengths[kMaxTextRun];
-    std::size_t pos = m_nPos;
-    bool bRun = count <= kMaxTextRun;
-    for (std::size_t i = 0; bRun && i < count; ++i) {
-        const std::size_t n = pos < size ? static_cast<BYTE>(data[pos]) : 0xFF;
-        bRun = n < 0xFF && n < size - pos;
-        starts[i] = pos + 1;
-        lengths[i] = n;
-        pos += 1 + n;
-    }
-    if (!bRun || count == 0) {
-        for (std::size_t i = 0; i < count; ++i) {
-            ReadPooled(*texts[i], true);
-        }
-        return;
-    }
-    // The whole run moves one byte down, over the first text's length byte;
-    // then each text's NUL goes over the next one's length byte (the last
-    // one's over its own last byte). A NUL byte anywhere in the run (an empty
-    // text's length byte, or a text's own) sends every text through the
-    // search for its first NUL.
-    const std::size_t first = starts[0];
-    const std::size_t runLength = pos - first;
-    if (OS_HasNonAscii(std::string_view(data + first, runLength))) {
-        // A text of the run is converted from its single-byte form: each
-        // text is read on its own.
-        for (std::size_t i = 0; i < count; ++i) {
-            ReadPooled(*texts[i], true);
-        }
-        return;
-    }
-    const bool bNul = std::memchr(data + first, '\0', runLength) != nullptr;
-    char* const out = m_pLoad + first - 1;
-    std::memmove(out, data + first, runLength);
     for (std::size_t i = 0; i < count; ++i) {
-        char* const text = out + (starts[i] - first);
-        std::size_t n = lengths[i];
-        text[n] = '\0';
-        if (bNul) {
-            n = std::strlen(text);
-        }
-        if (n == 0) {
-            texts[i]->clear();
-        } else {
-            texts[i]->AssignPooled(m_pTextPool, text, n);
-        }
+        ReadPooled(*texts[i], true);
     }
-    m_nPos = pos;
+}
+
+void CArchive::ShareText(CPooledText& text, std::string_view v, unsigned nField) {
+    CheckLoading();
+    if (v.empty()) {
+        text.clear();
+        return;
+    }
+    CPooledText& last = m_LastShared[nField % kShareFields];
+    if (last.size() == v.size() && SameBytes(last.data(), v.data(), v.size())) {
+        if (!text.SharesBytesWith(last)) {
+            text = last;
+        }
+        return;
+    }
+    if (m_pShared == nullptr) {
+        m_pShared.reset(new CPooledText[kSharedSlots]);
+    }
+    // The slot is picked by the length and the first and last eight bytes
+    // (a slot keeps the last text met; equal texts always meet there).
+    const TEXT_ENDS ends = EndsOf(v.data(), v.size());
+    std::uint64_t hash =
+        (ends.head * 0x9E3779B97F4A7C15ull) ^ (ends.tail * 0xC2B2AE3D27D4EB4Full) ^ v.size();
+    hash ^= hash >> 29;
+    CPooledText& slot = m_pShared[(hash * 0x9E3779B97F4A7C15ull >> 40) & (kSharedSlots - 1)];
+    if (slot.size() != v.size() || !SameBytes(slot.data(), v.data(), v.size())) {
+        slot.AssignPooled(m_pTextPool, v);
+    }
+    if (!text.SharesBytesWith(slot)) {
+        text = slot;
+    }
+    last = slot;
+}
+
+void CArchive::ReadSharedText(CPooledText& text, unsigned nField) {
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = UpToNul(ReadTextView());
+    }
+    ShareText(text, v, nField);
+}
+
+void CArchive::ReadTextLike(CPooledText& text, const CPooledText& like) {
+    std::string_view v;
+    if (!TryReadPlainText(v)) {
+        v = UpToNul(ReadTextView());
+    }
+    if (!like.empty() && CPooledText::Equal(v, like.view())) {
+        text = like;
+    } else if (v.empty()) {
+        text.clear();
+    } else {
+        text.AssignPooled(m_pTextPool, v);
+    }
 }
 
 // ---- Counts -----------------------------------------------------------------
@@ -499,10 +676,10 @@ const CRuntimeClass* CArchive::ReadNewClass() {
 }
 
 const CRuntimeClass* CArchive::LoadedClass(DWORD index) const {
-    if (index == 0 || index >= m_LoadTable.size() || !m_LoadTable[index].bClass) {
+    if (index == 0 || index >= m_LoadTable.size() || !m_LoadTable[index].IsClass()) {
         Throw(CArchiveException::badIndex);
     }
-    return m_LoadTable[index].pClass;
+    return m_LoadTable[index].Class();
 }
 
 CArchiveRef CArchive::ReadObjectRef(const CRuntimeClass* pExpected) {
@@ -533,16 +710,16 @@ CArchiveRef CArchive::ReadObjectRef(const CRuntimeClass* pExpected) {
         if (objectIndex == 0) {
             return ref; // null
         }
-        if (objectIndex >= m_LoadTable.size() || m_LoadTable[objectIndex].bClass) {
+        if (objectIndex >= m_LoadTable.size() || m_LoadTable[objectIndex].IsClass()) {
             Throw(CArchiveException::badIndex);
         }
         const LoadEntry& entry = m_LoadTable[objectIndex];
-        if (pExpected != nullptr && !entry.pClass->IsDerivedFrom(pExpected)) {
+        if (pExpected != nullptr && !entry.Class()->IsDerivedFrom(pExpected)) {
             Throw(CArchiveException::badClass);
         }
         ref.m_nKind = CArchiveRef::backReference;
         ref.m_pObject = entry.pObject;
-        ref.m_pClass = entry.pClass;
+        ref.m_pClass = entry.Class();
         ref.m_nIndex = objectIndex;
         return ref;
     }
@@ -596,6 +773,15 @@ void ReserveForStoredCount(const CArchive& ar, MAP& map, DWORD n, std::size_t mi
     map.Reserve(static_cast<std::size_t>(map.GetCount()) + std::min<std::size_t>(n, fits));
 }
 
+// The object of a map entry, read while the archive offers the entry's key.
+CArchiveRef ReadWithKey(CArchive& ar, const CRuntimeClass* pExpected) {
+    struct KeyReset {
+        CArchive& ar;
+        ~KeyReset() { ar.SetLoadingKey(CPooledText()); }
+    } reset{ar};
+    return ar.ReadObjectRef(pExpected);
+}
+
 } // namespace
 
 void SerializeMapStringToString(CArchive& ar, CMapStringToString& map) {
@@ -630,6 +816,7 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
     }
     const DWORD n = ar.ReadCount();
     ReserveForStoredCount(ar, map, n, 3);
+    ar.ReserveObjects(n);
     for (DWORD i = 0; i < n; ++i) {
         if (ar.BytesLeft() == 0) {
             throw CArchiveException(CArchiveException::endOfFile);
@@ -638,7 +825,8 @@ void SerializeMapStringToOb(CArchive& ar, CMapStringToOb& map, const CRuntimeCla
         ar.ReadWholeText(key);
         const std::size_t hash = CMapStringToOb::KeyHash(key);
         map.PrefetchKey(hash);
-        CArchiveRef ref = ar.ReadObjectRef(pExpected);
+        ar.SetLoadingKey(key);
+        CArchiveRef ref = ReadWithKey(ar, pExpected);
         if (ref.m_nKind == CArchiveRef::backReference) {
             if (hooks.onBackReference) {
                 hooks.onBackReference(key, ref);

@@ -1,8 +1,12 @@
 // The object archive: the one place that knows the bytes of the stored
 // files and of the clipboard's sets.
 //
-// An archive either stores into a byte buffer or loads from one; the
-// document (Document.h) reads and writes whole files around it.
+// An archive either stores into a byte buffer or loads: from bytes in
+// memory, or from an open file, which it reads in pieces through a buffer of
+// its own (kFileBufferSize) so that a master file is never held whole. The
+// texts it loads are copied into one pool (PooledText.h), which every text
+// read from the archive shares and which outlives the archive as long as a
+// text of it lives.
 //
 // Encodings (all integers little-endian, no padding):
 //   BYTE, WORD, DWORD        1, 2 and 4 bytes; LONG and int are stored as a DWORD
@@ -45,9 +49,12 @@
 #include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,7 +104,15 @@ public:
 
     // A storing archive appends to bytes (normally empty); a loading one reads bytes.
     explicit CArchive(Mode nMode, std::string bytes = std::string());
+    // Storing: starts with a copy of the bytes. Loading: reads them where
+    // they are, so they must outlive the archive.
     CArchive(Mode nMode, const void* data, std::size_t size);
+    // Loading from an open file, size bytes from its position (its size).
+    // The archive reads it and leaves closing it to the caller. A file that
+    // ends early ends the data there; a failing read throws generic and
+    // leaves the system's error number in GetReadError.
+    static constexpr std::size_t kFileBufferSize = 256 * 1024;
+    CArchive(Mode nMode, OS_HFILE hFile, unsigned long long size);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
     ~CArchive();
@@ -105,15 +120,19 @@ public:
     bool IsLoading() const { return m_nMode == load; }
     bool IsStoring() const { return m_nMode == store; }
 
-    // Storing: what was stored so far. (A loading archive hands its bytes
-    // to the pool of the texts read from it, and changes the bytes it has
-    // read: its texts are ended in place. It gives nothing here.)
+    // Storing: what was stored so far.
     const std::string& GetData() const { return m_Data; }
     // Storing: hands the buffer over (the archive is then empty).
     std::string TakeData();
     // Loading: the read position, and the bytes still to be read. Storing: the size, and 0.
     std::size_t GetPosition() const { return IsLoading() ? m_nPos : m_Data.size(); }
     std::size_t BytesLeft() const { return IsLoading() ? m_nLoadSize - m_nPos : 0; }
+    // Loading from a file: reads its first piece now, so that a file that
+    // cannot be read at all is known before anything is taken apart. FALSE
+    // after a failed read (GetReadError tells why).
+    BOOL ReadFirstPiece();
+    // The system's error number of a failed read of the file, or 0.
+    int GetReadError() const { return m_nReadError; }
 
     // The document being read or written, when there is one.
     CDocument* m_pDocument = nullptr;
@@ -149,18 +168,45 @@ public:
     // archive: of the buffer itself, or (for the wide form) of a conversion
     // the archive keeps.
     std::string_view ReadTextView();
+    // The usual text (the short form, ASCII without a NUL byte) as a view
+    // good until the next read; otherwise nothing is read and false is
+    // returned (ReadTextView then reads it).
+    bool TryReadPlainText(std::string_view& text);
     // The next text into a pooled text, up to its first NUL byte (such texts
-    // are C strings everywhere they go): its bytes go to the pool of the
-    // archive's texts, which every text read this way shares.
+    // are C strings everywhere they go): its bytes are copied into the pool
+    // of the archive's texts.
     void ReadText(CPooledText& text);
     // The same with the whole text, NUL bytes and all (map keys are taken as
     // they are stored).
     void ReadWholeText(CPooledText& text);
-    // The next count texts (at most kMaxTextRun), each as ReadText(CPooledText&)
-    // reads it. Texts stored one after the other in the short form, as a
-    // record's are, are copied into the pool with one copy for them all.
-    static constexpr std::size_t kMaxTextRun = 8;
+    // The next count texts, each as ReadText(CPooledText&) reads it.
     void ReadTexts(CPooledText* const* texts, std::size_t count);
+    // The next text as ReadText reads it, shared with an equal text read
+    // shortly before through ReadSharedText or ShareText (texts that many
+    // records repeat, as versions, keep one copy).
+    // A reader of several such fields gives each a number below
+    // kShareFields: the text last shared for that field is tried first.
+    static constexpr unsigned kShareFields = 8;
+    void ReadSharedText(CPooledText& text, unsigned nField = 0);
+    // text becomes view, shared as ReadSharedText shares it.
+    void ShareText(CPooledText& text, std::string_view view, unsigned nField = 0);
+    // The next text as ReadText reads it, or the same bytes as like when it
+    // is equal to like.
+    void ReadTextLike(CPooledText& text, const CPooledText& like);
+    // While SerializeMapStringToOb reads an entry's object, the entry's key
+    // (a record may share its bytes); empty otherwise.
+    // Loading: room for n more objects in the table of those read (for a
+    // stored count of them, which a damaged file may overstate: never more
+    // entries than a sixteenth of the bytes left, so that the table cannot
+    // take more memory than the data).
+    void ReserveObjects(std::size_t n) {
+        m_LoadTable.reserve(m_LoadTable.size() + std::min(n, BytesLeft() / sizeof(LoadEntry)));
+    }
+    const CPooledText& GetLoadingKey() const { return m_LoadingKey; }
+    void SetLoadingKey(const CPooledText& key) { m_LoadingKey = key; }
+    // Loading: the pool of the texts read (for a reader that keeps a part
+    // of a text it read as a view: CPooledText::AssignPooled).
+    CTextPool* GetTextPool() const { return m_pTextPool; }
     CArchive& operator<<(const std::string& text) {
         WriteText(text);
         return *this;
@@ -213,30 +259,55 @@ private:
     // the bytes (ASCII), or of their conversion, which m_WideText keeps.
     std::string_view SingleByteText(const char* p, std::size_t n);
     void ReadPooled(CPooledText& text, bool bCutAtNul);
-    // A text of n bytes at p, where p is in the bytes already read and has
-    // one consumed byte before it, becomes a NUL-terminated text in place.
-    char* EndInPlace(const char* p, std::size_t n);
+    // Loading: the bytes buffered from the read position on, and where they are.
+    std::size_t Buffered() const { return m_nBufStart + m_nBufLength - m_nPos; }
+    const char* Here() const { return m_pBuf + (m_nPos - m_nBufStart); }
+    // Makes at least need (at most kFileBufferSize) bytes from the read
+    // position buffered, reading on in the file; false when the data ends first.
+    bool Fill(std::size_t need);
+    bool FillSlow(std::size_t need);
     void WriteIndex(WORD shortTag, DWORD index, bool bClass);
     DWORD NextIndex();
     const CRuntimeClass* ReadNewClass();
     const CRuntimeClass* LoadedClass(DWORD index) const;
 
+    // A class or an object read, 16 bytes (a master file has one per record).
     struct LoadEntry {
-        bool bClass;
-        const CRuntimeClass* pClass;
+        LoadEntry(bool bIsClass, const CRuntimeClass* pClass, CObject* pObj)
+            : nClass(reinterpret_cast<std::uintptr_t>(pClass) | (bIsClass ? 1u : 0u)),
+              pObject(pObj) {}
+        bool IsClass() const { return (nClass & 1u) != 0; }
+        const CRuntimeClass* Class() const {
+            return reinterpret_cast<const CRuntimeClass*>(nClass & ~std::uintptr_t{1});
+        }
+        // The class, with its low bit set for a class's own entry.
+        std::uintptr_t nClass;
         CObject* pObject;
     };
+    static_assert(alignof(CRuntimeClass) >= 2);
 
     Mode m_nMode;
-    std::string m_Data;      // storing
-    char* m_pLoad = nullptr; // loading: the bytes, held by m_pTextPool
+    std::string m_Data; // storing; loading from a text: the bytes
+    // Loading: m_nBufLength bytes of the data from its offset m_nBufStart.
+    const char* m_pBuf = nullptr;
+    std::size_t m_nBufStart = 0;
+    std::size_t m_nBufLength = 0;
     std::size_t m_nLoadSize = 0;
     std::size_t m_nPos = 0;
-    // Where ReadTextView keeps a text it converted.
+    // Loading from a file: the file and the buffer its pieces are read into.
+    OS_HFILE m_hFile = OS_HFILE_ERROR;
+    std::unique_ptr<char[]> m_pFileBuffer;
+    int m_nReadError = 0;
+    // Where ReadTextView keeps a text it converted, and one longer than the buffer.
     std::string m_WideText;
-    // Loading: the pool of the texts read into CPooledText, which holds the
-    // archive's bytes.
+    std::string m_LongText;
+    // Loading: the pool of the texts read into CPooledText.
     CTextPool* m_pTextPool = nullptr;
+    // Texts read lately through ReadSharedText, by their hash.
+    static constexpr std::size_t kSharedSlots = 1024;
+    std::unique_ptr<CPooledText[]> m_pShared;
+    CPooledText m_LastShared[kShareFields];
+    CPooledText m_LoadingKey;
     DWORD m_nMapCount = 1;
     int m_nDepth = 0;
     std::vector<LoadEntry> m_LoadTable;

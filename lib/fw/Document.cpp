@@ -7,6 +7,7 @@
 #include "lib/os/Paths.h"
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -120,15 +121,46 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
         ReportSaveLoadError(lpszPathName, false, ENOENT, CArchiveException::none);
         return FALSE;
     }
+    // The file is read in pieces as it is loaded; a file whose size is not
+    // known (nothing a master file is) is read whole first.
+    OS_FILE_INFO info;
+    errno = 0;
+    const OS_HFILE h = OS_OpenRead(lpszPathName, &info);
+    if (h == OS_HFILE_ERROR) {
+        ReportSaveLoadError(lpszPathName, false, errno, CArchiveException::none);
+        return FALSE;
+    }
+    struct CloseFile {
+        OS_HFILE h;
+        ~CloseFile() { OS_Close(h); }
+    } closeFile{h};
+    const unsigned long long maxSize = GetMaxFileSize();
+    if (maxSize != 0 && info.size > 0 && static_cast<unsigned long long>(info.size) > maxSize) {
+        // A file too big to be a document of this kind is not one.
+        ReportSaveLoadError(lpszPathName, false, 0, CArchiveException::badSchema);
+        return FALSE;
+    }
     std::string bytes;
+    std::unique_ptr<CArchive> pArchive;
     try {
-        errno = 0;
-        if (!OS_ReadWholeFile(lpszPathName, bytes, GetMaxFileSize())) {
-            // A file too big to be a document of this kind is not one.
-            const bool bTooBig = errno == EFBIG && GetMaxFileSize() != 0;
-            ReportSaveLoadError(lpszPathName, false, bTooBig ? 0 : errno,
-                                bTooBig ? CArchiveException::badSchema : CArchiveException::none);
-            return FALSE;
+        if (info.size > 0) {
+            pArchive = std::make_unique<CArchive>(CArchive::load, h,
+                                                  static_cast<unsigned long long>(info.size));
+            if (!pArchive->ReadFirstPiece()) {
+                ReportSaveLoadError(lpszPathName, false, pArchive->GetReadError(),
+                                    CArchiveException::none);
+                return FALSE;
+            }
+        } else {
+            errno = 0;
+            if (!OS_ReadWholeFile(lpszPathName, bytes, maxSize)) {
+                const bool bTooBig = errno == EFBIG && maxSize != 0;
+                ReportSaveLoadError(lpszPathName, false, bTooBig ? 0 : errno,
+                                    bTooBig ? CArchiveException::badSchema
+                                            : CArchiveException::none);
+                return FALSE;
+            }
+            pArchive = std::make_unique<CArchive>(CArchive::load, std::move(bytes));
         }
     } catch (const std::bad_alloc&) {
         ReportSaveLoadError(lpszPathName, false, ENOMEM, CArchiveException::none);
@@ -137,10 +169,12 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
 
     DeleteContents();
     SetModifiedFlag(TRUE); // until the whole file is in
-    CArchive ar(CArchive::load, std::move(bytes));
+    CArchive& ar = *pArchive;
     ar.m_pDocument = this;
     if (const int cause = SerializeCatching(*this, ar); cause != CArchiveException::none) {
-        ReportSaveLoadError(lpszPathName, false, 0, cause);
+        // A read of the file that failed on the way is the system's error.
+        const int err = ar.GetReadError();
+        ReportSaveLoadError(lpszPathName, false, err, err != 0 ? CArchiveException::none : cause);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

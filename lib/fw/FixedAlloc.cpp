@@ -6,14 +6,17 @@ namespace {
 
 constexpr std::size_t kAlign = alignof(std::max_align_t);
 
-std::size_t RoundUp(std::size_t n) {
-    return (n + kAlign - 1) / kAlign * kAlign;
+std::size_t RoundUp(std::size_t n, std::size_t align = kAlign) {
+    return (n + align - 1) / align * align;
 }
 
 } // namespace
 
-CFixedAlloc::CFixedAlloc(std::size_t nSize, std::size_t nPerChunk)
-    : m_nSize(RoundUp(nSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : nSize)),
+CFixedAlloc::CFixedAlloc(std::size_t nSize, std::size_t nPerChunk, std::size_t nAlign)
+    : m_nSize(RoundUp(nSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : nSize,
+                      nAlign < alignof(FreeBlock) ? alignof(FreeBlock)
+                      : nAlign > kAlign           ? kAlign
+                                                  : nAlign)),
       m_nPerChunk(nPerChunk != 0 ? nPerChunk : 1) {}
 
 CFixedAlloc::~CFixedAlloc() {

@@ -27,8 +27,10 @@
 
 class CFixedAlloc {
 public:
-    // Blocks of nSize bytes (at least a pointer's), nPerChunk to a chunk.
-    CFixedAlloc(std::size_t nSize, std::size_t nPerChunk);
+    // Blocks of nSize bytes (at least a pointer's), nPerChunk to a chunk,
+    // each aligned to nAlign (a power of two, at most the heap's own).
+    CFixedAlloc(std::size_t nSize, std::size_t nPerChunk,
+                std::size_t nAlign = alignof(std::max_align_t));
     CFixedAlloc(const CFixedAlloc&) = delete;
     CFixedAlloc& operator=(const CFixedAlloc&) = delete;
     ~CFixedAlloc();
@@ -78,7 +80,8 @@ private:                                                                        
 
 #define IMPLEMENT_FIXED_ALLOC(class_name, per_chunk)                                               \
     CFixedAlloc& class_name::FixedAlloc() {                                                        \
-        static CFixedAlloc* s_pAlloc = new CFixedAlloc(sizeof(class_name), per_chunk);             \
+        static CFixedAlloc* s_pAlloc =                                                             \
+            new CFixedAlloc(sizeof(class_name), per_chunk, alignof(class_name));                   \
         return *s_pAlloc;                                                                          \
     }                                                                                              \
     void* class_name::operator new(std::size_t size) {                                             \

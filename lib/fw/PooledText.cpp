@@ -5,6 +5,16 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace {
+
+constexpr std::size_t kTextAlign = alignof(std::uint32_t);
+
+constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) & ~(to - 1);
+}
+
+} // namespace
+
 // ---- CTextPool ----------------------------------------------------------------
 
 CTextPool* CTextPool::Create() {
@@ -14,19 +24,45 @@ CTextPool* CTextPool::Create() {
 CTextPool::~CTextPool() {
     for (Block* b = m_pBlocks; b != nullptr;) {
         Block* next = b->pNext;
-        ::operator delete(static_cast<void*>(b));
+        ::operator delete (static_cast<void*>(b), std::align_val_t{kBlockSize});
         b = next;
     }
 }
 
+const char* CTextPool::Add(const char* p, std::size_t n) {
+    if (n > 0xFFFFFFFFu) {
+        throw std::length_error("CTextPool");
+    }
+    const std::size_t need = RoundUp(sizeof(std::uint32_t) + n + 1, kTextAlign);
+    char* out;
+    if (need <= m_nFree) {
+        out = m_pFree;
+        m_pFree += need;
+        m_nFree -= need;
+    } else {
+        out = ReserveInNewBlock(need);
+    }
+    const auto length = static_cast<std::uint32_t>(n);
+    std::memcpy(out, &length, sizeof length);
+    char* const text = out + sizeof length;
+    if (n != 0) {
+        std::memcpy(text, p, n);
+    }
+    text[n] = '\0';
+    return text;
+}
+
 char* CTextPool::ReserveInNewBlock(std::size_t need) {
-    // A run longer than a quarter of a block gets a block of its own, so
-    // that starting a new block never wastes more than a quarter.
+    // A text longer than a quarter of a block gets a block of its own, so
+    // that starting a new block never wastes more than a quarter. Either
+    // block is aligned to kBlockSize and its texts start in its first
+    // kBlockSize bytes, which is how a text finds its pool.
+    constexpr std::size_t kHeader = RoundUp(sizeof(Block), kTextAlign);
     const bool bOwnBlock = need > kBlockSize / 4;
-    const std::size_t size = bOwnBlock ? need : kBlockSize;
-    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size));
-    b->nSize = size;
-    char* out = reinterpret_cast<char*>(b + 1);
+    const std::size_t size = bOwnBlock ? kHeader + need : kBlockSize;
+    auto* b = static_cast<Block*>(::operator new (size, std::align_val_t{kBlockSize}));
+    b->pPool = this;
+    char* out = reinterpret_cast<char*>(b) + kHeader;
     m_nReserved += size;
     if (bOwnBlock && m_pBlocks != nullptr) {
         // Behind the newest block, which keeps serving the short texts.
@@ -36,62 +72,47 @@ char* CTextPool::ReserveInNewBlock(std::size_t need) {
         b->pNext = m_pBlocks;
         m_pBlocks = b;
         m_pFree = out + need;
-        m_nFree = size - need;
+        m_nFree = bOwnBlock ? 0 : size - kHeader - need;
     }
     return out;
 }
 
 // ---- CPooledText ----------------------------------------------------------------
 
-const char CPooledText::s_Empty[1] = {'\0'};
+const CStaticText CPooledText::s_Empty("");
 
-CPooledText::CPooledText(const CPooledText& other) {
-    if (other.m_pPool != nullptr) {
-        AssignPooled(other.m_pPool, other.m_pText, other.m_nLength);
-    } else {
-        Assign(other.view());
-    }
-}
-
-CPooledText::CPooledText(CPooledText&& other) noexcept
-    : m_pText(other.m_pText), m_nLength(other.m_nLength), m_pPool(other.m_pPool) {
-    other.m_pText = s_Empty;
-    other.m_nLength = 0;
-    other.m_pPool = nullptr;
-}
-
-CPooledText& CPooledText::operator=(const CPooledText& other) {
-    if (this == &other) {
-        return *this;
-    }
-    if (other.m_pPool != nullptr) {
-        AssignPooled(other.m_pPool, other.m_pText, other.m_nLength);
-        return *this;
-    }
-    return *this = other.view();
-}
-
-CPooledText& CPooledText::operator=(CPooledText&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        m_pText = other.m_pText;
-        m_nLength = other.m_nLength;
-        m_pPool = other.m_pPool;
-        other.m_pText = s_Empty;
-        other.m_nLength = 0;
-        other.m_pPool = nullptr;
-    }
-    return *this;
+void CPooledText::FreeHeap(HeapHeader* header) noexcept {
+    ::operator delete(static_cast<void*>(header));
 }
 
 CPooledText& CPooledText::operator=(std::string_view text) {
     // The new bytes are copied before the old ones go: text may view them.
     CPooledText copy(text);
-    return *this = std::move(copy);
+    Swap(copy);
+    return *this;
 }
 
-void CPooledText::AssignCopy(const char* p, std::size_t n) {
-    *this = std::string_view(p, n);
+void CPooledText::AssignPooled(CTextPool* pool, std::string_view text) {
+    if (pool == nullptr || text.empty()) {
+        CPooledText copy;
+        copy.Assign(text);
+        Swap(copy);
+        return;
+    }
+    // Copied before the old bytes go: text may view them.
+    const char* p = pool->Add(text.data(), text.size());
+    pool->AddRef();
+    Reset();
+    m_nBits = reinterpret_cast<std::uintptr_t>(p - kLengthBytes) | kPooled;
+}
+
+void CPooledText::AssignInPool(CTextPool* pool, std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    const char* p = pool->Add(text.data(), text.size());
+    pool->AddRef();
+    m_nBits = reinterpret_cast<std::uintptr_t>(p - kLengthBytes) | kPooled;
 }
 
 CPooledText& CPooledText::operator+=(std::string_view text) {
@@ -99,13 +120,12 @@ CPooledText& CPooledText::operator+=(std::string_view text) {
         return *this;
     }
     std::string joined;
-    joined.reserve(m_nLength + text.size());
+    joined.reserve(size() + text.size());
     joined.append(view()).append(text);
     return *this = std::string_view(joined);
 }
 
 void CPooledText::Assign(std::string_view text) {
-    // Only called on a text that holds nothing yet.
     if (text.empty()) {
         return;
     }
@@ -113,18 +133,32 @@ void CPooledText::Assign(std::string_view text) {
         throw std::length_error("CPooledText");
     }
     if (CTextPool* pool = s_pScopePool) {
-        const char* p = pool->Add(text.data(), text.size());
-        pool->AddRef();
-        m_pText = p;
-        m_nLength = static_cast<std::uint32_t>(text.size());
-        m_pPool = pool;
+        AssignInPool(pool, text);
         return;
     }
-    char* p = new char[text.size() + 1];
+    AssignHeap(text);
+}
+
+void CPooledText::AssignOwn(std::string_view text) {
+    CPooledText copy;
+    if (!text.empty()) {
+        if (text.size() > kMaxLength) {
+            throw std::length_error("CPooledText");
+        }
+        copy.AssignHeap(text);
+    }
+    Swap(copy);
+}
+
+void CPooledText::AssignHeap(std::string_view text) {
+    void* block = ::operator new(sizeof(HeapHeader) + text.size() + 1);
+    auto* header = static_cast<HeapHeader*>(block);
+    header->nRefs = 1;
+    header->nLength = static_cast<std::uint32_t>(text.size());
+    char* p = static_cast<char*>(block) + sizeof(HeapHeader);
     std::memcpy(p, text.data(), text.size());
     p[text.size()] = '\0';
-    m_pText = p;
-    m_nLength = static_cast<std::uint32_t>(text.size());
+    m_nBits = reinterpret_cast<std::uintptr_t>(&header->nLength) | kHeap;
 }
 
 // ---- CPooledTextScope ----------------------------------------------------------------

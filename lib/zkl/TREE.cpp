@@ -35,6 +35,9 @@ void CTreeNode::Serialize(CArchive& ar) {
 CTreeNodes::CTreeNodes(const char* name, CTreeNodes* pParent)
     : m_Name(name != nullptr ? name : ""), m_pParent(pParent) {}
 
+CTreeNodes::CTreeNodes(std::string name, CTreeNodes* pParent)
+    : m_Name(std::move(name)), m_pParent(pParent) {}
+
 CTreeNodes::~CTreeNodes() {
     const int n = GetCount();
     for (int i = 0; i < n; ++i) {

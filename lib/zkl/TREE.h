@@ -40,6 +40,7 @@ public:
     // The parent is only remembered: the caller adds the node to it (or to
     // any other container) with Add.
     CTreeNodes(const char* name, CTreeNodes* pParent);
+    CTreeNodes(std::string name, CTreeNodes* pParent);
     CTreeNodes(const CTreeNodes&) = delete;
     CTreeNodes& operator=(const CTreeNodes&) = delete;
     // Destroys every child, in child order.

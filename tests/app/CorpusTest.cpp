@@ -108,7 +108,7 @@ TEST_F(Corpus, EveryFileIsRead) {
         CopyInto(host, e.path(), rel);
         CPlugInAP rec(nullptr, WinRelative(rel).c_str());
         rec.Refresh(app);
-        EXPECT_EQ(rec.m_FullPathName, host.PlugInPath(WinRelative(rel)));
+        EXPECT_EQ(rec.GetFullPath(), host.PlugInPath(WinRelative(rel)));
         EXPECT_NE(CPlugInAP::GetCategoryCount(rec.m_Category.c_str()), 0);
         files++;
     }
@@ -131,7 +131,8 @@ TEST_F(Corpus, WhatTheFilesHold) {
         EXPECT_EQ(rec.m_PiPLName, c.name);
         EXPECT_EQ(rec.m_PiPLCategory, c.catg);
         const std::string catg = c.catg;
-        EXPECT_EQ(rec.m_Description, (catg.empty() ? "" : catg + " ") + c.name + " (" + rel + ")");
+        EXPECT_EQ(rec.GetDescription(),
+                  (catg.empty() ? "" : catg + " ") + c.name + " (" + rel + ")");
         EXPECT_EQ(rec.m_Version, c.version);
 
         // The same file under a name that says nothing: the kind decides.

@@ -47,14 +47,14 @@ protected:
     static void MarkStaleAndSave(CVantroDoc& doc) {
         for (auto& [key, pObject] : doc.m_MasterList) {
             (void)key;
-            static_cast<CPlugInAP*>(pObject)->m_Description = "stale";
+            static_cast<CPlugInAP*>(pObject)->SetDescription("stale");
         }
         ASSERT_TRUE(doc.SaveMaster());
     }
 
     static std::string Description(const CVantroDoc& doc, const std::string& key) {
         const CPlugInAP* pRecord = doc.FindPlugIn(key);
-        return pRecord != nullptr ? pRecord->m_Description.str() : "<no record>";
+        return pRecord != nullptr ? pRecord->GetDescription() : "<no record>";
     }
 
     HostFixture host;
@@ -80,10 +80,10 @@ TEST_F(LoadMasterTest, FirstStartTakesUpBothFolders) {
         EXPECT_EQ(pRecord->m_RelativePath, key);
         EXPECT_NE(pRecord->m_FileTime, 0u) << key;
     }
-    EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_FullPathName, host.PlugInPath("a.8bf"));
+    EXPECT_EQ(doc->FindPlugIn("a.8bf")->GetFullPath(), host.PlugInPath("a.8bf"));
     EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_PiPLName, "Alpha");
     EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_Category, "Photoshop Filters");
-    EXPECT_EQ(doc->FindPlugIn("sub\\c.PRM")->m_FullPathName, host.PlugInPath("sub\\c.PRM", false));
+    EXPECT_EQ(doc->FindPlugIn("sub\\c.PRM")->GetFullPath(), host.PlugInPath("sub\\c.PRM", false));
     EXPECT_EQ(doc->FindPlugIn("d.aex")->m_Category, "AfterFX Special Effects");
 }
 
@@ -93,7 +93,7 @@ TEST_F(LoadMasterTest, AFileInBothFoldersGetsOneRecordFromTheEnabledCopy) {
     auto doc = Load();
     ASSERT_EQ(doc->m_MasterList.GetCount(), 1);
     EXPECT_EQ(doc->FindPlugIn("x.8bf")->m_PiPLName, "Enabled copy");
-    EXPECT_EQ(doc->FindPlugIn("x.8bf")->m_FullPathName, host.PlugInPath("x.8bf"));
+    EXPECT_EQ(doc->FindPlugIn("x.8bf")->GetFullPath(), host.PlugInPath("x.8bf"));
     // Refreshed once for each copy found.
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 2);
 }

@@ -246,9 +246,9 @@ std::vector<Fields> SetListFields(const CPlugInSetList& list) {
 Fields RecordFields(const CPlugInAP& r) {
     return {{"tag", {"VantroHX"}},
             {"m_Category", {r.m_Category.str()}},
-            {"m_FullPathName", {r.m_FullPathName.str()}},
+            {"m_FullPathName", {r.GetFullPath()}},
             {"m_RelativePath", {r.m_RelativePath.str()}},
-            {"m_Description", {r.m_Description.str()}},
+            {"m_Description", {r.GetDescription()}},
             {"m_Version", {r.m_Version.str()}},
             {"m_FileTime", {std::to_string(r.m_FileTime)}},
             {"m_PiPLName", {r.m_PiPLName.str()}},
@@ -344,7 +344,7 @@ protected:
         for (const auto& r : records) {
             auto* pRecord = doctest::AddRecord(doc, r.key, "Blur");
             pRecord->m_Category = r.category;
-            pRecord->m_Description = r.description;
+            pRecord->SetDescription(r.description);
             pRecord->m_Version = "1.0.2";
             pRecord->m_FileTime = time++;
             pRecord->m_PiPLName = std::string("Name of ") + r.key;
@@ -477,7 +477,7 @@ TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
     {
         CVantroDoc doc(&host.Host());
         auto* pRecord = doctest::AddRecord(doc, "Caf\xC3\xA9.8bf");
-        pRecord->m_Description = "Intel\xC2\xAE \xE2\x82\xAC";
+        pRecord->SetDescription("Intel\xC2\xAE \xE2\x82\xAC");
         pRecord->m_PiPLName = "\xCE\xA9mega \xF0\x9F\x98\x80"; // Greek, and beyond 16 bits
         // In Windows-1252 these are the bytes of UTF-8 "\xC3\xA9": wide, to read back so.
         pRecord->m_PiPLCategory = "\xC3\x83\xC2\xA9";
@@ -505,7 +505,7 @@ TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
         const CPlugInAP* pRecord = doc.FindPlugIn("Caf\xC3\xA9.8bf");
         ASSERT_NE(pRecord, nullptr);
         EXPECT_EQ(pRecord->m_RelativePath, "Caf\xC3\xA9.8bf");
-        EXPECT_EQ(pRecord->m_Description, "Intel\xC2\xAE \xE2\x82\xAC");
+        EXPECT_EQ(pRecord->GetDescription(), "Intel\xC2\xAE \xE2\x82\xAC");
         EXPECT_EQ(pRecord->m_PiPLName, "\xCE\xA9mega \xF0\x9F\x98\x80");
         EXPECT_EQ(pRecord->m_PiPLCategory, "\xC3\x83\xC2\xA9");
     }
@@ -530,7 +530,7 @@ TEST_F(MasterFileTest, TextsAreWindows1252OrWide) {
     const CPlugInAP* pOld = doc.FindPlugIn("Caf\xC3\xA9.8bf");
     ASSERT_NE(pOld, nullptr);
     EXPECT_EQ(pOld->m_RelativePath, "Caf\xC3\xA9.8bf");
-    EXPECT_EQ(pOld->m_Description, "Intel\xC2\xAE");
+    EXPECT_EQ(pOld->GetDescription(), "Intel\xC2\xAE");
     const CPlugInAP* pConverted = doc.FindPlugIn("x\xC3\xA9.8bf");
     ASSERT_NE(pConverted, nullptr);
     EXPECT_EQ(pConverted->m_RelativePath, "x\xC3\xA9.8bf");
@@ -772,7 +772,7 @@ TEST_F(MasterFileTest, DamagedFiles) {
     }
     // The later entry's record is the one kept.
     auto doc = LoadBytes(cases[8].bytes, nullptr);
-    EXPECT_EQ(doc->FindPlugIn("a.8bf")->m_Description, "second");
+    EXPECT_EQ(doc->FindPlugIn("a.8bf")->GetDescription(), "second");
 }
 
 TEST_F(MasterFileTest, FailedSaveLeavesTheOldFile) {

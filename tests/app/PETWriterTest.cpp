@@ -97,11 +97,11 @@ TEST(PETWriter, DescriptionsFromTheMasterList) {
         if (c.withDocument) {
             doc = std::make_unique<CVantroDoc>(nullptr);
             auto* vfw = new CPlugInAP("Z:\\host\\Plug-ins\\D-VFW.prm", "D-VFW.prm");
-            vfw->m_Description = "Microsoft AVI (D-VFW.prm)";
+            vfw->SetDescription("Microsoft AVI (D-VFW.prm)");
             doc->m_MasterList.SetAt("D-VFW.prm", vfw);
             auto* twirl =
                 new CPlugInAP("Z:\\host\\Plug-ins\\Filters\\TWIRL8B.8BF", "Filters\\TWIRL8B.8BF");
-            twirl->m_Description = "Filters\\TWIRL8B.8BF";
+            twirl->SetDescription("Filters\\TWIRL8B.8BF");
             doc->m_MasterList.SetAt("Filters\\TWIRL8B.8BF", twirl);
         }
         ASSERT_EQ(CVantroDoc::Current, doc.get()) << c.title;

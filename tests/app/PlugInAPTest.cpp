@@ -17,6 +17,7 @@
 #include <set>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -274,10 +275,10 @@ TEST(PlugInAPRefresh, TableOfFiles) {
         rec.m_PiPLName = "stale";
         rec.m_Version = "stale";
         EXPECT_EQ(rec.Refresh(app), c.result);
-        EXPECT_EQ(rec.m_FullPathName, full);
+        EXPECT_EQ(rec.GetFullPath(), full);
         EXPECT_EQ(rec.m_RelativePath, c.relativePath);
         EXPECT_EQ(rec.m_Category, c.category);
-        EXPECT_EQ(rec.m_Description, c.description);
+        EXPECT_EQ(rec.GetDescription(), c.description);
         EXPECT_EQ(rec.m_Version, c.version);
         EXPECT_EQ(rec.m_PiPLName, c.piplName);
         EXPECT_EQ(rec.m_PiPLCategory, c.piplCategory);
@@ -294,8 +295,8 @@ TEST(PlugInAPRefresh, EnabledCopyWinsAndFileTimeIsTheFiles) {
         host.AddPlugIn("both.8bf", true, Options({{"name", "Enabled one"}}));
     CPlugInAP rec(nullptr, "both.8bf");
     EXPECT_TRUE(rec.Refresh(app));
-    EXPECT_EQ(rec.m_FullPathName, enabled);
-    EXPECT_EQ(rec.m_Description, "Enabled one (both.8bf)");
+    EXPECT_EQ(rec.GetFullPath(), enabled);
+    EXPECT_EQ(rec.GetDescription(), "Enabled one (both.8bf)");
     DWORD dosTime = 0;
     ASSERT_TRUE(PATHNAME_GetFileDosTime(enabled.c_str(), &dosTime));
     EXPECT_EQ(rec.m_FileTime, dosTime);
@@ -307,11 +308,11 @@ TEST(PlugInAPRefresh, MissingFileLeavesTheRecordAlone) {
     CPlugInAP::ClearCategoryCounts();
     CPlugInAP rec("Z:\\old\\gone.8bf", "gone.8bf");
     rec.m_Category = "Photoshop Filters";
-    rec.m_Description = "kept";
+    rec.SetDescription("kept");
     rec.m_FileTime = 1234;
     EXPECT_FALSE(rec.Refresh(app));
-    EXPECT_EQ(rec.m_FullPathName, "Z:\\old\\gone.8bf");
-    EXPECT_EQ(rec.m_Description, "kept");
+    EXPECT_EQ(rec.GetFullPath(), "Z:\\old\\gone.8bf");
+    EXPECT_EQ(rec.GetDescription(), "kept");
     EXPECT_EQ(rec.m_FileTime, 1234u);
     EXPECT_EQ(CPlugInAP::GetCategoryCount("Photoshop Filters"), 0);
     // A folder of that name is no plug-in either.
@@ -446,16 +447,16 @@ TEST(PlugInAPResources, PiPLWalk) {
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "t.prm");
         rec.m_Category = "Other Plug-Ins";
-        rec.m_Description = "t.prm";
+        rec.SetDescription("t.prm");
         EXPECT_TRUE(rec.ReadResources(*pe));
         EXPECT_EQ(rec.m_Category, c.category);
         EXPECT_EQ(rec.m_PiPLName, c.name);
         EXPECT_EQ(rec.m_PiPLCategory, *c.name != '\0' ? c.catg : "");
         if (*c.name != '\0') {
             const std::string catg = c.catg;
-            EXPECT_EQ(rec.m_Description, (catg.empty() ? "" : catg + " ") + c.name + " (t.prm)");
+            EXPECT_EQ(rec.GetDescription(), (catg.empty() ? "" : catg + " ") + c.name + " (t.prm)");
         } else {
-            EXPECT_EQ(rec.m_Description, "t.prm");
+            EXPECT_EQ(rec.GetDescription(), "t.prm");
         }
     }
 }
@@ -512,12 +513,12 @@ TEST(PlugInAPResources, DamagedTextResources) {
         ASSERT_NE(pe, nullptr);
         CPlugInAP rec(nullptr, "r.8bf");
         rec.m_Category = "Photoshop Filters";
-        rec.m_Description = "r.8bf";
+        rec.SetDescription("r.8bf");
         OS_DebugCaptureBegin();
         EXPECT_TRUE(rec.ReadResources(*pe));
         const std::string debug = OS_DebugCaptureTake();
         OS_DebugCaptureEnd();
-        EXPECT_EQ(rec.m_Description, c.description);
+        EXPECT_EQ(rec.GetDescription(), c.description);
         EXPECT_EQ(rec.m_Category, "Photoshop Filters");
         // An empty resource is reported.
         EXPECT_EQ(debug.find("ZKL_VERIFY failed") != std::string::npos, c.data.empty()) << debug;
@@ -533,7 +534,7 @@ std::string Text(const std::string& s) {
 TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     CPlugInAP rec("Z:\\h\\Plug-ins\\a.8bf", "a.8bf");
     rec.m_Category = "Photoshop Filters";
-    rec.m_Description = "Render A (a.8bf)";
+    rec.SetDescription("Render A (a.8bf)");
     rec.m_Version = "1.0";
     rec.m_FileTime = 0x2B4C6D8Eu;
     rec.m_PiPLName = "A";
@@ -553,9 +554,9 @@ TEST(PlugInAPSerialize, StoredFormAndRoundTrip) {
     auto* back = dynamic_cast<CPlugInAP*>(obj.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_Category, rec.m_Category);
-    EXPECT_EQ(back->m_FullPathName, rec.m_FullPathName);
+    EXPECT_EQ(back->GetFullPath(), rec.GetFullPath());
     EXPECT_EQ(back->m_RelativePath, rec.m_RelativePath);
-    EXPECT_EQ(back->m_Description, rec.m_Description);
+    EXPECT_EQ(back->GetDescription(), rec.GetDescription());
     EXPECT_EQ(back->m_Version, rec.m_Version);
     EXPECT_EQ(back->m_FileTime, rec.m_FileTime);
     EXPECT_EQ(back->m_PiPLName, rec.m_PiPLName);
@@ -606,6 +607,93 @@ TEST(PlugInAPSerialize, RecordCutShortThrowsToTheReader) {
     EXPECT_FALSE(AfxCatchArchiveErrors([&] { rec.Serialize(load); }, &cause));
     EXPECT_EQ(cause, CArchiveException::endOfFile);
     EXPECT_EQ(rec.m_Category, "Photoshop Format");
+}
+
+std::string Described(const std::string& key, bool bTail) {
+    return bTail ? "Effect " + key + " (" + key + ")" : "About " + key;
+}
+
+TEST(PlugInAPSerialize, DescriptionEndingWithTheRelativePathReadsBackWhole) {
+    CPlugInAP rec("Z:\\h\\Plug-ins\\V\\a.8bf", "V\\a.8bf");
+    const std::string cases[] = {
+        "Render Clouds (V\\a.8bf)", " (V\\a.8bf)",      "(V\\a.8bf)", "Clouds (V\\a.8bf) ",
+        "Clouds (W\\a.8bf)",        "Clouds V\\a.8bf)", "",           "V\\a.8bf",
+    };
+    for (const std::string& text : cases) {
+        rec.SetDescription(text);
+        EXPECT_EQ(rec.GetDescription(), text);
+    }
+}
+
+TEST(PlugInAPSerialize, LoadedRecordsShareTheirRepeatedTextsAndStoreTheSameBytes) {
+    struct Row {
+        const char* key;
+        const char* full;
+        const char* category;
+        const char* version;
+    };
+    const Row rows[] = {
+        {"a.8bf", "Z:\\h\\Plug-ins\\a.8bf", "Photoshop Filters", "1.0"},
+        {"V\\b.8bf", "Z:\\h\\Plug-ins\\V\\b.8bf", "Photoshop Filters", "1.0"},
+        {"c.8bf", "Z:\\h\\Plug-ins (disabled)\\c.8bf", "Custom Kind", "2.0"},
+        {"d.8bf", "Y:\\moved\\other.8bf", "Photoshop Format", "1.0"}, // not its path
+        {"e.8bf", "e.8bf", "Photoshop Format", ""},                   // nothing before it
+        {"f.8bf", "Z:\\h\\Plug-insf.8bf", "Photoshop Format", ""},    // no separator before it
+    };
+    CMapStringToOb master;
+    for (const Row& row : rows) {
+        auto* rec = new CPlugInAP(row.full, row.key);
+        rec->m_Category = row.category;
+        rec->m_Version = row.version;
+        // Every other description ends with " (relative path)", as those
+        // made from resources do.
+        rec->SetDescription(Described(row.key, (&row - rows) % 2 == 1));
+        master[row.key] = rec;
+    }
+    // Descriptions made of the PIPL category and name, as reading the
+    // resources makes them.
+    auto* blur = static_cast<CPlugInAP*>(master["a.8bf"]);
+    blur->m_PiPLCategory = "Render";
+    blur->m_PiPLName = "Blur";
+    blur->SetDescription("Render Blur (a.8bf)");
+    auto* sharp = static_cast<CPlugInAP*>(master["V\\b.8bf"]);
+    sharp->m_PiPLName = "Sharp";
+    sharp->SetDescription("Sharp (V\\b.8bf)");
+    CArchive store(CArchive::store);
+    SerializeMapStringToOb(store, master, RUNTIME_CLASS(CPlugInAP));
+    master.DeleteAllObjects();
+
+    CMapStringToOb loaded;
+    {
+        CArchive load(CArchive::load, store.GetData());
+        SerializeMapStringToOb(load, loaded, RUNTIME_CLASS(CPlugInAP));
+    }
+    ASSERT_EQ(loaded.GetCount(), 6);
+    std::vector<const CPlugInAP*> recs;
+    for (const auto& [key, value] : loaded) {
+        const auto* rec = static_cast<const CPlugInAP*>(value);
+        EXPECT_TRUE(rec->m_RelativePath.SharesBytesWith(key)) << key;
+        recs.push_back(rec);
+    }
+    EXPECT_EQ(recs[0]->GetDescription(), "Render Blur (a.8bf)");
+    EXPECT_EQ(recs[1]->GetDescription(), "Sharp (V\\b.8bf)");
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs[i]->GetFullPath(), rows[i].full) << i;
+        if (i >= 2) {
+            EXPECT_EQ(recs[i]->GetDescription(), Described(rows[i].key, i % 2 == 1)) << i;
+        }
+    }
+    EXPECT_TRUE(recs[0]->m_Category.IsStatic());
+    EXPECT_STREQ(recs[0]->m_Category.c_str(), CPlugInAP::GetCategoryName(13));
+    EXPECT_FALSE(recs[2]->m_Category.IsStatic());
+    EXPECT_EQ(recs[2]->m_Category, "Custom Kind");
+    EXPECT_TRUE(recs[0]->m_Version.SharesBytesWith(recs[3]->m_Version));
+
+    // Stored again, the bytes are the same.
+    CArchive again(CArchive::store);
+    SerializeMapStringToOb(again, loaded, RUNTIME_CLASS(CPlugInAP));
+    EXPECT_EQ(again.GetData(), store.GetData());
+    loaded.DeleteAllObjects();
 }
 
 } // namespace

@@ -539,7 +539,7 @@ protected:
             m_Host.AddPlugIn(p, true);
             AddRecord(m_Doc, p, kFilters);
             auto* pRecord = static_cast<CPlugInAP*>(m_Doc.m_MasterList.PLookup(p)->value);
-            pRecord->m_FullPathName = m_Host.PlugInPath(p);
+            pRecord->SetFullPath(m_Host.PlugInPath(p));
         }
         m_Saved = AfxSetMessageBoxHandler([this](const std::string& text, UINT) {
             m_Messages.push_back(text);

@@ -46,7 +46,7 @@ protected:
         for (const char* path : {"a.8bf", "b.8bf", "c.8bf"}) {
             CPlugInAP* pRecord = doctest::AddRecord(doc, path);
             pRecord->m_Category = kFilters;
-            pRecord->m_Description = path;
+            pRecord->SetDescription(path);
             CPlugInAP::AddCategoryCount(kFilters);
         }
         doc.m_BaseSets.AddTail(new CPlugInSet("Base one", DefaultIconID));
@@ -472,7 +472,7 @@ TEST(PlugInTreeLarge, RowsExistOnlyForOpenBranches) {
             "Vendor" + std::to_string(i % 50) + "\\p" + std::to_string(i) + ".8bf";
         CPlugInAP* pRecord = doctest::AddRecord(doc, path);
         pRecord->m_Category = categories[i % 4];
-        pRecord->m_Description = path;
+        pRecord->SetDescription(path);
         CPlugInAP::AddCategoryCount(categories[i % 4]);
         if (i % 3 == 0) {
             STRINGLIST_Add(set.m_pPlugIns, path.c_str());

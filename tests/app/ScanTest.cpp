@@ -83,7 +83,7 @@ TEST(StartUpScan, CaseDuplicatesDoNotMakeEveryStartRefresh) {
         first.LoadMaster();
         EXPECT_EQ(first.m_MasterList.GetCount(), 4);
         for (const auto& entry : first.m_MasterList) {
-            static_cast<CPlugInAP*>(entry.value)->m_Description = "as stored";
+            static_cast<CPlugInAP*>(entry.value)->SetDescription("as stored");
         }
         first.SaveMaster();
     }
@@ -91,7 +91,7 @@ TEST(StartUpScan, CaseDuplicatesDoNotMakeEveryStartRefresh) {
     again.LoadMaster();
     EXPECT_EQ(again.m_MasterList.GetCount(), 4);
     for (const auto& entry : again.m_MasterList) {
-        EXPECT_EQ(static_cast<const CPlugInAP*>(entry.value)->m_Description, "as stored")
+        EXPECT_EQ(static_cast<const CPlugInAP*>(entry.value)->GetDescription(), "as stored")
             << entry.key.str();
     }
 }
@@ -108,7 +108,7 @@ TEST(StartUpScan, OnlyAPathWithoutARecordMakesTheStartRefresh) {
         CVantroDoc doc(&host.Host());
         doc.LoadMaster();
         for (const auto& entry : doc.m_MasterList) {
-            static_cast<CPlugInAP*>(entry.value)->m_Description = "as stored";
+            static_cast<CPlugInAP*>(entry.value)->SetDescription("as stored");
         }
         doc.SaveMaster();
     };
@@ -118,7 +118,7 @@ TEST(StartUpScan, OnlyAPathWithoutARecordMakesTheStartRefresh) {
         std::set<std::string> out;
         for (const auto& entry : doc.m_MasterList) {
             out.insert(entry.key.str() + "=" +
-                       static_cast<const CPlugInAP*>(entry.value)->m_Description);
+                       static_cast<const CPlugInAP*>(entry.value)->GetDescription());
         }
         return out;
     };

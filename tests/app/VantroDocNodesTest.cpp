@@ -43,7 +43,7 @@ protected:
     CPlugInAP* Record(const std::string& path, const char* category, bool counted = true) {
         CPlugInAP* pRecord = doctest::AddRecord(doc, path);
         pRecord->m_Category = category;
-        pRecord->m_Description = "About " + path;
+        pRecord->SetDescription("About " + path);
         if (counted) {
             CPlugInAP::AddCategoryCount(category);
         }
@@ -182,7 +182,8 @@ TEST(DocNodesOnDisk, TreeBuiltForAHostFolder) {
             const auto* pSelector = static_cast<const CPlugInSelector*>(pChild);
             if (pSelector->m_pPlugIn == pRecord) {
                 found = true;
-                EXPECT_EQ(std::string(pSelector->GetName()), std::string(pRecord->m_Description));
+                EXPECT_EQ(std::string(pSelector->GetName()),
+                          std::string(pRecord->GetDescription()));
                 EXPECT_EQ(pSelector->m_bChecked, std::string(key) == "Sub\\wave.8bf");
             }
         }

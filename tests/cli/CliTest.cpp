@@ -95,6 +95,9 @@ public:
         }
         r.out = Text(Slurp(m_Io->Native() / "out"));
         r.err = Text(Slurp(m_Io->Native() / "err"));
+        if (r.status == -1 && r.err.empty()) {
+            r.err = "(the program could not be started)";
+        }
         return r;
     }
 

@@ -45,6 +45,29 @@ TEST(FixedAlloc, BlocksAreDistinctAlignedAndReused) {
     }
 }
 
+// Nine words: blocks follow each other at the class's own alignment, not
+// rounded up to the heap's.
+class CNineWords {
+    DECLARE_FIXED_ALLOC(CNineWords)
+public:
+    void* m_p[9] = {};
+};
+IMPLEMENT_FIXED_ALLOC(CNineWords, 8)
+
+TEST(FixedAlloc, BlocksTakeTheClassSizeAtItsAlignment) {
+    std::vector<std::unique_ptr<CNineWords>> objects;
+    for (int i = 0; i < 8; ++i) {
+        objects.push_back(std::make_unique<CNineWords>());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects.back().get()) % alignof(CNineWords), 0u);
+    }
+    if (VHX_FIXED_ALLOC_ENABLED) {
+        const auto first = reinterpret_cast<std::uintptr_t>(objects[0].get());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[1].get()) - first, sizeof(CNineWords));
+    }
+    const CFixedAlloc byDefault(sizeof(CNineWords), 4);
+    EXPECT_EQ(byDefault.GetBlockSize() % alignof(std::max_align_t), 0u);
+}
+
 TEST(FixedAlloc, ALargerDerivedClassUsesTheHeap) {
     // Deleting through the base pointer passes the derived size: the block
     // goes back where it came from.

@@ -2,9 +2,12 @@
 // the archive reading texts into one pool.
 #include "lib/fw/PooledText.h"
 #include "lib/fw/Archive.h"
+#include "lib/os/Files.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,7 +21,7 @@ std::vector<CPooledText> TextsOfAPoolNobodyElseHolds(const std::vector<std::stri
     CTextPool* pool = CTextPool::Create();
     std::vector<CPooledText> out(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        out[i].AssignPooled(pool, pool->Add(texts[i].data(), texts[i].size()), texts[i].size());
+        out[i].AssignPooled(pool, texts[i]);
     }
     pool->Release();
     return out;
@@ -94,7 +97,7 @@ TEST(PooledText, TextsMadeInAScopeShareOnePoolThatOutlivesTheScope) {
         b = b.view().substr(1); // from its own bytes
         kept.push_back(a);
         kept.push_back(b);
-        kept.push_back(CPooledText(before)); // a copy of a text of its own
+        kept.push_back(CPooledText(before)); // a copy shares the heap text
         {
             const CPooledTextScope inner;
             kept.push_back(CPooledText("inner"));
@@ -106,8 +109,9 @@ TEST(PooledText, TextsMadeInAScopeShareOnePoolThatOutlivesTheScope) {
     EXPECT_FALSE(before.IsPooled());
     const std::vector<std::string> want = {"first", "econd", "made before", "inner", "outer again"};
     ASSERT_EQ(kept.size(), want.size());
+    EXPECT_TRUE(kept[2].SharesBytesWith(before));
     for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_TRUE(kept[i].IsPooled()) << i;
+        EXPECT_EQ(kept[i].IsPooled(), i != 2) << i;
         EXPECT_EQ(kept[i], want[i]);
         EXPECT_EQ(kept[i].c_str()[kept[i].size()], '\0');
     }
@@ -128,13 +132,16 @@ TEST(PooledText, PoolServesShortTextsFromSharedBlocksAndLongOnesOnTheirOwn) {
     const char* pLong = pool->Add(longText.data(), longText.size());
     // A short text after the long one still fits the block the short ones use.
     const char* pAfter = pool->Add("x", 1);
-    EXPECT_EQ(pool->GetReservedBytes(), before + longText.size() + 1);
+    // The long text's block holds its length, bytes and NUL, and a header.
+    EXPECT_GE(pool->GetReservedBytes(), before + 4 + longText.size() + 1);
+    EXPECT_LE(pool->GetReservedBytes(), before + longText.size() + 64);
     EXPECT_EQ(std::string(pLong), longText);
     EXPECT_STREQ(pAfter, "x");
     for (const char* p : shorts) {
         ASSERT_EQ(std::string(p), shortText);
     }
-    // 2,000 texts of 41 bytes take two 64 KiB blocks, no more.
+    // 2,000 texts of 40 bytes (48 with length and NUL) take two 64 KiB
+    // blocks, no more.
     EXPECT_LE(before, 2u * 64 * 1024);
     pool->Release();
 }
@@ -241,3 +248,145 @@ TEST(PooledText, ArchiveRefusesATextThatRunsPastTheEnd) {
 }
 
 } // namespace
+
+TEST(PooledText, IsOneWordAndCopiesShareTheBytes) {
+    EXPECT_EQ(sizeof(CPooledText), sizeof(void*));
+
+    // A heap text: a copy shares it, and outlives the original.
+    auto original = std::make_unique<CPooledText>(std::string(100, 'h'));
+    const CPooledText copy = *original;
+    EXPECT_TRUE(copy.SharesBytesWith(*original));
+    original.reset();
+    EXPECT_EQ(copy, std::string(100, 'h'));
+
+    // A table's text is viewed where it is, by copies too.
+    static constexpr CStaticText kName("Photoshop Filters");
+    const CPooledText table(kName);
+    CPooledText again;
+    again = table;
+    EXPECT_TRUE(table.IsStatic());
+    EXPECT_EQ(table.c_str(), kName.c_str());
+    EXPECT_EQ(again.c_str(), kName.c_str());
+    EXPECT_EQ(again, "Photoshop Filters");
+    EXPECT_EQ(again.size(), 17u);
+
+    // A heap text made inside a scope stays on the heap when asked to.
+    CPooledText own;
+    {
+        const CPooledTextScope scope;
+        own.AssignOwn("kept");
+    }
+    EXPECT_FALSE(own.IsPooled());
+    EXPECT_FALSE(own.IsStatic());
+    EXPECT_EQ(own, "kept");
+}
+
+TEST(PooledText, ALongTextOfAPoolFindsItsPoolFromItsOwnBlock) {
+    // Texts longer than a quarter of a block sit in blocks of their own;
+    // each must still find (and keep) its pool.
+    const std::vector<std::string> texts = {std::string(70000, 'a'), "short",
+                                            std::string(200000, 'b'), std::string(17000, 'c')};
+    std::vector<CPooledText> pooled = TextsOfAPoolNobodyElseHolds(texts);
+    std::vector<CPooledText> copies(pooled.begin(), pooled.end());
+    pooled.clear();
+    ASSERT_EQ(copies.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(copies[i].IsPooled()) << i;
+        EXPECT_EQ(copies[i], texts[i]) << i;
+        EXPECT_EQ(copies[i].c_str()[texts[i].size()], '\0') << i;
+    }
+}
+
+namespace {
+
+// The texts of a stored stream, read one by one as ReadText reads them.
+std::vector<std::string> ReadAll(CArchive& in, std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        CPooledText t;
+        in.ReadText(t);
+        out.push_back(t.str());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PooledText, AFileIsReadInPiecesAsTheSameBytesInMemoryAre) {
+    // Texts of every form, some across the buffer's edges, one longer than
+    // the buffer; the file archive must read what the memory archive reads.
+    std::vector<std::string> texts;
+    for (int i = 0; texts.size() < 6000; ++i) {
+        texts.push_back(
+            std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+        if (i % 97 == 0) {
+            texts.push_back("caf\xC3\xA9 \xE2\x82\xAC"); // Windows-1252 on disk
+            texts.push_back("\xE4\xB8\xAD\xE6\x96\x87"); // the wide form
+        }
+    }
+    texts.push_back(std::string(CArchive::kFileBufferSize + 1000, 'L'));
+    texts.push_back("after the long one");
+    CArchive out(CArchive::store);
+    for (const std::string& t : texts) {
+        out << t;
+    }
+    out << static_cast<DWORD>(0xC0FFEE);
+    const std::string bytes = out.TakeData();
+    ASSERT_GT(bytes.size(), 3 * CArchive::kFileBufferSize);
+
+    TempDir dir;
+    dir.WriteFile("stream.bin", bytes);
+    const std::string path = (dir.Native() / "stream.bin").string();
+    for (const bool bCut : {false, true}) {
+        SCOPED_TRACE(bCut);
+        const std::size_t size = bCut ? bytes.size() - 3 : bytes.size();
+        if (bCut) {
+            std::filesystem::resize_file(path, size);
+        }
+        const OS_HFILE h = OS_Open(path.c_str(), OS_OPEN_READ);
+        ASSERT_NE(h, OS_HFILE_ERROR);
+        {
+            // The size announced is the whole stream's: the file that ends
+            // early is a damaged one.
+            CArchive file(CArchive::load, h, bytes.size());
+            ASSERT_TRUE(file.ReadFirstPiece());
+            CArchive memory(CArchive::load, bytes.data(), size);
+            EXPECT_EQ(ReadAll(file, texts.size()), ReadAll(memory, texts.size()));
+            EXPECT_EQ(file.GetPosition(), memory.GetPosition());
+            DWORD tail = 0;
+            if (bCut) {
+                EXPECT_THROW(file >> tail, CArchiveException);
+                EXPECT_EQ(file.GetReadError(), 0);
+            } else {
+                file >> tail;
+                EXPECT_EQ(tail, 0xC0FFEEu);
+                EXPECT_EQ(file.BytesLeft(), 0u);
+            }
+        }
+        OS_Close(h);
+    }
+}
+
+TEST(PooledText, ArchiveSharesRepeatedTextsWhereAskedTo) {
+    CArchive out(CArchive::store);
+    out << "1.0"
+        << "2.0"
+        << "1.0"
+        << "key.8bf"
+        << "other.8bf" << std::string("1.0\0x", 5);
+    CArchive in(CArchive::load, out.TakeData());
+    CPooledText a, b, c, like, notLike, cut;
+    in.ReadSharedText(a);
+    in.ReadSharedText(b);
+    in.ReadSharedText(c);
+    EXPECT_TRUE(a.SharesBytesWith(c));
+    EXPECT_FALSE(a.SharesBytesWith(b));
+    const CPooledText key("key.8bf");
+    in.ReadTextLike(like, key);
+    in.ReadTextLike(notLike, key);
+    EXPECT_TRUE(like.SharesBytesWith(key));
+    EXPECT_EQ(notLike, "other.8bf");
+    in.ReadSharedText(cut); // up to its NUL, as every record text
+    EXPECT_EQ(cut, "1.0");
+    EXPECT_TRUE(cut.SharesBytesWith(a));
+}

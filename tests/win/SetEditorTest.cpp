@@ -95,7 +95,7 @@ protected:
     void AddRecord(const std::string& path, const char* category) {
         CPlugInAP* pRecord = doctest::AddRecord(doc, path);
         pRecord->m_Category = category;
-        pRecord->m_Description = "About " + path;
+        pRecord->SetDescription("About " + path);
         pRecord->m_Version = "1.0";
         CPlugInAP::AddCategoryCount(category);
     }
