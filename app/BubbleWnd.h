@@ -96,7 +96,7 @@ public:
     BOOL OnInitDialog() override;
     // How far the start is, said in a bubble beside the splash (made at the
     // first call); an empty text hides the bubble and keeps the last text.
-    void SetProgressText(const std::string& text);
+    virtual void SetProgressText(const std::string& text);
 
     CBubbleWnd* m_pBubble = nullptr;
 

@@ -328,8 +328,14 @@ BOOL CItemListBox::WriteSetData(const std::string& bytes) {
 LRESULT CItemListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = CEditMenuListBox::WindowProc(message, wParam, lParam);
     // The model follows the selection the platform's list made (clicks, keys).
-    if (m_hWnd != nullptr && message != WM_NCDESTROY && message != WM_DESTROY) {
+    // Reading it sends LB_GETCURSEL to this window, which comes back here:
+    // that message asks nothing again (else every message would nest reads
+    // until the stack or the system's limit ends them).
+    if (m_hWnd != nullptr && message != WM_NCDESTROY && message != WM_DESTROY &&
+        !m_bReadingSelection) {
+        m_bReadingSelection = true;
         const int nCur = GetCurSel();
+        m_bReadingSelection = false;
         if (nCur != m_Model.GetCurSel() && nCur < m_Model.GetCount()) {
             m_Model.OnSelChange(nCur);
         }

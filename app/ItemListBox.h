@@ -65,4 +65,7 @@ protected:
 private:
     CSetListModel& m_Model;
     HACCEL m_hAccel = nullptr;
+    // Set while the list asks the platform's list for its selection: that
+    // question is a message to this window too, and must not ask again.
+    bool m_bReadingSelection = false;
 };

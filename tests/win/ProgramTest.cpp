@@ -89,6 +89,26 @@ std::wstring LongForm(const std::string& path) {
     return out;
 }
 
+// The splash, with a picture of the screen taken the first time its bubble
+// says that the plug-ins are being read (when a name is given): what the
+// user sees during a first start, before the main window opens.
+class CShotSplash : public CSplashDlg {
+public:
+    using CSplashDlg::CSplashDlg;
+    void SetProgressText(const std::string& text) override {
+        CSplashDlg::SetProgressText(text);
+        if (!m_sShot.empty() && !m_bShot && text.rfind("Reading the plug-ins: ", 0) == 0) {
+            WinTestFlush();
+            HWND hMain = ::FindWindowW(nullptr, L"Vantro HX");
+            m_bMainWindowUp = hMain != nullptr && ::IsWindowVisible(hMain);
+            m_bShot = WinTestSaveWindow(::GetDesktopWindow(), m_sShot);
+        }
+    }
+    static inline std::string m_sShot;
+    static inline bool m_bShot = false;
+    static inline bool m_bMainWindowUp = false;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     virtual const char* HostKind() const { return "premiere5"; }
@@ -135,7 +155,7 @@ protected:
                 }
             }
         });
-        CSplashDlg splash(nullptr, [&](CSplashDlg& s) {
+        CShotSplash splash(nullptr, [&](CSplashDlg& s) {
             m_pSplash = &s;
             CVantroDlg main(&s, m_sFolder, commandLine);
             const INT_PTR r = main.DoModal();
@@ -219,6 +239,8 @@ TEST_F(ProgramTest, StartUpFillsTheListWithTheHostsSets) {
 TEST_F(ProgramTest, TheFirstStartSaysHowFarTheReadingIs) {
     std::string text;
     bool bubble = false, shown = true;
+    CShotSplash::m_sShot = "program_splash_reading";
+    CShotSplash::m_bShot = false;
     Run([&](CVantroDlg& dlg) {
         if (m_pSplash != nullptr && m_pSplash->m_pBubble != nullptr) {
             bubble = true;
@@ -232,6 +254,11 @@ TEST_F(ProgramTest, TheFirstStartSaysHowFarTheReadingIs) {
         }
         dlg.EndDialog(IDCANCEL);
     });
+    CShotSplash::m_sShot.clear();
+    // The picture was taken while the splash and its bubble were up, before
+    // the main window.
+    EXPECT_TRUE(CShotSplash::m_bShot);
+    EXPECT_FALSE(CShotSplash::m_bMainWindowUp);
     ASSERT_TRUE(bubble);
     EXPECT_EQ(text.rfind("Reading the plug-ins: ", 0), 0u) << text;
     EXPECT_TRUE(text.ends_with(" of " + std::to_string(m_nPlugIns))) << text;
