@@ -89,14 +89,16 @@ public:
 
     Result Wait() {
         Result r;
-        if (m_Child.Started()) {
+        const bool started = m_Child.Started();
+        if (started) {
             // A program that hangs is killed after two minutes (status 137).
             r.status = m_Child.Wait(120);
         }
         r.out = Text(Slurp(m_Io->Native() / "out"));
         r.err = Text(Slurp(m_Io->Native() / "err"));
-        if (r.status == -1 && r.err.empty()) {
-            r.err = "(the program could not be started)";
+        if (!started) {
+            r.err = "(the program could not be started: error " +
+                    std::to_string(m_Child.StartError()) + ")";
         }
         return r;
     }

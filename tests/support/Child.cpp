@@ -118,8 +118,25 @@ bool Child::Start(const std::vector<std::string>& argv, const Options& options) 
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    const BOOL ok = ::CreateProcessW(Wide(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                     CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi);
+    const std::wstring program = Wide(argv[0]);
+    BOOL ok = FALSE;
+    // Under Wine a start now and then fails on a heavily loaded machine
+    // (a new process needs the Wine server and a new loader); a test must
+    // not read that as a fault of the program it starts, so a failed start
+    // is tried again a few times before it counts.
+    for (int attempt = 0; attempt < 4 && !ok; ++attempt) {
+        if (attempt != 0) {
+            ::Sleep(200 * attempt);
+        }
+        ok = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi);
+        m_nStartError = ok ? 0 : ::GetLastError();
+        if (!ok &&
+            (m_nStartError == ERROR_FILE_NOT_FOUND || m_nStartError == ERROR_PATH_NOT_FOUND ||
+             m_nStartError == ERROR_BAD_EXE_FORMAT)) {
+            break; // a program that is not there does not come
+        }
+    }
     for (HANDLE h : {in, out, err}) {
         if (h != INVALID_HANDLE_VALUE) {
             ::CloseHandle(h);
@@ -220,6 +237,7 @@ bool Child::Start(const std::vector<std::string>& argv, const Options& options) 
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, copy[0].c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    m_nStartError = static_cast<unsigned long>(rc);
     if (rc != 0) {
         return false;
     }

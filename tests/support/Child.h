@@ -26,6 +26,8 @@ public:
     // Starts argv[0] with the arguments argv[1...]. False when it could not start.
     bool Start(const std::vector<std::string>& argv, const Options& options);
     bool Started() const;
+    // Why the last Start failed (the system's error code), 0 after a start.
+    unsigned long StartError() const { return m_nStartError; }
     // Whether the started child has not ended yet (it is not waited for).
     bool Running() const;
     // The exit status once the child has ended: its exit code, or 128 + the
@@ -36,6 +38,7 @@ public:
     void Kill();
 
 private:
+    unsigned long m_nStartError = 0;
 #ifdef _WIN32
     void* m_hProcess = nullptr;
 #else
