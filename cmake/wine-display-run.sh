@@ -33,4 +33,21 @@ if [ ! -f "$stamp" ]; then
     fi
     touch "$stamp"
 fi
-exec "$here/wine-run.sh" "$@"
+# Now and then, on a loaded machine, Wine ends a program before it has run
+# a line of it (no output at all, a failing status). A test program always
+# writes before its first test, so such an end is Wine's, not the test's:
+# it is said, and the program is run once more.
+out=$(mktemp "${TMPDIR:-/tmp}/vhx-wine-XXXXXX") || exit 1
+run() {
+    # The output goes on as it comes (a test that hangs still shows what it
+    # did) and into $out, to see whether there was any.
+    { "$here/wine-run.sh" "$@" 2>&1; echo $? >"$out.rc"; } | tee "$out"
+    rc=$(cat "$out.rc" 2>/dev/null || echo 1)
+}
+run "$@"
+if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
+    echo "wine-display-run: $1 ended with status $rc before writing anything; running it again" >&2
+    run "$@"
+fi
+rm -f "$out" "$out.rc"
+exit "$rc"
