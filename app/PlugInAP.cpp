@@ -397,9 +397,34 @@ void CopyShortText(char* out, const char* in, std::size_t n) {
     }
 }
 
-} // namespace
+// The next single-byte text of a loading archive as far as its first NUL,
+// viewed where it lies: valid until the archive reads on.
+std::string_view ReadTextToNul(CArchive& ar) {
+    std::string_view text;
+    if (!ar.TryReadPlainText(text)) {
+        text = ar.ReadTextView();
+        text = text.substr(0, text.find('\0'));
+    }
+    return text;
+}
 
-namespace {
+// A copy of a text that a record needs after the archive has read on (its
+// buffer may refill meanwhile): on the stack when short, as it usually is.
+class CHeldText {
+public:
+    std::string_view Hold(std::string_view text) {
+        if (text.size() <= sizeof m_szShort) {
+            CopyShortText(m_szShort, text.data(), text.size());
+            return std::string_view(m_szShort, text.size());
+        }
+        m_Long.assign(text);
+        return m_Long;
+    }
+
+private:
+    char m_szShort[512];
+    std::string m_Long;
+};
 
 // The fields a loading record shares with the records before it.
 enum : unsigned { kShareCategory = 1, kShareFolder, kShareVersion, kSharePiPLCategory };
@@ -448,11 +473,7 @@ void CPlugInAP::Serialize(CArchive& ar) {
         DIAG_Assert("sVantroHX==VantroHX", __FILE__, __LINE__);
     }
     {
-        std::string_view category;
-        if (!ar.TryReadPlainText(category)) {
-            category = ar.ReadTextView();
-            category = category.substr(0, category.find('\0'));
-        }
+        const std::string_view category = ReadTextToNul(ar);
         const CStaticText* pTable = nullptr;
         for (const CStaticText& name : s_Categories) {
             if (CPooledText::Equal(name.view(), category)) {
@@ -467,45 +488,22 @@ void CPlugInAP::Serialize(CArchive& ar) {
         }
     }
     // The full path is read before the relative path it may end with.
-    char shortPath[512];
-    std::string longPath;
-    std::string_view path;
-    if (!ar.TryReadPlainText(path)) {
-        path = ar.ReadTextView();
-        path = path.substr(0, path.find('\0'));
-    }
-    if (path.size() <= sizeof shortPath) {
-        CopyShortText(shortPath, path.data(), path.size());
-        path = std::string_view(shortPath, path.size());
-    } else {
-        longPath.assign(path);
-        path = longPath;
-    }
+    CHeldText heldPath;
+    const std::string_view path = heldPath.Hold(ReadTextToNul(ar));
     ar.ReadTextLike(m_RelativePath, ar.GetLoadingKey());
     const std::size_t head = JoinedHeadLength(path, m_RelativePath.view());
     m_bFullPathJoined = head != std::string_view::npos;
     ar.ShareText(m_FullPathHead, m_bFullPathJoined ? path.substr(0, head) : path, kShareFolder);
     // The description's head is kept in the pool once the PIPL texts that
     // may make it are read: it waits in the buffer until then.
-    char shortHead[512];
-    std::string longHead;
+    CHeldText heldHead;
     std::string_view descriptionHead;
     {
-        std::string_view text;
-        if (!ar.TryReadPlainText(text)) {
-            text = ar.ReadTextView();
-            text = text.substr(0, text.find('\0'));
-        }
+        const std::string_view text = ReadTextToNul(ar);
         const std::size_t head = DescriptionHeadLength(text, m_RelativePath.view());
         m_nDescriptionForm = head != std::string_view::npos ? descriptionTail : descriptionWhole;
-        descriptionHead = m_nDescriptionForm == descriptionTail ? text.substr(0, head) : text;
-        if (descriptionHead.size() <= sizeof shortHead) {
-            CopyShortText(shortHead, descriptionHead.data(), descriptionHead.size());
-            descriptionHead = std::string_view(shortHead, descriptionHead.size());
-        } else {
-            longHead.assign(descriptionHead);
-            descriptionHead = longHead;
-        }
+        descriptionHead =
+            heldHead.Hold(m_nDescriptionForm == descriptionTail ? text.substr(0, head) : text);
     }
     ar.ReadSharedText(m_Version, kShareVersion);
     ar >> m_FileTime;

@@ -480,28 +480,19 @@ bool MeasureSize(std::size_t n, int reps, const Options& opt, const std::string&
                                      static_cast<std::size_t>(std::filesystem::file_size(master)));
              }}));
     std::unique_ptr<CVantroDoc> loaded;
-    result.rows.push_back(Run("load", reps,
-                              {[&] {
-                                   loaded.reset();
-                                   CVantroDoc::Current = doc.get();
-                               },
-                               [&] {
-                                   loaded = std::make_unique<CVantroDoc>(&host);
-                                   loaded->LoadMasterArchive(host.AppRoot);
-                               },
-                               [&] { bench::BaselineLoad(master); }}));
+    const auto unload = [&] {
+        loaded.reset();
+        CVantroDoc::Current = doc.get();
+    };
+    const auto load = [&] {
+        loaded = std::make_unique<CVantroDoc>(&host);
+        loaded->LoadMasterArchive(host.AppRoot);
+    };
+    result.rows.push_back(Run("load", reps, {unload, load, [&] { bench::BaselineLoad(master); }}));
     // The baseline above reads into pages its heap holds already; the same
     // load against a read into fresh pages shows what that is worth.
     result.rows.push_back(Run("load, baseline in fresh pages", reps,
-                              {[&] {
-                                   loaded.reset();
-                                   CVantroDoc::Current = doc.get();
-                               },
-                               [&] {
-                                   loaded = std::make_unique<CVantroDoc>(&host);
-                                   loaded->LoadMasterArchive(host.AppRoot);
-                               },
-                               [&] { bench::BaselineLoadFreshPages(master); }}));
+                              {unload, load, [&] { bench::BaselineLoadFreshPages(master); }}));
     if (loaded->m_MasterList.GetCount() != static_cast<int>(n)) {
         return Fail("loading the master file did not read every record");
     }

@@ -323,12 +323,19 @@ BOOL STRINGLIST_Add(STRINGLIST* list, const char* text) {
     return STRINGLIST_AddN(list, text, std::strlen(text));
 }
 
+namespace {
+
+// Whether a text of n bytes at text may go into the list: a live list, a text
+// that is not empty and shorter than the list's maximum length.
+bool AcceptsText(const STRINGLIST* list, const char* text, std::size_t n) {
+    return IsList(list) && text != nullptr && n != 0 && list->nMaxLength > 0 &&
+           n < static_cast<std::size_t>(list->nMaxLength);
+}
+
+} // namespace
+
 BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n) {
-    if (!IsList(list) || text == nullptr || n == 0) {
-        STRINGLIST_PRE(list);
-        return 0;
-    }
-    if (list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
+    if (!AcceptsText(list, text, n)) {
         STRINGLIST_PRE(list);
         return 0;
     }
@@ -347,16 +354,13 @@ BOOL STRINGLIST_AddN(STRINGLIST* list, const char* text, std::size_t n) {
 
 BOOL STRINGLIST_AddShared(STRINGLIST* list, const char* text, std::size_t n,
                           STRINGLIST_OWNER* owner) {
-    if (!IsList(list) || text == nullptr || n == 0) {
+    if (!AcceptsText(list, text, n)) {
         STRINGLIST_PRE(list);
         return 0;
     }
-    if (list->nMaxLength <= 0 || n >= static_cast<std::size_t>(list->nMaxLength)) {
-        STRINGLIST_PRE(list);
-        return 0;
-    }
-    if (owner == nullptr || text[n] != '\0' || !OwnersAdd(list, owner))
+    if (owner == nullptr || text[n] != '\0' || !OwnersAdd(list, owner)) {
         return STRINGLIST_AddN(list, text, n);
+    }
     STRINGLIST_NODE* node = HeapAllocBareNode(list->hHeap);
     if (node == nullptr) {
         STRINGLIST_PRE(list);

@@ -238,15 +238,7 @@ int DefaultButton(HWND box) {
 // What the screen shows of a window of the program, after it has painted.
 void Screenshot(HWND h, const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RECT r;
-    ::GetWindowRect(h, &r);
-    HDC hScreen = ::GetDC(nullptr);
-    const std::vector<uint8_t> rgb =
-        WinTestReadPixels(hScreen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    ::ReleaseDC(nullptr, hScreen);
-    EXPECT_TRUE(WinTestWritePng(WinTestScreenshotDir() + name + ".png", r.right - r.left,
-                                r.bottom - r.top, rgb))
-        << name;
+    EXPECT_TRUE(WinTestSaveScreenArea(h, name)) << name;
     EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), name + "_screen"));
 }
 

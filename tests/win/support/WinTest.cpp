@@ -157,8 +157,14 @@ bool WinTestSaveWindow(HWND hWnd, const std::string& name) {
     ::RedrawWindow(hWnd, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     WinTestFlush();
+    return WinTestSaveScreenArea(hWnd, name);
+}
+
+bool WinTestSaveScreenArea(HWND hWnd, const std::string& name) {
     RECT r;
-    ::GetWindowRect(hWnd, &r);
+    if (hWnd == nullptr || !::GetWindowRect(hWnd, &r)) {
+        return false;
+    }
     HDC hScreen = ::GetDC(nullptr);
     const std::vector<uint8_t> rgb =
         WinTestReadPixels(hScreen, r.left, r.top, r.right - r.left, r.bottom - r.top);

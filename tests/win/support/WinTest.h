@@ -21,6 +21,9 @@ std::vector<uint8_t> WinTestReadPixels(HDC hDC, int x, int y, int w, int h);
 // What the screen shows of a window (frame and children included), after
 // its pending paints, saved as <dir>/<name>.png. true when written.
 bool WinTestSaveWindow(HWND hWnd, const std::string& name);
+// What the screen shows where the window lies, as it is now (for a window
+// of another process, which this one cannot make paint).
+bool WinTestSaveScreenArea(HWND hWnd, const std::string& name);
 // A memory context's area saved as a PNG.
 bool WinTestSaveDC(HDC hDC, int w, int h, const std::string& name);
 
