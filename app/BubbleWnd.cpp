@@ -4,9 +4,8 @@
 #include "app/resource.h"
 #include "lib/base/WINDOW.h"
 #include "lib/fw/win/GDI.h"
+#include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ZKLDBG.h"
-
-#include <mmsystem.h>
 
 namespace {
 
@@ -41,7 +40,7 @@ ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CBubbleWnd::CBubbleWnd() : m_Timer([] { return static_cast<DWORD>(::timeGetTime()); }) {
+CBubbleWnd::CBubbleWnd() : m_Timer([] { return OS_TimeGetTime(); }) {
     if (m_Class == nullptr) {
         m_Class = AfxRegisterWndClass(0);
     }

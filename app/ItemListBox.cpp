@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "lib/base/WINDOW.h"
 #include "lib/fw/win/Services.h"
+#include "lib/os/SystemLibrary.h"
 #include "lib/zkl/MDC.h"
 #include "lib/zkl/ZKLDBG.h"
 
@@ -144,7 +145,7 @@ HICON SETLIST_IconHandle(const SET_ICON& icon) {
             HICON h = (HICON)::LoadImageW(nullptr, AfxWide(icon.path).c_str(), IMAGE_ICON, 0, 0,
                                           LR_LOADFROMFILE | LR_DEFAULTSIZE);
             if (h == nullptr) {
-                h = ::ExtractIconW(::GetModuleHandleW(nullptr), AfxWide(icon.path).c_str(), 0);
+                h = OS_ExtractIcon(AfxWide(icon.path).c_str(), 0);
                 if (h == (HICON)1) {
                     h = nullptr; // not an icon file
                 }

@@ -1,8 +1,7 @@
 #include "lib/base/WINDOW.h"
 
 #include "lib/base/DIAG.h"
-
-#include <shellapi.h>
+#include "lib/os/SystemLibrary.h"
 
 #include <string>
 
@@ -48,7 +47,7 @@ BOOL OpenWith(BOOL bViewer, const std::string& target, HWND hWnd) {
         return ::WinHelpW(hWnd, Wide(target).c_str(), HELP_CONTENTS, 0);
     }
     const HINSTANCE h =
-        ::ShellExecuteW(hWnd, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        OS_ShellExecute(hWnd, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return (INT_PTR)h > 32;
 }
 

@@ -1,8 +1,7 @@
 #include "lib/zkl/DRAWLIST.h"
 
+#include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ZKLDBG.h"
-
-#include <mmsystem.h>
 
 #include <map>
 
@@ -17,7 +16,7 @@ bool IsItemPointer(DWORD_PTR data) {
 }
 
 CDrawListBase::CLOCK& FlashClock() {
-    static CDrawListBase::CLOCK clock = [] { return (DWORD)::timeGetTime(); };
+    static CDrawListBase::CLOCK clock = [] { return OS_TimeGetTime(); };
     return clock;
 }
 
@@ -248,7 +247,7 @@ void CDrawListItem::GetText(std::string& text) {
 
 CDrawListBase::CLOCK CDrawListBase::SetFlashClock(CLOCK clock) {
     CLOCK old = FlashClock();
-    FlashClock() = clock != nullptr ? clock : [] { return (DWORD)::timeGetTime(); };
+    FlashClock() = clock != nullptr ? clock : [] { return OS_TimeGetTime(); };
     return old;
 }
 

@@ -1,5 +1,7 @@
 #include "lib/fw/win/FileDialog.h"
 
+#include "lib/os/SystemLibrary.h"
+
 #include <dlgs.h>
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
@@ -15,22 +17,6 @@ CFileDialog::FILE_SCRIPT& Script() {
 DWORD& Watchdog() {
     static DWORD ms = 0;
     return ms;
-}
-
-// The common dialogs' library is loaded when a file dialog is first shown,
-// not with the program: at start it would cost every run the loading of
-// that library and of those it needs, for dialogs most runs never show.
-using FILE_DIALOG_FN = BOOL(WINAPI*)(LPOPENFILENAMEW);
-
-FILE_DIALOG_FN FileDialogFunction(BOOL bOpen) {
-    static HMODULE hModule =
-        ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (hModule == nullptr) {
-        return nullptr;
-    }
-    const FARPROC proc = ::GetProcAddress(hModule, bOpen ? "GetOpenFileNameW" : "GetSaveFileNameW");
-    // Through the generic function type, which converts to any other.
-    return reinterpret_cast<FILE_DIALOG_FN>(reinterpret_cast<void (*)()>(proc));
 }
 } // namespace
 
@@ -93,8 +79,9 @@ INT_PTR CFileDialog::DoModal() {
     }
     m_ofn.hwndOwner = hOwner;
     m_bInModalLoop = true;
-    const FILE_DIALOG_FN show = FileDialogFunction(m_bOpenFileDialog);
-    const BOOL ok = show != nullptr && show(&m_ofn);
+    // The common dialogs' library is loaded when a file dialog is first
+    // shown, not with the program.
+    const BOOL ok = m_bOpenFileDialog ? OS_GetOpenFileName(&m_ofn) : OS_GetSaveFileName(&m_ofn);
     m_bInModalLoop = false;
     if (m_hWnd != nullptr) {
         Detach();

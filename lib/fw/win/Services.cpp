@@ -2,6 +2,7 @@
 
 #include "lib/fw/MessageBox.h"
 #include "lib/fw/win/Dialog.h"
+#include "lib/os/SystemLibrary.h"
 
 #include <cstring>
 #include <map>
@@ -112,12 +113,12 @@ BOOL AfxGetClipboardBytes(CWnd* pOwner, UINT nFormat, std::vector<BYTE>& out, si
 // ---- Dropped files ----------------------------------------------------------------------
 
 UINT CDropFiles::GetCount() const {
-    return m_hDrop != nullptr ? ::DragQueryFileW(m_hDrop, 0xFFFFFFFF, nullptr, 0) : 0;
+    return m_hDrop != nullptr ? OS_DragQueryFile(m_hDrop, 0xFFFFFFFF, nullptr, 0) : 0;
 }
 
 std::string CDropFiles::GetFile(UINT i) const {
     wchar_t buffer[MAX_PATH + 1] = {};
-    if (m_hDrop == nullptr || ::DragQueryFileW(m_hDrop, i, buffer, MAX_PATH + 1) == 0) {
+    if (m_hDrop == nullptr || OS_DragQueryFile(m_hDrop, i, buffer, MAX_PATH + 1) == 0) {
         return {};
     }
     return AfxUtf8(buffer);
@@ -126,14 +127,14 @@ std::string CDropFiles::GetFile(UINT i) const {
 CPoint CDropFiles::GetPoint() const {
     POINT pt = {0, 0};
     if (m_hDrop != nullptr) {
-        ::DragQueryPoint(m_hDrop, &pt);
+        OS_DragQueryPoint(m_hDrop, &pt);
     }
     return CPoint(pt.x, pt.y);
 }
 
 void CDropFiles::Finish() {
     if (m_hDrop != nullptr) {
-        ::DragFinish(m_hDrop);
+        OS_DragFinish(m_hDrop);
         m_hDrop = nullptr;
     }
 }

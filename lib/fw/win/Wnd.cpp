@@ -492,7 +492,15 @@ std::string CWnd::GetWindowText() const {
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept) {
-    ::DragAcceptFiles(m_hWnd, bAccept);
+    // What the shell's DragAcceptFiles does: the extended style that lets
+    // files be dropped on the window. The shell's library is needed only
+    // when a drop arrives (CDropFiles).
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    const LONG_PTR wanted =
+        bAccept ? (exStyle | WS_EX_ACCEPTFILES) : (exStyle & ~(LONG_PTR)WS_EX_ACCEPTFILES);
+    if (wanted != exStyle) {
+        ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, wanted);
+    }
 }
 
 BOOL CWnd::IsDialog() const {

@@ -1,0 +1,102 @@
+#include "lib/os/SystemLibrary.h"
+
+namespace {
+
+HMODULE LoadFromSystemFolder(const wchar_t* name) {
+    return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+HMODULE Library(OS_SYSTEM_LIBRARY library) {
+    // One load per library, on its first use (a static's start is safe
+    // from any thread); never freed: the functions handed out stay valid.
+    switch (library) {
+    case OS_SYSTEM_LIBRARY::Shell: {
+        static const HMODULE h = LoadFromSystemFolder(L"shell32.dll");
+        return h;
+    }
+    case OS_SYSTEM_LIBRARY::Multimedia: {
+        static const HMODULE h = LoadFromSystemFolder(L"winmm.dll");
+        return h;
+    }
+    case OS_SYSTEM_LIBRARY::CommonDialogs: {
+        static const HMODULE h = LoadFromSystemFolder(L"comdlg32.dll");
+        return h;
+    }
+    }
+    return nullptr;
+}
+
+using DRAG_QUERY_FILE_FN = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
+using DRAG_QUERY_POINT_FN = BOOL(WINAPI*)(HDROP, POINT*);
+using DRAG_FINISH_FN = void(WINAPI*)(HDROP);
+using EXTRACT_ICON_FN = HICON(WINAPI*)(HINSTANCE, LPCWSTR, UINT);
+using SHELL_EXECUTE_FN = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using FILE_NAME_FN = BOOL(WINAPI*)(LPOPENFILENAMEW);
+using TIME_GET_TIME_FN = DWORD(WINAPI*)();
+
+} // namespace
+
+FARPROC OS_GetSystemProc(OS_SYSTEM_LIBRARY library, const char* name) {
+    HMODULE h = Library(library);
+    return h != nullptr && name != nullptr ? ::GetProcAddress(h, name) : nullptr;
+}
+
+UINT OS_DragQueryFile(HDROP hDrop, UINT iFile, wchar_t* buffer, UINT cch) {
+    static const auto fn =
+        OS_GetSystemFunction<DRAG_QUERY_FILE_FN>(OS_SYSTEM_LIBRARY::Shell, "DragQueryFileW");
+    return fn != nullptr ? fn(hDrop, iFile, buffer, cch) : 0;
+}
+
+BOOL OS_DragQueryPoint(HDROP hDrop, POINT* pt) {
+    static const auto fn =
+        OS_GetSystemFunction<DRAG_QUERY_POINT_FN>(OS_SYSTEM_LIBRARY::Shell, "DragQueryPoint");
+    if (fn != nullptr) {
+        return fn(hDrop, pt);
+    }
+    if (pt != nullptr) {
+        *pt = POINT{0, 0};
+    }
+    return FALSE;
+}
+
+void OS_DragFinish(HDROP hDrop) {
+    static const auto fn =
+        OS_GetSystemFunction<DRAG_FINISH_FN>(OS_SYSTEM_LIBRARY::Shell, "DragFinish");
+    if (fn != nullptr) {
+        fn(hDrop);
+    } else {
+        ::GlobalFree(hDrop); // the block a drop hands over is global memory
+    }
+}
+
+HICON OS_ExtractIcon(const wchar_t* file, UINT index) {
+    static const auto fn =
+        OS_GetSystemFunction<EXTRACT_ICON_FN>(OS_SYSTEM_LIBRARY::Shell, "ExtractIconW");
+    return fn != nullptr ? fn(::GetModuleHandleW(nullptr), file, index) : nullptr;
+}
+
+HINSTANCE OS_ShellExecute(HWND hWnd, const wchar_t* verb, const wchar_t* file,
+                          const wchar_t* parameters, const wchar_t* directory, int nShowCmd) {
+    static const auto fn =
+        OS_GetSystemFunction<SHELL_EXECUTE_FN>(OS_SYSTEM_LIBRARY::Shell, "ShellExecuteW");
+    return fn != nullptr ? fn(hWnd, verb, file, parameters, directory, nShowCmd)
+                         : reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_DLLNOTFOUND));
+}
+
+BOOL OS_GetOpenFileName(OPENFILENAMEW* ofn) {
+    static const auto fn =
+        OS_GetSystemFunction<FILE_NAME_FN>(OS_SYSTEM_LIBRARY::CommonDialogs, "GetOpenFileNameW");
+    return fn != nullptr ? fn(ofn) : FALSE;
+}
+
+BOOL OS_GetSaveFileName(OPENFILENAMEW* ofn) {
+    static const auto fn =
+        OS_GetSystemFunction<FILE_NAME_FN>(OS_SYSTEM_LIBRARY::CommonDialogs, "GetSaveFileNameW");
+    return fn != nullptr ? fn(ofn) : FALSE;
+}
+
+DWORD OS_TimeGetTime() {
+    static const auto fn =
+        OS_GetSystemFunction<TIME_GET_TIME_FN>(OS_SYSTEM_LIBRARY::Multimedia, "timeGetTime");
+    return fn != nullptr ? fn() : ::GetTickCount();
+}
