@@ -182,7 +182,6 @@ void CBubbleWnd::OnTimer(UINT_PTR nIDEvent) {
 IMPLEMENT_DYNAMIC(CBubbleDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CBubbleDlg, CDialog)
-ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
 ON_WM_NCMOUSEMOVE()
 ON_WM_MOVE()
@@ -195,8 +194,10 @@ BOOL CBubbleDlg::IsCursorOver() const {
     return ::GetCursorPos(&pt) && ::WindowFromPoint(pt) == m_hWnd;
 }
 
-BOOL CBubbleDlg::OnEraseBkgnd(HDC) {
-    if (m_pBubble == nullptr) {
+CBubbleWnd* CBubbleDlg::Bubble() {
+    // Made when it is first shown: until then a hidden window, its region and
+    // its timer would cost every start and show nothing.
+    if (m_pBubble == nullptr && m_hWnd != nullptr) {
         auto* pBubble = new CBubbleWnd();
         if (pBubble->Create(this)) {
             m_pBubble = pBubble;
@@ -204,19 +205,19 @@ BOOL CBubbleDlg::OnEraseBkgnd(HDC) {
             delete pBubble;
         }
     }
-    return static_cast<BOOL>(Default());
+    return m_pBubble != nullptr && m_pBubble->m_hWnd != nullptr ? m_pBubble : nullptr;
 }
 
 void CBubbleDlg::OnMouseMove(UINT, CPoint) {
-    if (m_pBubble != nullptr && m_pBubble->m_hWnd != nullptr) {
-        m_pBubble->MouseMoved();
+    if (CBubbleWnd* pBubble = Bubble()) {
+        pBubble->MouseMoved();
     }
     Default();
 }
 
 void CBubbleDlg::OnNcMouseMove(UINT, CPoint) {
-    if (m_pBubble != nullptr && m_pBubble->m_hWnd != nullptr) {
-        m_pBubble->MouseMoved();
+    if (CBubbleWnd* pBubble = Bubble()) {
+        pBubble->MouseMoved();
     }
     Default();
 }

@@ -49,8 +49,8 @@ protected:
     bool MayRaise() const;
 };
 
-// A dialog that owns a bubble: created at its first background erase, shown
-// at mouse movements, moved with the dialog.
+// A dialog that owns a bubble: created at the first mouse movement over the
+// dialog, shown at every one, moved with the dialog.
 class CBubbleDlg : public CDialog {
     DECLARE_DYNAMIC(CBubbleDlg)
 public:
@@ -62,7 +62,8 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
-    BOOL OnEraseBkgnd(HDC hDC);
+    // The bubble, made on first need; null when it cannot be made.
+    CBubbleWnd* Bubble();
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnNcMouseMove(UINT nFlags, CPoint point);
     void OnMove(int x, int y);
