@@ -26,14 +26,22 @@ UI_RECT ToUiRect(const RECT& r) {
     return u;
 }
 
-// Bitmap 116, loaded on first use and kept for the run.
-HBITMAP DimBitmap() {
-    static HBITMAP s_hBitmap = [] {
+// Bitmap 116 with its top-right colour transparent, made on first use (for
+// a context like hDC) and kept for the run: every dimmed row draws it four
+// times.
+const BITMAP_TRANSPARENT& DimTile(HDC hDC) {
+    static const BITMAP_TRANSPARENT s_Form = [hDC] {
+        BITMAP_TRANSPARENT form;
         HBITMAP h = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDBMP_DISABLE_ITEM));
         ZKL_VERIFY(h != nullptr);
-        return h;
+        if (h != nullptr) {
+            const BOOL made = BITMAP_MakeTransparent(h, hDC, 1, form);
+            ZKL_VERIFY(made);
+            ::DeleteObject(h); // the form has its own copies
+        }
+        return form;
     }();
-    return s_hBitmap;
+    return s_Form;
 }
 
 // One row of the platform's list: it draws the model's row at its index.
@@ -108,10 +116,9 @@ public:
         const BOOL bFlashing = m_pOwner->IsFlashing();
         const std::vector<UI_POINT> tiles = SETLIST_DimTiles(m, rRow, m_bSelected, bFlashing);
         if (!tiles.empty()) {
-            if (HBITMAP hDim = DimBitmap()) {
-                for (const UI_POINT& p : tiles) {
-                    BITMAP_DrawTransparent(hDim, pDC->m_hDC, p.x, p.y, 1);
-                }
+            const BITMAP_TRANSPARENT& dim = DimTile(pDC->m_hDC);
+            for (const UI_POINT& p : tiles) {
+                BITMAP_DrawTransparentForm(dim, pDC->m_hDC, p.x, p.y);
             }
         }
         if (m_bSelected) {

@@ -334,7 +334,8 @@ HBITMAP BITMAP_MakeImage(HBITMAP hBitmap, HDC hDC, HBITMAP hMask, HPALETTE hPale
     return hImage;
 }
 
-BOOL BITMAP_DrawTransparent(HBITMAP hBitmap, HDC hDC, int x, int y, int nCorner) {
+BOOL BITMAP_MakeTransparent(HBITMAP hBitmap, HDC hDC, int nCorner, BITMAP_TRANSPARENT& form) {
+    form = BITMAP_TRANSPARENT{};
     BITMAP bm = {};
     if (hBitmap == nullptr || hDC == nullptr || ::GetObjectW(hBitmap, sizeof bm, &bm) == 0) {
         return FALSE;
@@ -345,27 +346,59 @@ BOOL BITMAP_DrawTransparent(HBITMAP hBitmap, HDC hDC, int x, int y, int nCorner)
     }
     HBITMAP hMask = BITMAP_MakeMask(hBitmap, hMem, nCorner, TRUE, 0, nullptr);
     HBITMAP hImage = hMask != nullptr ? BITMAP_MakeImage(hBitmap, hMem, hMask, nullptr) : nullptr;
-    BOOL ok = FALSE;
-    if (hMask != nullptr && hImage != nullptr) {
-        // A monochrome source takes the target's text and background
-        // colours: black and white for the AND to keep or clear exactly.
-        const COLORREF oldText = ::SetTextColor(hDC, RGB(0, 0, 0));
-        const COLORREF oldBk = ::SetBkColor(hDC, RGB(255, 255, 255));
-        HGDIOBJ hOld = ::SelectObject(hMem, hMask);
-        ::BitBlt(hDC, x, y, bm.bmWidth, bm.bmHeight, hMem, 0, 0, SRCAND);
-        ::SelectObject(hMem, hImage);
-        ::BitBlt(hDC, x, y, bm.bmWidth, bm.bmHeight, hMem, 0, 0, SRCPAINT);
-        ::SelectObject(hMem, hOld);
-        ::SetBkColor(hDC, oldBk);
-        ::SetTextColor(hDC, oldText);
-        ok = TRUE;
-    }
-    if (hImage != nullptr) {
-        ::DeleteObject(hImage);
-    }
-    if (hMask != nullptr) {
-        ::DeleteObject(hMask);
-    }
     ::DeleteDC(hMem);
+    if (hMask == nullptr || hImage == nullptr) {
+        if (hMask != nullptr) {
+            ::DeleteObject(hMask);
+        }
+        return FALSE;
+    }
+    form.hMask = hMask;
+    form.hImage = hImage;
+    form.cx = bm.bmWidth;
+    form.cy = bm.bmHeight;
+    return TRUE;
+}
+
+BOOL BITMAP_DrawTransparentForm(const BITMAP_TRANSPARENT& form, HDC hDC, int x, int y) {
+    if (form.hMask == nullptr || form.hImage == nullptr || hDC == nullptr) {
+        return FALSE;
+    }
+    HDC hMem = ::CreateCompatibleDC(hDC);
+    if (hMem == nullptr) {
+        return FALSE;
+    }
+    // A monochrome source takes the target's text and background colours:
+    // black and white for the AND to keep or clear exactly.
+    const COLORREF oldText = ::SetTextColor(hDC, RGB(0, 0, 0));
+    const COLORREF oldBk = ::SetBkColor(hDC, RGB(255, 255, 255));
+    HGDIOBJ hOld = ::SelectObject(hMem, form.hMask);
+    ::BitBlt(hDC, x, y, form.cx, form.cy, hMem, 0, 0, SRCAND);
+    ::SelectObject(hMem, form.hImage);
+    ::BitBlt(hDC, x, y, form.cx, form.cy, hMem, 0, 0, SRCPAINT);
+    ::SelectObject(hMem, hOld);
+    ::SetBkColor(hDC, oldBk);
+    ::SetTextColor(hDC, oldText);
+    ::DeleteDC(hMem);
+    return TRUE;
+}
+
+void BITMAP_DeleteTransparent(BITMAP_TRANSPARENT& form) {
+    if (form.hImage != nullptr) {
+        ::DeleteObject(form.hImage);
+    }
+    if (form.hMask != nullptr) {
+        ::DeleteObject(form.hMask);
+    }
+    form = BITMAP_TRANSPARENT{};
+}
+
+BOOL BITMAP_DrawTransparent(HBITMAP hBitmap, HDC hDC, int x, int y, int nCorner) {
+    BITMAP_TRANSPARENT form;
+    if (!BITMAP_MakeTransparent(hBitmap, hDC, nCorner, form)) {
+        return FALSE;
+    }
+    const BOOL ok = BITMAP_DrawTransparentForm(form, hDC, x, y);
+    BITMAP_DeleteTransparent(form);
     return ok;
 }

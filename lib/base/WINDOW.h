@@ -63,3 +63,20 @@ HBITMAP BITMAP_MakeMask(HBITMAP hBitmap, HDC hDC, int nCorner, BOOL bFromCorner,
 HBITMAP BITMAP_MakeImage(HBITMAP hBitmap, HDC hDC, HBITMAP hMask, HPALETTE hPalette);
 // Draws the bitmap at (x, y) with the colour of the corner pixel transparent.
 BOOL BITMAP_DrawTransparent(HBITMAP hBitmap, HDC hDC, int x, int y, int nCorner);
+
+// A bitmap's transparent form (its mask and its image, made once), for a
+// bitmap drawn many times: each drawing is then two copies, the same
+// pixels as BITMAP_DrawTransparent gives.
+struct BITMAP_TRANSPARENT {
+    HBITMAP hMask = nullptr;
+    HBITMAP hImage = nullptr;
+    int cx = 0;
+    int cy = 0;
+};
+// The form of the bitmap with the colour of the corner pixel transparent;
+// hDC is a context of the kind it is to be drawn on. FALSE (and an empty
+// form) when the bitmap cannot be used.
+BOOL BITMAP_MakeTransparent(HBITMAP hBitmap, HDC hDC, int nCorner, BITMAP_TRANSPARENT& form);
+BOOL BITMAP_DrawTransparentForm(const BITMAP_TRANSPARENT& form, HDC hDC, int x, int y);
+// Deletes the form's bitmaps; the form is empty again.
+void BITMAP_DeleteTransparent(BITMAP_TRANSPARENT& form);

@@ -193,6 +193,8 @@ HBITMAP MakeCornerBitmap(HDC hRef) {
 }
 } // namespace
 
+// Drawn directly, or through its transparent form made once and drawn at
+// two places (as the sets list draws its dimming tiles): the same pixels.
 TEST(BitmapTransparent, TheCornersColourKeepsTheBackgroundWhereverItIs) {
     HDC hScreen = ::GetDC(nullptr);
     HBITMAP hBitmap = MakeCornerBitmap(hScreen);
@@ -202,28 +204,49 @@ TEST(BitmapTransparent, TheCornersColourKeepsTheBackgroundWhereverItIs) {
     } cases[] = {{0, kTL}, {1, kTR}, {2, kBL}, {3, kBR}, {7, kTL}};
     const COLORREF background = RGB(90, 60, 200);
     for (const auto& c : cases) {
-        SCOPED_TRACE("corner " + std::to_string(c.corner));
-        CDC target;
-        target.CreateCompatibleDC(hScreen);
-        CBitmap surface;
-        surface.CreateCompatibleBitmap(hScreen, 20, 20);
-        HGDIOBJ old = target.SelectObject(&surface);
-        CRect all(0, 0, 20, 20);
-        target.FillSolidRect(&all, background);
-        target.SetTextColor(RGB(200, 0, 200)); // whatever the context held before
-        target.SetBkColor(RGB(0, 200, 200));
-        ASSERT_TRUE(BITMAP_DrawTransparent(hBitmap, target.m_hDC, 3, 4, c.corner));
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                const COLORREF want = kPixels[y][x] == c.transparent ? background : kPixels[y][x];
-                EXPECT_EQ(target.GetPixel(3 + x, 4 + y), want)
-                    << x << "," << y << " " << WinTestColorText(target.GetPixel(3 + x, 4 + y));
+        for (const bool bForm : {false, true}) {
+            SCOPED_TRACE("corner " + std::to_string(c.corner) + (bForm ? ", form" : ""));
+            CDC target;
+            target.CreateCompatibleDC(hScreen);
+            CBitmap surface;
+            surface.CreateCompatibleBitmap(hScreen, 20, 20);
+            HGDIOBJ old = target.SelectObject(&surface);
+            CRect all(0, 0, 20, 20);
+            target.FillSolidRect(&all, background);
+            target.SetTextColor(RGB(200, 0, 200)); // whatever the context held before
+            target.SetBkColor(RGB(0, 200, 200));
+            std::vector<int> lefts{3};
+            if (bForm) {
+                BITMAP_TRANSPARENT form;
+                ASSERT_TRUE(BITMAP_MakeTransparent(hBitmap, target.m_hDC, c.corner, form));
+                EXPECT_EQ(form.cx, kW);
+                EXPECT_EQ(form.cy, kH);
+                lefts.push_back(11);
+                for (const int left : lefts) {
+                    ASSERT_TRUE(BITMAP_DrawTransparentForm(form, target.m_hDC, left, 4));
+                }
+                BITMAP_DeleteTransparent(form);
+                EXPECT_EQ(form.hMask, nullptr);
+                EXPECT_FALSE(BITMAP_DrawTransparentForm(form, target.m_hDC, 3, 4));
+            } else {
+                ASSERT_TRUE(BITMAP_DrawTransparent(hBitmap, target.m_hDC, 3, 4, c.corner));
             }
+            for (const int left : lefts) {
+                for (int y = 0; y < kH; ++y) {
+                    for (int x = 0; x < kW; ++x) {
+                        const COLORREF want =
+                            kPixels[y][x] == c.transparent ? background : kPixels[y][x];
+                        EXPECT_EQ(target.GetPixel(left + x, 4 + y), want)
+                            << left + x << "," << y << " "
+                            << WinTestColorText(target.GetPixel(left + x, 4 + y));
+                    }
+                }
+                EXPECT_EQ(target.GetPixel(left - 1, 4), background);
+                EXPECT_EQ(target.GetPixel(left + kW, 4), background);
+            }
+            EXPECT_EQ(::GetTextColor(target.m_hDC), RGB(200, 0, 200)) << "left as it was";
+            target.SelectObject(old);
         }
-        EXPECT_EQ(target.GetPixel(2, 4), background);
-        EXPECT_EQ(target.GetPixel(3 + kW, 4), background);
-        EXPECT_EQ(::GetTextColor(target.m_hDC), RGB(200, 0, 200)) << "left as it was";
-        target.SelectObject(old);
     }
     ::DeleteObject(hBitmap);
     ::ReleaseDC(nullptr, hScreen);
@@ -262,6 +285,9 @@ TEST(BitmapTransparent, MaskAndImage) {
     ::DeleteObject(hMask);
     EXPECT_EQ(BITMAP_MakeMask(nullptr, hMem, 0, TRUE, 0, nullptr), nullptr);
     EXPECT_FALSE(BITMAP_DrawTransparent(nullptr, hMem, 0, 0, 0));
+    BITMAP_TRANSPARENT none;
+    EXPECT_FALSE(BITMAP_MakeTransparent(nullptr, hMem, 0, none));
+    EXPECT_EQ(none.hMask, nullptr);
     ::DeleteDC(hMem);
     ::DeleteObject(hBitmap);
     ::ReleaseDC(nullptr, hScreen);
