@@ -12,6 +12,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/fw/win/FileDialog.h"
 #include "lib/fw/win/Services.h"
+#include "lib/os/SystemLibrary.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
@@ -192,8 +193,7 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
     if (!set.GetEnabledPlugIns(enabled.Out()) || enabled.Get() == nullptr) {
         return nullptr;
     }
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    OS_InitCommonControls(ICC_LISTVIEW_CLASSES);
     const int n = g_nContentsWindows++;
     const RECT r =
         PLUGINSET_ContentsRect(n, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),

@@ -1,21 +1,25 @@
 // The system's libraries that the window program needs only on rare paths
 // (a file dropped on a set, a set icon from a file, a document opened by the
-// shell, a file dialog, the millisecond clock of a blink or a bubble), loaded
-// on their first use instead of with the program: under Wine each of them
-// brings others along, and every start would pay for them. They are looked
-// for in the system folder only, never in the program's folder or the
-// current one, and stay loaded for the rest of the run.
+// shell, a file dialog, the millisecond clock of a blink or a bubble, the
+// list of a set's plug-ins), loaded on their first use instead of with the
+// program: under Wine each of them brings others along, and every start
+// would pay for them before the program runs a line. They are looked for in
+// the system folder only, never in the program's folder or the current one,
+// and stay loaded for the rest of the run. (The common controls that the
+// program's manifest asks for come with the first dialog that uses them.)
 #pragma once
 
 #include "lib/os/Win32.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
 enum class OS_SYSTEM_LIBRARY {
-    Shell,         // shell32.dll
-    Multimedia,    // winmm.dll
-    CommonDialogs, // comdlg32.dll
+    Shell,          // shell32.dll
+    Multimedia,     // winmm.dll
+    CommonDialogs,  // comdlg32.dll
+    CommonControls, // comctl32.dll (the version the program's manifest names)
 };
 
 // The function `name` of a system library (loaded on the first call for it);
@@ -39,6 +43,7 @@ HINSTANCE OS_ShellExecute(HWND hWnd, const wchar_t* verb, const wchar_t* file,
                           int nShowCmd);     // SE_ERR_DLLNOTFOUND
 BOOL OS_GetOpenFileName(OPENFILENAMEW* ofn); // FALSE
 BOOL OS_GetSaveFileName(OPENFILENAMEW* ofn); // FALSE
+BOOL OS_InitCommonControls(DWORD dwICC);     // FALSE
 // Milliseconds since the system started, as timeGetTime counts them (the
 // tick count when the multimedia library is missing).
 DWORD OS_TimeGetTime();

@@ -22,6 +22,12 @@ HMODULE Library(OS_SYSTEM_LIBRARY library) {
         static const HMODULE h = LoadFromSystemFolder(L"comdlg32.dll");
         return h;
     }
+    case OS_SYSTEM_LIBRARY::CommonControls: {
+        // The program's activation context redirects the name to the
+        // version its manifest asks for, which its dialogs have loaded.
+        static const HMODULE h = LoadFromSystemFolder(L"comctl32.dll");
+        return h;
+    }
     }
     return nullptr;
 }
@@ -33,6 +39,7 @@ using EXTRACT_ICON_FN = HICON(WINAPI*)(HINSTANCE, LPCWSTR, UINT);
 using SHELL_EXECUTE_FN = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 using FILE_NAME_FN = BOOL(WINAPI*)(LPOPENFILENAMEW);
 using TIME_GET_TIME_FN = DWORD(WINAPI*)();
+using INIT_COMMON_CONTROLS_FN = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
 
 } // namespace
 
@@ -93,6 +100,13 @@ BOOL OS_GetSaveFileName(OPENFILENAMEW* ofn) {
     static const auto fn =
         OS_GetSystemFunction<FILE_NAME_FN>(OS_SYSTEM_LIBRARY::CommonDialogs, "GetSaveFileNameW");
     return fn != nullptr ? fn(ofn) : FALSE;
+}
+
+BOOL OS_InitCommonControls(DWORD dwICC) {
+    static const auto fn = OS_GetSystemFunction<INIT_COMMON_CONTROLS_FN>(
+        OS_SYSTEM_LIBRARY::CommonControls, "InitCommonControlsEx");
+    const INITCOMMONCONTROLSEX icc{sizeof icc, dwICC};
+    return fn != nullptr ? fn(&icc) : FALSE;
 }
 
 DWORD OS_TimeGetTime() {
