@@ -20,7 +20,7 @@
 
 IMPLEMENT_DYNAMIC(CHostApp, CObject)
 
-CHostApp* CHostApp::Current = nullptr;
+thread_local CHostApp* CHostApp::Current = nullptr;
 
 namespace {
 

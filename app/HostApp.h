@@ -76,7 +76,9 @@ public:
     static const char* GetProgramFolder();
 
     // The program's host model. Set by the program at start-up (and by tests).
-    static CHostApp* Current;
+    // Each thread's own: a host read in the background has its own while
+    // the thread of the windows keeps the program's.
+    static thread_local CHostApp* Current;
 
 private:
     // Sets DisabledFolder: the folder that is there beside the plug-ins

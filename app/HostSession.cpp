@@ -1,6 +1,7 @@
 #include "app/HostSession.h"
 
 #include "app/HostApp.h"
+#include "app/HostPreload.h"
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
@@ -42,40 +43,96 @@ private:
     int m_nCount = 0;
 };
 
+// The calling thread's current host, document and category counts, put
+// back when it goes, however a read ends; the folders the read's records
+// shared are let go of then.
+class CThreadCurrentKept {
+public:
+    CThreadCurrentKept()
+        : m_pHost(CHostApp::Current), m_pDoc(CVantroDoc::Current),
+          m_Counts(CPlugInAP::TakeCategoryCounts()) {}
+    ~CThreadCurrentKept() {
+        CPlugInAP::ForgetRecentHeads();
+        CPlugInAP::SetCategoryCounts(std::move(m_Counts));
+        CHostApp::Current = m_pHost;
+        CVantroDoc::Current = m_pDoc;
+    }
+    CThreadCurrentKept(const CThreadCurrentKept&) = delete;
+    CThreadCurrentKept& operator=(const CThreadCurrentKept&) = delete;
+
+private:
+    CHostApp* m_pHost;
+    CVantroDoc* m_pDoc;
+    CATEGORY_COUNTS m_Counts;
+};
+
+enum class ROOT { Usable, TooLong, NotFolder };
+
+// The folder as a session keeps it, with its trailing separator.
+ROOT MakeRoot(const std::string& given, std::string& root) {
+    // The folder with its separator, and the master file's name after it,
+    // must fit a path of the program.
+    const std::size_t longestName = std::strlen(CHostSession::kLockFileName);
+    if (given.empty() || given.size() + 1 + longestName > static_cast<std::size_t>(OS_MAX_PATH)) {
+        return ROOT::TooLong;
+    }
+    if (!OS_FolderExists(given.c_str())) {
+        return ROOT::NotFolder;
+    }
+    PATHNAME path;
+    if (!PATHNAME_Copy(path, given.c_str()) || !PATHNAME_AddTrailingSeparator(path)) {
+        return ROOT::TooLong;
+    }
+    root = path;
+    return ROOT::Usable;
+}
+
 } // namespace
+
+HOST_READ::HOST_READ() = default;
+HOST_READ::~HOST_READ() {
+    pDoc.reset(); // before the host it refers to
+}
 
 CHostSession::CHostSession() : m_pSavedCurrent(CHostApp::Current) {}
 
 CHostSession::~CHostSession() {
+    Release();
+    Unlock();
+}
+
+void CHostSession::Release() {
     m_pDoc.reset();
     if (m_pHost != nullptr && CHostApp::Current == m_pHost.get()) {
         CHostApp::Current = m_pSavedCurrent;
     }
     m_pHost.reset();
-    Unlock();
+}
+
+BOOL CHostSession::FolderRoot(const char* folder, std::string& root) {
+    return MakeRoot(folder != nullptr ? folder : "", root) == ROOT::Usable ? TRUE : FALSE;
 }
 
 HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs) {
-    m_pDoc.reset();
-    m_pHost.reset();
+    return Open(folder, bWriter, waitMs, nullptr);
+}
+
+HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs,
+                             CHostPreload* pPreload) {
+    Release();
     m_Recovery = RECOVERY_EXAMINATION();
     Unlock();
     m_Folder.clear();
     const std::string given = folder != nullptr ? folder : "";
-    // The folder with its separator, and the master file's name after it,
-    // must fit a path of the program.
-    const std::size_t longestName = std::strlen(kLockFileName);
-    if (given.empty() || given.size() + 1 + longestName > static_cast<std::size_t>(OS_MAX_PATH)) {
+    std::string root;
+    switch (MakeRoot(given, root)) {
+    case ROOT::Usable:
+        break;
+    case ROOT::TooLong:
         AfxMessageBox("The host folder's path is too long: " + UserPath(given), MB_OK);
         return HOST_OPEN::BadFolder;
-    }
-    if (!OS_FolderExists(given.c_str())) {
+    case ROOT::NotFolder:
         AfxMessageBox(UserPath(given) + " is not a folder", MB_OK);
-        return HOST_OPEN::BadFolder;
-    }
-    PATHNAME root;
-    if (!PATHNAME_Copy(root, given.c_str()) || !PATHNAME_AddTrailingSeparator(root)) {
-        AfxMessageBox("The host folder's path is too long: " + UserPath(given), MB_OK);
         return HOST_OPEN::BadFolder;
     }
     m_Folder = root;
@@ -85,30 +142,75 @@ HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs) {
             return locked;
         }
     }
-    Load();
+    // A writer reads under its lock: what was read before it took the lock
+    // may be out of date.
+    std::unique_ptr<HOST_READ> pRead;
+    if (!bWriter && pPreload != nullptr && pPreload->Folder() == m_Folder) {
+        pRead = pPreload->Take();
+    }
+    if (pRead != nullptr) {
+        Adopt(std::move(pRead));
+    } else {
+        Load();
+    }
     return HOST_OPEN::Opened;
 }
 
-void CHostSession::Load() {
-    m_pDoc.reset();
-    if (m_pHost != nullptr && CHostApp::Current == m_pHost.get()) {
-        CHostApp::Current = m_pSavedCurrent;
+std::unique_ptr<HOST_READ>
+CHostSession::Read(const std::string& root,
+                   const std::function<void(std::size_t, std::size_t)>& fnProgress,
+                   BOOL bKeepMessages) {
+    auto pRead = std::make_unique<HOST_READ>();
+    // The thread's current host and document are this read's while it
+    // reads (the first-start sets find their host through them).
+    const CThreadCurrentKept kept;
+    pRead->pHost = std::make_unique<CHostApp>(root.c_str());
+    CHostApp::Current = pRead->pHost.get();
+    pRead->pDoc = std::make_unique<CVantroDoc>(pRead->pHost.get());
+    pRead->pDoc->m_fnLoadProgress = fnProgress;
+    {
+        std::unique_ptr<CMessageBoxCapture> pKept;
+        if (bKeepMessages) {
+            pKept = std::make_unique<CMessageBoxCapture>();
+        }
+        CMessageCounter messages;
+        ZKL_VERIFY(pRead->pDoc->LoadMaster());
+        // Damage that the reading went on past shows no message of its own.
+        if (pRead->pDoc->m_bLoadIncomplete && messages.Count() == 0) {
+            AfxMessageBox("config.VantroHX is damaged: some of what it holds could not be read.",
+                          MB_OK | MB_ICONEXCLAMATION);
+        }
+        pRead->pDoc->AddFirstStartDefaults();
+        if (pKept != nullptr) {
+            pRead->messages = pKept->Messages();
+        }
     }
-    m_pHost = std::make_unique<CHostApp>(m_Folder.c_str());
-    CHostApp::Current = m_pHost.get();
-    m_pDoc = std::make_unique<CVantroDoc>(m_pHost.get());
-    m_pDoc->m_fnLoadProgress = m_fnLoadProgress;
-    CMessageCounter messages;
-    ZKL_VERIFY(m_pDoc->LoadMaster());
-    // Damage that the reading went on past shows no message of its own.
-    if (m_pDoc->m_bLoadIncomplete && messages.Count() == 0) {
-        AfxMessageBox("config.VantroHX is damaged: some of what it holds could not be read.",
-                      MB_OK | MB_ICONEXCLAMATION);
-    }
-    m_pDoc->AddFirstStartDefaults();
     // A switch that was interrupted left its journal: where each of its moves
     // stands is read from the disk now, before anything else is done.
-    m_Recovery = RECOVERY_Examine(*m_pHost);
+    pRead->recovery = RECOVERY_Examine(*pRead->pHost);
+    pRead->categoryCounts = CPlugInAP::TakeCategoryCounts();
+    return pRead;
+}
+
+void CHostSession::Adopt(std::unique_ptr<HOST_READ> pRead) {
+    for (const CMessageBoxCapture::MESSAGE& message : pRead->messages) {
+        AfxMessageBox(message.text, message.type);
+    }
+    Release();
+    m_pHost = std::move(pRead->pHost);
+    m_pDoc = std::move(pRead->pDoc);
+    CHostApp::Current = m_pHost.get();
+    CVantroDoc::Current = m_pDoc.get();
+    m_pDoc->m_fnLoadProgress = m_fnLoadProgress;
+    m_Recovery = std::move(pRead->recovery);
+    CPlugInAP::SetCategoryCounts(std::move(pRead->categoryCounts));
+}
+
+void CHostSession::Load() {
+    // The document read before goes first: two at once would double the
+    // memory that a large host takes.
+    Release();
+    Adopt(Read(m_Folder, m_fnLoadProgress, FALSE));
 }
 
 std::string CHostSession::LockPath() const {

@@ -19,7 +19,9 @@
 //   session.Doc().SaveMaster();
 #pragma once
 
+#include "app/PlugInAP.h"
 #include "app/SwitchRecovery.h"
+#include "lib/fw/MessageBox.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Types.h"
 
@@ -27,9 +29,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CHostApp;
+class CHostPreload;
 class CVantroDoc;
+
+// A host read as the program starts (CHostSession::Read), apart from any
+// session, so that it can be read on another thread and taken up later.
+struct HOST_READ {
+    HOST_READ();
+    ~HOST_READ();
+    HOST_READ(const HOST_READ&) = delete;
+    HOST_READ& operator=(const HOST_READ&) = delete;
+
+    std::unique_ptr<CHostApp> pHost;
+    std::unique_ptr<CVantroDoc> pDoc;
+    RECOVERY_EXAMINATION recovery;
+    // The counts of the categories met while reading (CPlugInAP).
+    CATEGORY_COUNTS categoryCounts;
+    // The messages the reading had for the user, when it kept them for the
+    // session's thread to show.
+    std::vector<CMessageBoxCapture::MESSAGE> messages;
+};
 
 enum class HOST_OPEN : int {
     Opened,     // loaded (and, for a writer, locked)
@@ -55,6 +77,14 @@ public:
     // then loads (Load). Anything but Opened comes after a message that
     // says why, with nothing loaded and no lock held.
     HOST_OPEN Open(const char* folder, BOOL bWriter, DWORD waitMs = kWriterWaitMs);
+    // The same, taking up what pPreload read of the folder in the background
+    // (waiting for its end) instead of reading again, when it read this
+    // folder and the session is no writer.
+    HOST_OPEN Open(const char* folder, BOOL bWriter, DWORD waitMs, CHostPreload* pPreload);
+
+    // The folder as a session keeps it (with its trailing separator) when it
+    // is a folder whose master file's path fits; FALSE otherwise.
+    static BOOL FolderRoot(const char* folder, std::string& root);
 
     // Builds a fresh host model and document for the folder and loads them
     // as the program starts: the master file and the folders (LoadMaster),
@@ -63,6 +93,18 @@ public:
     // write or delete it. May be called again (the window program does, under
     // the lock, before it writes).
     void Load();
+    // What Load does, into a HOST_READ, on whichever thread calls it; nothing
+    // of a session and none of the thread's current host and document is
+    // changed. With bKeepMessages the messages for the user are kept in it
+    // instead of shown (the reading asks no question: each is answered as
+    // the default handler answers).
+    static std::unique_ptr<HOST_READ>
+    Read(const std::string& root, const std::function<void(std::size_t, std::size_t)>& fnProgress,
+         BOOL bKeepMessages);
+    // Takes up a host read for this session's folder: shows the messages it
+    // kept, then makes its host and document the session's (and the
+    // thread's current ones), as at the end of Load.
+    void Adopt(std::unique_ptr<HOST_READ> pRead);
     // Handed to each document Load builds (CVantroDoc::m_fnLoadProgress):
     // how far the reading of the plug-in files is. May be empty.
     std::function<void(std::size_t, std::size_t)> m_fnLoadProgress;
@@ -96,6 +138,9 @@ public:
 
 private:
     void RemoveStaleTemporaries() const;
+    // Lets go of the host and document (the thread's current host goes back
+    // to the one before the session's).
+    void Release();
 
     std::string m_Folder;
     OS_LOCK m_Lock;

@@ -94,6 +94,8 @@ constexpr DWORD KEY_KIND = FourCC("kind");
 constexpr DWORD KEY_NAME = FourCC("name");
 constexpr DWORD KEY_CATG = FourCC("catg");
 
+} // namespace
+
 // The count of each category name met, looked up by the texts themselves
 // (counting a record makes no string).
 class CCategoryCounts {
@@ -144,9 +146,18 @@ private:
     ENTRY* m_pTableEntries[PLUGIN_CATEGORY_COUNT] = {};
 };
 
+namespace {
+
+// The calling thread's counts: a plain pointer, so that a thread's exit
+// has nothing to destroy (not safe for every platform's thread-local
+// objects); a thread that reads a host hands its counts on (Take).
+thread_local CCategoryCounts* t_pCategoryCounts = nullptr;
+
 CCategoryCounts& CategoryCounts() {
-    static CCategoryCounts s_Counts;
-    return s_Counts;
+    if (t_pCategoryCounts == nullptr) {
+        t_pCategoryCounts = new CCategoryCounts();
+    }
+    return *t_pCategoryCounts;
 }
 
 void CountCategoryText(std::string_view name) {
@@ -280,16 +291,26 @@ std::size_t JoinedHeadLength(std::string_view path, std::string_view relative) {
 }
 
 // The heads of the full paths met last: the records of a host have two
-// (its plug-ins folder and its disabled folder).
+// (its plug-ins folder and its disabled folder). Each thread's own, made on
+// its first use and let go of (with the texts it holds) by
+// ForgetRecentHeads: a thread's exit has nothing of it to destroy, which
+// is not safe for every platform's thread-local objects.
+struct RECENT_HEADS {
+    CPooledText heads[2];
+    unsigned next = 0;
+};
+thread_local RECENT_HEADS* t_pRecentHeads = nullptr;
+
 CPooledText& RecentHead(std::string_view head) {
-    thread_local CPooledText s_Heads[2];
-    thread_local unsigned s_nNext = 0;
-    for (CPooledText& h : s_Heads) {
+    if (t_pRecentHeads == nullptr) {
+        t_pRecentHeads = new RECENT_HEADS();
+    }
+    for (CPooledText& h : t_pRecentHeads->heads) {
         if (h == head) {
             return h;
         }
     }
-    CPooledText& slot = s_Heads[s_nNext++ % 2];
+    CPooledText& slot = t_pRecentHeads->heads[t_pRecentHeads->next++ % 2];
     slot.AssignOwn(head);
     return slot;
 }
@@ -693,6 +714,23 @@ const char* CPlugInAP::GetPlugInExtension(int index) {
         return nullptr;
     }
     return s_Extensions[index];
+}
+
+void CPlugInAP::ForgetRecentHeads() {
+    delete t_pRecentHeads;
+    t_pRecentHeads = nullptr;
+}
+
+void CATEGORY_COUNTS_DELETE::operator()(CCategoryCounts* p) const {
+    delete p;
+}
+
+CATEGORY_COUNTS CPlugInAP::TakeCategoryCounts() {
+    return CATEGORY_COUNTS(std::exchange(t_pCategoryCounts, nullptr));
+}
+
+void CPlugInAP::SetCategoryCounts(CATEGORY_COUNTS counts) {
+    delete std::exchange(t_pCategoryCounts, counts.release());
 }
 
 void CPlugInAP::ClearCategoryCounts() {

@@ -10,6 +10,7 @@
 #include "lib/fw/PooledText.h"
 #include "lib/os/Types.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ class OS_PEFile;
 
 // The number of categories in the table (indices 0..23).
 constexpr int PLUGIN_CATEGORY_COUNT = 24;
+
+// The counts of the categories met (CPlugInAP::TakeCategoryCounts).
+class CCategoryCounts;
+struct CATEGORY_COUNTS_DELETE {
+    void operator()(CCategoryCounts* p) const;
+};
+using CATEGORY_COUNTS = std::unique_ptr<CCategoryCounts, CATEGORY_COUNTS_DELETE>;
 
 class CPlugInAP : public CObject {
     DECLARE_SERIAL(CPlugInAP)
@@ -94,8 +102,17 @@ public:
     // the dot; nullptr after the last one.
     static const char* GetPlugInExtension(int index);
 
-    // ---- Category counter (process-wide) ---------------------------------
+    // ---- Category counter ----------------------------------------------------
+    // The count of each category met since the counts were cleared (a read
+    // of the master file clears them), kept for the calling thread: a
+    // document read on another thread hands its counts over with it.
 
+    // The folders of full paths met last, which the records made next share,
+    // are let go of by this thread (a read of a host ends with it).
+    static void ForgetRecentHeads();
+
+    static CATEGORY_COUNTS TakeCategoryCounts();           // this thread's, which are then empty
+    static void SetCategoryCounts(CATEGORY_COUNTS counts); // replace this thread's
     static void ClearCategoryCounts();
     static void AddCategoryCount(const char* category);
     // 0 for a name never added.

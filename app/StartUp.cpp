@@ -94,8 +94,8 @@ std::string STARTUP_UninstallFailedText(const UNINSTALL_RESULT& result) {
            "your sets: run the uninstall again once those files can be moved.";
 }
 
-CStartUp::CStartUp(CVantroDlgModel& model, IStartUpWindow& window)
-    : m_Model(model), m_Window(window) {}
+CStartUp::CStartUp(CVantroDlgModel& model, IStartUpWindow& window, CHostPreload* pPreload)
+    : m_Model(model), m_Window(window), m_pPreload(pPreload) {}
 
 STARTUP_RESULT CStartUp::Run(std::string_view commandLine, const std::string& folder) {
     STARTUP_RESULT result;
@@ -128,7 +128,8 @@ void CStartUp::RunCoreStep(STARTUP_STEP step, const std::string& folder, STARTUP
             session.Load();
             result.bOpened = TRUE;
         } else {
-            result.bOpened = session.Open(folder.c_str(), FALSE) == HOST_OPEN::Opened;
+            result.bOpened = session.Open(folder.c_str(), FALSE, CHostSession::kWriterWaitMs,
+                                          m_pPreload) == HOST_OPEN::Opened;
         }
         break;
     case STARTUP_STEP::Recover:

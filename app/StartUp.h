@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+class CHostPreload;
 class CVantroDlgModel;
 
 enum class STARTUP_STEP : int {
@@ -77,7 +78,9 @@ std::string STARTUP_UninstallFailedText(const UNINSTALL_RESULT& result);
 
 class CStartUp {
 public:
-    CStartUp(CVantroDlgModel& model, IStartUpWindow& window);
+    // With pPreload, the load takes up what it read of the folder in the
+    // background (CHostSession::Open) instead of reading again.
+    CStartUp(CVantroDlgModel& model, IStartUpWindow& window, CHostPreload* pPreload = nullptr);
 
     // Runs the steps for the whole command line, on the host in folder
     // (Windows form: the program's own folder). When the folder cannot be
@@ -89,4 +92,5 @@ private:
 
     CVantroDlgModel& m_Model;
     IStartUpWindow& m_Window;
+    CHostPreload* m_pPreload;
 };

@@ -72,8 +72,48 @@ void CVantroDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_HOST_ICON, m_HostIcon);
 }
 
+void CVantroDlg::UsePreload(CHostPreload* pPreload, HANDLE hNews) {
+    m_pPreload = pPreload;
+    if (pPreload == nullptr) {
+        return;
+    }
+    pPreload->SetWait(
+        [hNews] {
+            // As a load in place: the windows are answered while the
+            // plug-in files are read (the progress below), not meanwhile.
+            if (hNews == nullptr || ::WaitForSingleObject(hNews, 250) == WAIT_FAILED) {
+                ::Sleep(5);
+            }
+        },
+        [this](std::size_t done, std::size_t total) {
+            if (m_Session.m_fnLoadProgress) {
+                m_Session.m_fnLoadProgress(done, total);
+            }
+        });
+}
+
+CProgramPreload::CProgramPreload(const char* folder, std::function<void()> fnReaderNews)
+    : m_hNews(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    HANDLE hNews = m_hNews;
+    m_Preload.Start(folder, [hNews, fnReaderNews = std::move(fnReaderNews)] {
+        if (hNews != nullptr) {
+            ::SetEvent(hNews);
+        }
+        if (fnReaderNews) {
+            fnReaderNews();
+        }
+    });
+}
+
+CProgramPreload::~CProgramPreload() {
+    m_Preload.Wait();
+    if (m_hNews != nullptr) {
+        ::CloseHandle(m_hNews);
+    }
+}
+
 BOOL CVantroDlg::OnInitDialog() {
-    CStartUp startUp(m_Model, *this);
+    CStartUp startUp(m_Model, *this, m_pPreload);
     m_StartUp = startUp.Run(m_sCommandLine, m_sFolder);
     return TRUE;
 }

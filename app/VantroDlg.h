@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/FriendBase.h"
+#include "app/HostPreload.h"
 #include "app/HostSession.h"
 #include "app/ItemListBox.h"
 #include "app/MenuButton.h"
@@ -13,6 +14,7 @@
 #include "app/VantroDlgModel.h"
 #include "lib/fw/win/Controls.h"
 
+#include <functional>
 #include <string>
 
 class CVantroDlg : public CFriendBase, public IVantroDlgView, public IStartUpWindow {
@@ -28,6 +30,12 @@ public:
     CVantroDlgModel& Model() { return m_Model; }
     CItemListBox& List() { return m_List; }
     const STARTUP_RESULT& StartUpResult() const { return m_StartUp; }
+    // The host of the folder as the program read it in the background since
+    // it started (hNews: the event its news sets; may be null): the start
+    // takes it up instead of reading again, waiting for its end as it would
+    // for a read of its own (the splash's bubble says how far a first start
+    // is, and the windows are answered then).
+    void UsePreload(CHostPreload* pPreload, HANDLE hNews);
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -70,6 +78,27 @@ private:
     CMenuButton m_FileMenuButton;
     CMenuButton m_SetMenuButton;
     STARTUP_RESULT m_StartUp;
+    CHostPreload* m_pPreload = nullptr;
+};
+
+// The host of the program's folder read in the background from the moment
+// the program starts, for its main window to take up (UsePreload): the
+// reading thread's news set an event that the window's wait wakes on.
+class CProgramPreload {
+public:
+    // fnReaderNews, when given, is called on the reading thread after each
+    // piece of its news has set the event.
+    explicit CProgramPreload(const char* folder, std::function<void()> fnReaderNews = {});
+    ~CProgramPreload();
+    CProgramPreload(const CProgramPreload&) = delete;
+    CProgramPreload& operator=(const CProgramPreload&) = delete;
+
+    void Attach(CVantroDlg& dlg) { dlg.UsePreload(&m_Preload, m_hNews); }
+    CHostPreload& Preload() { return m_Preload; }
+
+private:
+    HANDLE m_hNews;         // before the reading, which sets it, and gone after it
+    CHostPreload m_Preload; // waits for its thread when it goes
 };
 
 // Light grey for list boxes, the default for everything else: the colour

@@ -324,7 +324,7 @@ private:
 
 } // namespace
 
-CVantroDoc* CVantroDoc::Current = nullptr;
+thread_local CVantroDoc* CVantroDoc::Current = nullptr;
 
 CVantroDoc::CVantroDoc(CHostApp* pHost) : m_pHost(pHost) {
     Current = this;

@@ -64,7 +64,9 @@ public:
     CPlugInSetList m_BaseSets;
     CPlugInSetList m_Sets;
 
-    static CVantroDoc* Current;
+    // The document made last on this thread (each thread has its own; see
+    // CHostApp::Current).
+    static thread_local CVantroDoc* Current;
 
     // Set when the master file could not be read completely (it could not be
     // opened or read, damaged data that the reading went on past, or an error

@@ -3,6 +3,7 @@
 // itself; when the main window ends, the splash ends with its result and so
 // does the program. The host is the one in the program's own folder.
 #include "app/BubbleWnd.h"
+#include "app/HostApp.h"
 #include "app/VantroDlg.h"
 #include "lib/fw/win/Services.h"
 
@@ -17,9 +18,13 @@ public:
 };
 
 BOOL CVantroHXApp::InitInstance() {
+    // The host is read while the windows are made: the main window takes it
+    // up where it loads the document.
+    CProgramPreload preload(CHostApp::GetProgramFolder());
     AfxInstallWindowMessageBox();
-    CSplashDlg splash(nullptr, [](CSplashDlg& s) {
+    CSplashDlg splash(nullptr, [&preload](CSplashDlg& s) {
         CVantroDlg main(&s);
+        preload.Attach(main);
         return main.DoModal();
     });
     AfxSetMainWnd(&splash);

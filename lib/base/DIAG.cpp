@@ -7,6 +7,7 @@
 #include "lib/os/Files.h"
 #include "lib/os/Profile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@
 namespace {
 
 DIAGNOSTIC* s_pRecord = nullptr;
-int s_nSwitch = -1; // -1 not read yet, else 0 or 1
+std::atomic<int> s_nSwitch{-1}; // -1 not read yet, else 0 or 1
 
 const char kCaption[] = "Diagnostic Message";
 const char kPreCondition[] = "Pre-condition determined.";

@@ -5,9 +5,12 @@
 //
 // Memory given back is kept for the next objects of the kind, not returned
 // to the system; the allocators of the macros below are never destroyed, so
-// that an object of static storage may still be freed at exit. Not for use
-// by several threads at once: the objects that use it belong to the
-// program's one thread of documents.
+// that an object of static storage may still be freed at exit. One
+// CFixedAlloc is not for several threads at once: the macros give each
+// thread its own for the class. An object may be freed on another thread
+// than the one that made it (its block then serves that thread's next
+// objects; no chunk is ever given back): a document read on one thread can
+// be handed to another.
 #pragma once
 
 #include <cstddef>
@@ -80,7 +83,7 @@ private:                                                                        
 
 #define IMPLEMENT_FIXED_ALLOC(class_name, per_chunk)                                               \
     CFixedAlloc& class_name::FixedAlloc() {                                                        \
-        static CFixedAlloc* s_pAlloc =                                                             \
+        thread_local CFixedAlloc* s_pAlloc =                                                       \
             new CFixedAlloc(sizeof(class_name), per_chunk, alignof(class_name));                   \
         return *s_pAlloc;                                                                          \
     }                                                                                              \

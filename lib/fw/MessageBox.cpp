@@ -4,9 +4,15 @@
 #include <utility>
 
 namespace {
-AFX_MESSAGEBOX_HANDLER& Handler() {
-    static AFX_MESSAGEBOX_HANDLER handler;
-    return handler;
+// Each thread's own: a thread that reads in the background keeps its
+// messages for the thread of the windows to show (CMessageBoxCapture)
+// while that thread goes on showing its own. Held while one is installed;
+// a thread that put its default back has nothing left for its exit to
+// destroy (not safe for every platform's thread-local objects).
+thread_local AFX_MESSAGEBOX_HANDLER* t_pHandler = nullptr;
+
+AFX_MESSAGEBOX_HANDLER Handler() {
+    return t_pHandler != nullptr ? *t_pHandler : AFX_MESSAGEBOX_HANDLER();
 }
 } // namespace
 
@@ -38,7 +44,20 @@ int AfxMessageBox(const std::string& text, UINT type) {
 }
 
 AFX_MESSAGEBOX_HANDLER AfxSetMessageBoxHandler(AFX_MESSAGEBOX_HANDLER handler) {
-    return std::exchange(Handler(), std::move(handler));
+    AFX_MESSAGEBOX_HANDLER previous;
+    if (t_pHandler != nullptr) {
+        previous = std::move(*t_pHandler);
+    }
+    if (handler) {
+        if (t_pHandler == nullptr) {
+            t_pHandler = new AFX_MESSAGEBOX_HANDLER(std::move(handler));
+        } else {
+            *t_pHandler = std::move(handler);
+        }
+    } else {
+        delete std::exchange(t_pHandler, nullptr);
+    }
+    return previous;
 }
 
 CMessageBoxCapture::CMessageBoxCapture() : CMessageBoxCapture(0) {}

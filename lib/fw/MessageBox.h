@@ -53,8 +53,9 @@ using AFX_MESSAGEBOX_HANDLER = std::function<int(const std::string& text, UINT t
 // Shows the text with the buttons and icon of type; the button chosen.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
-// Installs the handler that shows messages (an empty one restores the
-// default); returns the one it replaces (empty when that was the default).
+// Installs the handler that shows the messages of the calling thread (an
+// empty one restores the default); returns the one it replaces (empty when
+// that was the default). Another thread keeps its own handler.
 AFX_MESSAGEBOX_HANDLER AfxSetMessageBoxHandler(AFX_MESSAGEBOX_HANDLER handler);
 
 // The default handler: writes the text and a line end to standard error and
@@ -66,9 +67,9 @@ int AfxDefaultMessageBox(const std::string& text, UINT type);
 // The answer AfxDefaultMessageBox gives for a type, without printing.
 int AfxDefaultMessageBoxAnswer(UINT type);
 
-// Records every message while it lives (and shows none), answering each
-// with the chosen answer (by default the answer of the default handler);
-// restores the previous handler when destroyed.
+// Records every message of the calling thread while it lives (and shows
+// none), answering each with the chosen answer (by default the answer of the
+// default handler); restores the previous handler when destroyed.
 class CMessageBoxCapture {
 public:
     struct MESSAGE {

@@ -7,6 +7,7 @@
 #include "app/PlugInLocation.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
+#include "tests/app/SessionHostFixture.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HostSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_Host.MakeHost("Photoshp.exe", "7.0");
-        PlugInOptions o;
-        o.kind = "8BFM";
-        o.name = "Twirl...";
-        o.catg = "Distort";
-        m_Host.AddPlugIn("Twirl.8bf", true, o);
-        m_Host.AddPlugIn("Off.8bf", false, o);
-    }
-    std::string Folder() const {
-        std::string root = m_Host.Root();
-        root.pop_back(); // without its separator, as a user names it
-        return root;
-    }
-
-    HostFixture m_Host;
-};
+using HostSessionTest = SessionHostTest;
 
 TEST_F(HostSessionTest, OpensAndLoadsAsTheProgramStarts) {
     CHostSession session;

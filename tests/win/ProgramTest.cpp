@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,8 +104,11 @@ public:
             HWND hMain = ::FindWindowW(nullptr, L"Vantro HX");
             m_bMainWindowUp = hMain != nullptr && ::IsWindowVisible(hMain);
             m_bShot = WinTestSaveWindow(::GetDesktopWindow(), m_sShot);
+            m_bSaid = true;
         }
     }
+    // Set once the bubble has said how far the reading is.
+    static inline std::atomic<bool> m_bSaid{false};
     static inline std::string m_sShot;
     static inline bool m_bShot = false;
     static inline bool m_bMainWindowUp = false;
@@ -137,8 +142,9 @@ protected:
     fs::path Disabled() const { return m_Dir.Native() / m_sDisabled; }
     fs::path Master() const { return m_Dir.Native() / "config.VantroHX"; }
 
-    // Runs the program as its entry does, with the script acting in the main
-    // window (and, when given, in the base sets dialog); the splash's result.
+    // Runs the program as its entry does (the host read in the background
+    // from the start), with the script acting in the main window (and, when
+    // given, in the base sets dialog); the splash's result.
     INT_PTR Run(const std::function<void(CVantroDlg&)>& onMain,
                 const std::function<void(CGlobalSetsDlg&)>& onBase = {},
                 const std::string& commandLine = "VantroHX.exe") {
@@ -155,9 +161,11 @@ protected:
                 }
             }
         });
+        CProgramPreload preload(m_sFolder.c_str(), m_fnReaderNews);
         CShotSplash splash(nullptr, [&](CSplashDlg& s) {
             m_pSplash = &s;
             CVantroDlg main(&s, m_sFolder, commandLine);
+            preload.Attach(main);
             const INT_PTR r = main.DoModal();
             m_Start = main.StartUpResult();
             return r;
@@ -201,6 +209,8 @@ protected:
     std::vector<std::string> m_Messages;
     STARTUP_RESULT m_Start;
     CSplashDlg* m_pSplash = nullptr; // while Run runs
+    // Called on the thread that reads the host, after each of its news.
+    std::function<void()> m_fnReaderNews;
 };
 
 } // namespace
@@ -241,6 +251,16 @@ TEST_F(ProgramTest, TheFirstStartSaysHowFarTheReadingIs) {
     bool bubble = false, shown = true;
     CShotSplash::m_sShot = "program_splash_reading";
     CShotSplash::m_bShot = false;
+    CShotSplash::m_bSaid = false;
+    // The host is read from the program's start, before the splash is up:
+    // the reading waits at its first news until the bubble has shown it, as
+    // it would on a host large enough to outlast the windows' making.
+    m_fnReaderNews = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!CShotSplash::m_bSaid && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
     Run([&](CVantroDlg& dlg) {
         if (m_pSplash != nullptr && m_pSplash->m_pBubble != nullptr) {
             bubble = true;
