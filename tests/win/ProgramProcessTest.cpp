@@ -19,11 +19,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -361,6 +365,73 @@ protected:
     std::string m_sEnabledWin, m_sDisabledWin;
 };
 
+// The names of the libraries a program's file imports (upper case), read
+// from its import directory; empty when the file is no 64-bit program.
+std::set<std::string> ImportedLibraries(const fs::path& exe) {
+    const std::string file = Bytes(exe);
+    std::set<std::string> names;
+    const auto at = [&file](std::size_t offset, std::size_t size) -> const char* {
+        return offset <= file.size() && size <= file.size() - offset ? file.data() + offset
+                                                                     : nullptr;
+    };
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS64 nt{};
+    if (const char* p = at(0, sizeof dos)) {
+        std::memcpy(&dos, p, sizeof dos);
+    }
+    const char* pNt = at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || pNt == nullptr) {
+        return names;
+    }
+    std::memcpy(&nt, pNt, sizeof nt);
+    if (nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        return names;
+    }
+    const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
+                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                                 nt.FileHeader.SizeOfOptionalHeader;
+    // A virtual address as an offset into the file, through the sections.
+    const auto offsetOf = [&](DWORD rva, std::size_t& offset) {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER sh{};
+            const char* p = at(sections + i * sizeof sh, sizeof sh);
+            if (p == nullptr) {
+                return false;
+            }
+            std::memcpy(&sh, p, sizeof sh);
+            if (rva >= sh.VirtualAddress && rva - sh.VirtualAddress < sh.SizeOfRawData) {
+                offset = sh.PointerToRawData + (rva - sh.VirtualAddress);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t offset = 0;
+    const DWORD imports =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    if (imports == 0 || !offsetOf(imports, offset)) {
+        return names;
+    }
+    for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        IMAGE_IMPORT_DESCRIPTOR d{};
+        const char* p = at(offset, sizeof d);
+        if (p == nullptr) {
+            break;
+        }
+        std::memcpy(&d, p, sizeof d);
+        std::size_t nameAt = 0;
+        if (d.Name == 0 || !offsetOf(d.Name, nameAt) || at(nameAt, 1) == nullptr) {
+            break;
+        }
+        std::string name(at(nameAt, 1), ::strnlen(at(nameAt, 1), file.size() - nameAt));
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        names.insert(name);
+    }
+    return names;
+}
+
 } // namespace
 
 // Another program wrote the master file while the window was open: each way
@@ -576,4 +647,17 @@ TEST_F(ProgramProcessTest, ASaveWaitsForAnotherWriterOrRefuses) {
     PostKey(main, VK_ESCAPE);
     EXPECT_EQ(program.WaitForEnd(30), 1);
     EXPECT_EQ(MasterFiles(Folder()), std::vector<std::string>{"config.VantroHX"});
+}
+
+// The libraries that only rare paths need (dropped files, file dialogs, the
+// millisecond clock, the list of a set's plug-ins) are loaded when first
+// used: linked, each would be loaded, with what it brings along, before the
+// program's first line at every start.
+TEST(ProgramFile, LinksNoLibraryItsStartDoesNotUse) {
+    const std::set<std::string> imports = ImportedLibraries(BuiltProgram("VantroHX"));
+    ASSERT_TRUE(imports.count("USER32.DLL") == 1 && imports.count("KERNEL32.DLL") == 1)
+        << "the import directory was not read";
+    for (const char* name : {"SHELL32.DLL", "WINMM.DLL", "COMDLG32.DLL", "COMCTL32.DLL"}) {
+        EXPECT_EQ(imports.count(name), 0u) << name;
+    }
 }
