@@ -1,9 +1,27 @@
 #include "lib/os/SystemLibrary.h"
 
+#include <cwchar>
+
 namespace {
 
 HMODULE LoadFromSystemFolder(const wchar_t* name) {
-    return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (HMODULE h = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        return h;
+    }
+    if (::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return nullptr;
+    }
+    // A Windows 7 without the update that brought the search flags: the
+    // library by its whole path in the system folder.
+    wchar_t path[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(path, MAX_PATH);
+    const std::size_t length = std::wcslen(name);
+    if (n == 0 || n + 1 + length >= MAX_PATH) {
+        return nullptr;
+    }
+    path[n] = L'\\';
+    std::wmemcpy(path + n + 1, name, length + 1);
+    return ::LoadLibraryW(path);
 }
 
 HMODULE Library(OS_SYSTEM_LIBRARY library) {
@@ -23,9 +41,13 @@ HMODULE Library(OS_SYSTEM_LIBRARY library) {
         return h;
     }
     case OS_SYSTEM_LIBRARY::CommonControls: {
-        // The program's activation context redirects the name to the
-        // version its manifest asks for, which its dialogs have loaded.
-        static const HMODULE h = LoadFromSystemFolder(L"comctl32.dll");
+        // The version the program's manifest asks for, which its dialogs
+        // have loaded already (the activation context redirects the name
+        // to it when it is loaded here first).
+        static const HMODULE h = [] {
+            HMODULE loaded = ::GetModuleHandleW(L"comctl32.dll");
+            return loaded != nullptr ? loaded : LoadFromSystemFolder(L"comctl32.dll");
+        }();
         return h;
     }
     }
