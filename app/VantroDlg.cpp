@@ -62,6 +62,9 @@ CVantroDlg::CVantroDlg(CWnd* pParent, std::string folder, std::string commandLin
 }
 
 CVantroDlg::~CVantroDlg() {
+    if (m_pPreload != nullptr) {
+        m_pPreload->SetWait({}); // its wait showed this window's progress
+    }
     if (PLUGINSET_GetSession() == &m_Session) {
         PLUGINSET_SetSession(nullptr);
     }
