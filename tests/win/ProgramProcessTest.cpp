@@ -22,7 +22,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -366,69 +365,31 @@ protected:
 };
 
 // The names of the libraries a program's file imports (upper case), read
-// from its import directory; empty when the file is no 64-bit program.
+// from its import directory in the file as the system's loader maps it (as
+// an image, nothing of it run, nothing it imports loaded); empty when it
+// cannot be mapped.
 std::set<std::string> ImportedLibraries(const fs::path& exe) {
-    const std::string file = Bytes(exe);
     std::set<std::string> names;
-    const auto at = [&file](std::size_t offset, std::size_t size) -> const char* {
-        return offset <= file.size() && size <= file.size() - offset ? file.data() + offset
-                                                                     : nullptr;
-    };
-    IMAGE_DOS_HEADER dos{};
-    IMAGE_NT_HEADERS64 nt{};
-    if (const char* p = at(0, sizeof dos)) {
-        std::memcpy(&dos, p, sizeof dos);
-    }
-    const char* pNt = at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt);
-    if (dos.e_magic != IMAGE_DOS_SIGNATURE || pNt == nullptr) {
+    HMODULE hImage = ::LoadLibraryExW(exe.wstring().c_str(), nullptr,
+                                      LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    if (hImage == nullptr) {
         return names;
     }
-    std::memcpy(&nt, pNt, sizeof nt);
-    if (nt.Signature != IMAGE_NT_SIGNATURE ||
-        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
-        return names;
-    }
-    const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
-                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                 nt.FileHeader.SizeOfOptionalHeader;
-    // A virtual address as an offset into the file, through the sections.
-    const auto offsetOf = [&](DWORD rva, std::size_t& offset) {
-        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
-            IMAGE_SECTION_HEADER sh{};
-            const char* p = at(sections + i * sizeof sh, sizeof sh);
-            if (p == nullptr) {
-                return false;
-            }
-            std::memcpy(&sh, p, sizeof sh);
-            if (rva >= sh.VirtualAddress && rva - sh.VirtualAddress < sh.SizeOfRawData) {
-                offset = sh.PointerToRawData + (rva - sh.VirtualAddress);
-                return true;
-            }
-        }
-        return false;
-    };
-    std::size_t offset = 0;
+    // The handle of an image mapped as a resource has its low bits set.
+    const auto* base =
+        reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(hImage) & ~ULONG_PTR{3});
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
     const DWORD imports =
-        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-    if (imports == 0 || !offsetOf(imports, offset)) {
-        return names;
-    }
-    for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-        IMAGE_IMPORT_DESCRIPTOR d{};
-        const char* p = at(offset, sizeof d);
-        if (p == nullptr) {
-            break;
-        }
-        std::memcpy(&d, p, sizeof d);
-        std::size_t nameAt = 0;
-        if (d.Name == 0 || !offsetOf(d.Name, nameAt) || at(nameAt, 1) == nullptr) {
-            break;
-        }
-        std::string name(at(nameAt, 1), ::strnlen(at(nameAt, 1), file.size() - nameAt));
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (const auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports);
+         imports != 0 && d->Name != 0; ++d) {
+        std::string name(reinterpret_cast<const char*>(base + d->Name));
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         names.insert(name);
     }
+    ::FreeLibrary(hImage);
     return names;
 }
 
