@@ -90,9 +90,7 @@ ROOT MakeRoot(const std::string& given, std::string& root) {
 } // namespace
 
 HOST_READ::HOST_READ() = default;
-HOST_READ::~HOST_READ() {
-    pDoc.reset(); // before the host it refers to
-}
+HOST_READ::~HOST_READ() = default; // the document goes before its host (member order)
 
 CHostSession::CHostSession() : m_pSavedCurrent(CHostApp::Current) {}
 

@@ -102,14 +102,14 @@ public:
     // the dot; nullptr after the last one.
     static const char* GetPlugInExtension(int index);
 
+    // The folders of full paths met last, which the records made next share,
+    // are let go of by this thread (a read of a host ends with it).
+    static void ForgetRecentHeads();
+
     // ---- Category counter ----------------------------------------------------
     // The count of each category met since the counts were cleared (a read
     // of the master file clears them), kept for the calling thread: a
     // document read on another thread hands its counts over with it.
-
-    // The folders of full paths met last, which the records made next share,
-    // are let go of by this thread (a read of a host ends with it).
-    static void ForgetRecentHeads();
 
     static CATEGORY_COUNTS TakeCategoryCounts();           // this thread's, which are then empty
     static void SetCategoryCounts(CATEGORY_COUNTS counts); // replace this thread's

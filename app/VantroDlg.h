@@ -94,7 +94,6 @@ public:
     CProgramPreload& operator=(const CProgramPreload&) = delete;
 
     void Attach(CVantroDlg& dlg) { dlg.UsePreload(&m_Preload, m_hNews); }
-    CHostPreload& Preload() { return m_Preload; }
 
 private:
     HANDLE m_hNews;         // before the reading, which sets it, and gone after it
