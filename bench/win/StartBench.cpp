@@ -6,7 +6,8 @@
 //   (a) VantroHX.exe started in the host folder, until its main window
 //       "Vantro HX" is visible with sets in its list and painted: neither
 //       the window nor any of its visible controls has anything left to
-//       paint (then it is ended);
+//       paint, and the window's thread has ended the paint it was in (then
+//       it is ended);
 //   (b) vantrohx.exe --host HOST sets, until it exits;
 //   (c) with --bare (once or more): the least window program
 //       (BareWindow.cpp), until its window shows its list, painted: what Wine
@@ -133,7 +134,12 @@ BOOL CALLBACK CheckWindow(HWND hwnd, LPARAM lParam) {
     HWND list = ::GetDlgItem(hwnd, IDC_SETS_LIST);
     if (list != nullptr && ::IsWindowVisible(list)) {
         const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-        if (count != LB_ERR && count > 0 && IsPainted(hwnd)) {
+        // A control whose paint has begun has no update region left, but
+        // its drawing may not be over: a second question is answered only
+        // when the window's thread is back in its message loop, and nothing
+        // may be left to paint then either.
+        if (count != LB_ERR && count > 0 && IsPainted(hwnd) &&
+            ::SendMessageW(list, LB_GETCOUNT, 0, 0) == count && IsPainted(hwnd)) {
             s->found = hwnd;
             return FALSE;
         }
