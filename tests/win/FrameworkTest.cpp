@@ -386,6 +386,38 @@ TEST(Services, DroppedFilesArriveWithTheirPoint) {
     EXPECT_EQ(wnd.m_Point, CPoint(17, 42));
 }
 
+// Names longer than the classic path limit, names outside ASCII and a drop
+// of thousands of names: each arrives whole and in order.
+TEST(Services, DroppedFilesArriveWholeHoweverLongOrMany) {
+    const std::string longAscii = "C:\\Pictures\\" + std::string(300, 'a') + ".psd";
+    std::string longWide = "C:\\Bilder\\";
+    for (int i = 0; i < 200; ++i) {
+        longWide += "\xC3\xA9"; // two bytes in UTF-8, one unit in UTF-16
+    }
+    longWide += ".tif";
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i) {
+        many.push_back("C:\\Shoot\\frame " + std::to_string(i) + ".tif");
+    }
+    struct CASE {
+        const char* what;
+        std::vector<std::string> files;
+    };
+    const CASE cases[] = {
+        {"one name of 300 characters", {longAscii}},
+        {"a long name between short ones", {"C:\\a.psd", longWide, "C:\\b.psd"}},
+        {"3000 names", many},
+    };
+    for (const CASE& c : cases) {
+        CDropWnd wnd;
+        wnd.DragAcceptFiles(TRUE);
+        HGLOBAL h = AfxMakeDropFiles(c.files, POINT{5, 6});
+        ASSERT_NE(h, nullptr) << c.what;
+        ::SendMessageW(wnd.m_hWnd, WM_DROPFILES, (WPARAM)h, 0);
+        EXPECT_EQ(wnd.m_Files, c.files) << c.what;
+    }
+}
+
 namespace {
 class CTicker : public CWnd {
 public:

@@ -599,6 +599,29 @@ TEST_F(ProgramLaunchTest, FilesDroppedOnASetStartTheHostWithExactlyThoseFiles) {
     }
 }
 
+// A dropped name longer than a host path may be is left out, and the host
+// gets the other files: never a shortened name, which would be another file.
+TEST_F(ProgramLaunchTest, ADroppedNameTooLongIsLeftOutNotShortened) {
+    const fs::path picture = m_Dir.Native() / "picture.psd";
+    std::ofstream(picture) << "x";
+    const std::string tooLong = (m_Dir.Native() / (std::string(300, 'p') + ".psd")).string();
+    bool started = false;
+    Run([&](CVantroDlg& dlg) {
+        const int lean = LeanSet(dlg);
+        ASSERT_GE(lean, 0);
+        const CPoint pt = RowCentre(dlg, lean);
+        HGDIOBJ drop = AfxMakeDropFiles({tooLong, picture.string()}, POINT{pt.x, pt.y});
+        ::SendMessageW(dlg.List().m_hWnd, WM_DROPFILES, (WPARAM)drop, 0);
+        started = WaitForStart();
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_drop_long_name"));
+        dlg.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(started) << "the host was not started";
+    const std::vector<std::string> args = Arguments();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(LongForm(args[1]), LongForm(picture.string())) << args[1];
+}
+
 // The splash alone, as it shows before the main window opens: an oval in the
 // middle of the screen.
 TEST(Splash, IsAnOvalInTheMiddleOfTheScreen) {

@@ -117,11 +117,20 @@ UINT CDropFiles::GetCount() const {
 }
 
 std::string CDropFiles::GetFile(UINT i) const {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    if (m_hDrop == nullptr || OS_DragQueryFile(m_hDrop, i, buffer, MAX_PATH + 1) == 0) {
+    if (m_hDrop == nullptr) {
         return {};
     }
-    return AfxUtf8(buffer);
+    // The whole name, however long: a name cut to a fixed buffer would name
+    // another file.
+    const UINT n = OS_DragQueryFile(m_hDrop, i, nullptr, 0);
+    if (n == 0) {
+        return {};
+    }
+    std::wstring buffer((size_t)n + 1, L'\0');
+    if (OS_DragQueryFile(m_hDrop, i, buffer.data(), n + 1) != n) {
+        return {};
+    }
+    return AfxUtf8(buffer.c_str());
 }
 
 CPoint CDropFiles::GetPoint() const {
