@@ -80,6 +80,22 @@ std::wstring WideText(const std::string& s) {
     return w;
 }
 
+// How many GDI objects and menus the process holds now. The system's own
+// count (GetGuiResources) answers 0 under Wine; a handle given by its table
+// index alone still names the object there, so every index is asked.
+struct GUI_COUNT {
+    int gdi = 0;
+    int menus = 0;
+};
+GUI_COUNT CountGuiObjects() {
+    GUI_COUNT n;
+    for (UINT_PTR i = 1; i < 0x10000; ++i) {
+        n.gdi += ::GetObjectType((HGDIOBJ)i) != 0 ? 1 : 0;
+        n.menus += ::IsMenu((HMENU)i) ? 1 : 0;
+    }
+    return n;
+}
+
 // A path in its long form, lower case, so that a short (8.3) form of the
 // same file compares equal.
 std::wstring LongForm(const std::string& path) {
@@ -311,6 +327,77 @@ TEST_F(ProgramTest, EachMenuOpens) {
         dlg.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(shots.size(), 2u);
+}
+
+// A program left open all day: painting, selecting, every menu, the
+// clipboard commands, each dialog opened and closed and switches, done again
+// and again, hold no more GDI objects or menus than after the first time.
+TEST_F(ProgramTest, RepeatedUseHoldsNoMoreGdiObjectsOrMenus) {
+    constexpr int kRounds = 12;
+    GUI_COUNT before, after;
+    int rounds = 0;
+    Run([&](CVantroDlg& dlg) {
+        // Every dialog the commands open is closed as soon as it shows.
+        CDialog::SetModalScript([](CDialog& d) {
+            WinTestFlush();
+            d.EndDialog(IDCANCEL);
+        });
+        HWND hList = dlg.List().m_hWnd;
+        int full = -1, lean = -1;
+        for (int i = 0; i < dlg.List().GetCount(); ++i) {
+            (dlg.List().GetItem(i)->GetText() == "Full" ? full : lean) = i;
+        }
+        ASSERT_GE(full, 0);
+        ASSERT_GE(lean, 0);
+        auto openAndCloseMenu = [](HWND hTo, UINT message, CPoint pt) {
+            const UINT_PTR timer =
+                ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+            ::SendMessageW(hTo, message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON,
+                           MAKELPARAM(pt.x, pt.y));
+            ::KillTimer(nullptr, timer);
+        };
+        auto useOnce = [&] {
+            for (int i = 0; i < dlg.List().GetCount(); ++i) {
+                ClickRow(dlg, i);
+            }
+            ::InvalidateRect(hList, nullptr, TRUE);
+            ::UpdateWindow(hList);
+            openAndCloseMenu(::GetDlgItem(dlg.m_hWnd, IDB_FILE_MENU_BUTTON), WM_LBUTTONDOWN,
+                             CPoint(5, 5));
+            openAndCloseMenu(::GetDlgItem(dlg.m_hWnd, IDB_SET_MENU_BUTTON), WM_LBUTTONDOWN,
+                             CPoint(5, 5));
+            openAndCloseMenu(hList, WM_RBUTTONDOWN, RowCentre(dlg, 0));
+            ClickRow(dlg, 0);
+            PressKey(hList, 'C', true);
+            PressKey(hList, 'V', true);
+            ClickRow(dlg, dlg.List().GetCount() - 1);
+            PressKey(hList, VK_DELETE);
+            ClickRow(dlg, 0);
+            for (UINT nCmd : {ID_APP_ABOUT, ID_BASE_SETS, ID_EDIT_PROPERTIES}) {
+                ::SendMessageW(dlg.m_hWnd, WM_COMMAND, nCmd, 0);
+            }
+            DoubleClickRow(dlg, lean);
+            DoubleClickRow(dlg, full);
+            WinTestFlush();
+        };
+        // What is made once for the run (by the program or the system) is
+        // made in the first rounds.
+        for (int i = 0; i < 3; ++i) {
+            useOnce();
+        }
+        before = CountGuiObjects();
+        for (rounds = 0; rounds < kRounds; ++rounds) {
+            useOnce();
+        }
+        after = CountGuiObjects();
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_repeated_use"));
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(rounds, kRounds);
+    EXPECT_GT(before.gdi, 0);
+    EXPECT_LE(after.gdi, before.gdi) << "GDI objects after " << kRounds << " rounds";
+    EXPECT_LE(after.menus, before.menus) << "menus after " << kRounds << " rounds";
+    EXPECT_EQ(CountFiles(Enabled()) + CountFiles(Disabled()), m_nPlugIns);
 }
 
 TEST_F(ProgramTest, DoubleClickSwitchesToTheSet) {

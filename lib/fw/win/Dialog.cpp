@@ -32,6 +32,25 @@ int CountChars(const std::string& text) {
     }
     return n;
 }
+// The pictures that the template's static controls loaded: taken from them
+// and deleted, before the dialog goes. Windows' own controls delete such a
+// picture when they are destroyed, Wine's do not; a control that has given
+// its picture away deletes nothing, so it goes exactly once on both, and a
+// dialog opened again and again holds no more bitmaps each time.
+void ReleaseTemplatePictures(HWND hDlg) {
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(h, name, 16);
+        if (_wcsicmp(name, L"Static") != 0 ||
+            (::GetWindowLongPtrW(h, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) {
+            continue;
+        }
+        HGDIOBJ hPicture = (HGDIOBJ)::SendMessageW(h, STM_SETIMAGE, IMAGE_BITMAP, 0);
+        if (hPicture != nullptr) {
+            ::DeleteObject(hPicture);
+        }
+    }
+}
 } // namespace
 
 CWnd* AfxGetMainWnd() {
@@ -258,6 +277,7 @@ INT_PTR CDialog::DoModal() {
         if (hOwner != nullptr && ::GetActiveWindow() == m_hWnd) {
             ::SetActiveWindow(hOwner);
         }
+        ReleaseTemplatePictures(m_hWnd);
         DestroyWindow();
     }
     m_bInModalLoop = false;
