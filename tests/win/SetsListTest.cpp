@@ -4,9 +4,14 @@
 #include "app/ItemListBox.h"
 #include "app/PlugInSet.h"
 #include "app/resource.h"
+#include "tests/support/TempDir.h"
 #include "tests/win/support/WinTest.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -84,4 +89,42 @@ TEST_F(SetsListTest, TheModelFollowsTheSelectionOfThePlatformsList) {
         m_List.SendMessage(LB_SETCURSEL, static_cast<WPARAM>(row));
         EXPECT_EQ(m_Model.GetCurSel(), row);
     }
+}
+
+// Sets whose icon file is no icon, or a damaged one: the list shows them
+// (with no icon where there is none to draw) and goes on answering.
+TEST_F(SetsListTest, IconFilesThatAreNoIconsAreDrawnWithoutHarm) {
+    TempDir dir;
+    auto le32 = [](uint32_t v) {
+        return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF), (char)((v >> 16) & 0xFF),
+                           (char)(v >> 24)};
+    };
+    const std::string header("\0\0\1\0\1\0", 6); // an icon directory of one entry
+    // The entry: 32 x 32, then planes, bits, size and offset.
+    const std::string entry = std::string("\x20\x20\0\0\1\0\x20\0", 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"text.ico", "not an icon at all\r\n"},
+        {"empty.ico", ""},
+        {"header-only.ico", header},
+        {"past-the-end.ico", header + entry + le32(0x7FFFFFFF) + le32(22)},
+        {"huge-image.ico", header + entry + le32(40) + le32(22) + le32(40) + le32(0x7FFFFFFF) +
+                               le32(0x7FFFFFFF) + std::string(28, '\0')},
+        {"truncated.exe", "MZ\x90"},
+    };
+    for (const auto& f : files) {
+        dir.WriteFile(f.name, f.bytes);
+        CPlugInSet set(f.name, 0);
+        set.m_IconPath = dir.Win(f.name);
+        set.ReloadIcon();
+        m_Model.AddItem(set);
+    }
+    m_Parent.ShowWindow(SW_SHOWNOACTIVATE);
+    ::InvalidateRect(m_List.m_hWnd, nullptr, TRUE);
+    WinTestFlush();
+    EXPECT_EQ(m_List.GetCount(), 2 + (int)std::size(files));
+    EXPECT_TRUE(WinTestSaveWindow(m_Parent.m_hWnd, "sets_list_damaged_icons"));
+    EXPECT_TRUE(::IsWindow(m_List.m_hWnd));
 }
