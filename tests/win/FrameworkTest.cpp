@@ -181,6 +181,57 @@ TEST(Dialogs, ModalLoopEndsWithCancelOnEscape) {
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
+// A modal loop that runs inside a handler (the main window's runs inside the
+// splash's) lets go of the temporary objects made while it runs whenever it
+// is idle; those the handler beneath it made before stay.
+TEST(Dialogs, ANestedModalLoopLetsGoOfItsOwnTemporaries) {
+    static HWND s_hForeign = nullptr;
+    static std::size_t s_nAtStart = 0, s_nMade = 0, s_nAfterIdle = 0;
+    static std::vector<HMENU> s_Menus;
+    s_hForeign = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(s_hForeign, nullptr);
+    CWnd* pOuterTemp = nullptr;
+    bool bOuterTempKept = false;
+    CPropertiesDlg outer;
+    CDialog::SetModalScript([&](CDialog& d) {
+        if (&d == &outer) {
+            // A handler of the outer loop holds a temporary across an inner loop.
+            pOuterTemp = CWnd::FromHandle(s_hForeign);
+            CPropertiesDlg inner;
+            inner.DoModal();
+            bOuterTempKept =
+                CWnd::FromHandle(s_hForeign) == pOuterTemp && pOuterTemp->m_hWnd == s_hForeign;
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        s_nAtStart = AfxTempObjectCount();
+        for (int i = 0; i < 50; ++i) {
+            s_Menus.push_back(::CreatePopupMenu());
+            CMenu::FromHandle(s_Menus.back());
+        }
+        CWnd::FromHandle(::GetDesktopWindow());
+        s_nMade = AfxTempObjectCount();
+        // Looked at again once the inner loop has been idle.
+        static CDialog* s_pInner;
+        s_pInner = &d;
+        ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            ::KillTimer(nullptr, id);
+            s_nAfterIdle = AfxTempObjectCount();
+            s_pInner->EndDialog(IDCANCEL);
+        });
+    });
+    outer.DoModal();
+    CDialog::SetModalScript(nullptr);
+    for (HMENU h : s_Menus) {
+        ::DestroyMenu(h);
+    }
+    ::DestroyWindow(s_hForeign);
+    EXPECT_EQ(s_nMade, s_nAtStart + 51);
+    EXPECT_EQ(s_nAfterIdle, s_nAtStart) << "the inner loop's temporaries after it was idle";
+    EXPECT_TRUE(bOuterTempKept) << "the outer handler's temporary";
+}
+
 // ---- Commands, menus and accelerators ------------------------------------------------
 
 namespace {

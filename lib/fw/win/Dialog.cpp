@@ -257,6 +257,10 @@ INT_PTR CDialog::DoModal() {
     if (Watchdog() != 0) {
         SetTimer(kWatchdogTimer, Watchdog());
     }
+    // The temporary objects made while this loop runs go whenever it is
+    // idle, also when the loop runs inside a handler (the main window's runs
+    // inside the splash's).
+    const AFX_LOOP_MARK mark = AfxLoopMark();
     while (!m_bEndModal && m_hWnd != nullptr) {
         if (!AfxPumpMessage()) {
             ::PostQuitMessage(0);
@@ -264,7 +268,7 @@ INT_PTR CDialog::DoModal() {
         }
         MSG peek;
         if (!::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
-            AfxIdleCleanup();
+            AfxIdleCleanup(mark);
         }
     }
     if (bEnableOwner) {

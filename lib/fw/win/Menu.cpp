@@ -1,14 +1,30 @@
 #include "lib/fw/win/Menu.h"
 
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
 namespace {
-std::unordered_map<HMENU, std::unique_ptr<CMenu>>& TemporaryMenus() {
-    static std::unordered_map<HMENU, std::unique_ptr<CMenu>> map;
+struct TEMPORARY {
+    std::unique_ptr<CMenu> pMenu;
+    unsigned long long nSerial;
+};
+std::unordered_map<HMENU, TEMPORARY>& TemporaryMenus() {
+    static std::unordered_map<HMENU, TEMPORARY> map;
     return map;
 }
 } // namespace
+
+void AfxDeleteTempMenusAfter(unsigned long long nSerial) {
+    auto& temps = TemporaryMenus();
+    for (auto it = temps.begin(); it != temps.end();) {
+        it = it->second.nSerial > nSerial ? temps.erase(it) : std::next(it);
+    }
+}
+
+std::size_t AfxTempMenuCount() {
+    return TemporaryMenus().size();
+}
 
 CMenu::~CMenu() {
     if (m_bOwn && m_hMenu != nullptr) {
@@ -24,11 +40,12 @@ CMenu* CMenu::FromHandle(HMENU hMenu) {
     }
     auto it = temps.find(hMenu);
     if (it != temps.end()) {
-        return it->second.get();
+        return it->second.pMenu.get();
     }
     auto p = std::make_unique<CMenu>();
     p->Attach(hMenu, FALSE);
-    return temps.emplace(hMenu, std::move(p)).first->second.get();
+    return temps.emplace(hMenu, TEMPORARY{std::move(p), AfxNextTempSerial()})
+        .first->second.pMenu.get();
 }
 
 BOOL CMenu::Attach(HMENU hMenu, BOOL bOwn) {

@@ -6,6 +6,11 @@
 
 #include <string>
 
+// The temporary menu objects numbered after nSerial go (AfxNextTempSerial);
+// how many there are.
+void AfxDeleteTempMenusAfter(unsigned long long nSerial);
+std::size_t AfxTempMenuCount();
+
 class CMenu {
 public:
     CMenu() = default;

@@ -51,9 +51,17 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     static std::unordered_map<HWND, CWnd*> map;
     return map;
 }
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& TemporaryMap() {
-    static std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
+struct TEMPORARY {
+    std::unique_ptr<CWnd> pWnd;
+    unsigned long long nSerial;
+};
+std::unordered_map<HWND, TEMPORARY>& TemporaryMap() {
+    static std::unordered_map<HWND, TEMPORARY> map;
     return map;
+}
+unsigned long long& TempSerial() {
+    static unsigned long long n = 0;
+    return n;
 }
 
 // The windows being created under a creation hook, innermost last.
@@ -109,22 +117,40 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     auto& temps = TemporaryMap();
     auto it = temps.find(hWnd);
     if (it != temps.end()) {
-        return it->second.get();
+        return it->second.pWnd.get();
     }
     auto p = std::make_unique<CWnd>();
     p->m_hWnd = hWnd;
     CWnd* raw = p.get();
-    temps.emplace(hWnd, std::move(p));
+    temps.emplace(hWnd, TEMPORARY{std::move(p), AfxNextTempSerial()});
     return raw;
 }
 
-void AfxDeleteTempObjects() {
+unsigned long long AfxNextTempSerial() {
+    return ++TempSerial();
+}
+
+namespace {
+void DeleteTempObjectsAfter(unsigned long long nSerial) {
     auto& temps = TemporaryMap();
-    for (auto& [h, p] : temps) {
-        p->m_hWnd = nullptr; // a temporary object never owns its window
+    for (auto it = temps.begin(); it != temps.end();) {
+        if (it->second.nSerial > nSerial) {
+            it->second.pWnd->m_hWnd = nullptr; // a temporary object never owns its window
+            it = temps.erase(it);
+        } else {
+            ++it;
+        }
     }
-    temps.clear();
-    CMenu::FromHandle(nullptr); // the menu wrappers go too (see Menu.cpp)
+    AfxDeleteTempMenusAfter(nSerial); // the menu wrappers go too (see Menu.cpp)
+}
+} // namespace
+
+void AfxDeleteTempObjects() {
+    DeleteTempObjectsAfter(0);
+}
+
+std::size_t AfxTempObjectCount() {
+    return TemporaryMap().size() + AfxTempMenuCount();
 }
 
 HINSTANCE AfxGetResourceHandle() {
@@ -577,6 +603,19 @@ void DispatchOne(MSG& msg) {
 void AfxIdleCleanup() {
     if (DispatchDepth() == 0) {
         AfxDeleteTempObjects();
+    }
+}
+
+AFX_LOOP_MARK AfxLoopMark() {
+    AFX_LOOP_MARK mark;
+    mark.nDepth = DispatchDepth();
+    mark.nSerial = TempSerial();
+    return mark;
+}
+
+void AfxIdleCleanup(const AFX_LOOP_MARK& mark) {
+    if (DispatchDepth() == mark.nDepth) {
+        DeleteTempObjectsAfter(mark.nSerial);
     }
 }
 

@@ -29,6 +29,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 class CWnd;
@@ -436,3 +437,18 @@ void AfxDeleteTempObjects();
 // The same, but only when no message handler is running (the message loops
 // call it when they are idle).
 void AfxIdleCleanup();
+// Each temporary object (of a window or a menu) gets the next number.
+unsigned long long AfxNextTempSerial();
+// Where a modal loop begins: how deep dispatching is, and the number of the
+// last temporary object made so far.
+struct AFX_LOOP_MARK {
+    int nDepth = 0;
+    unsigned long long nSerial = 0;
+};
+AFX_LOOP_MARK AfxLoopMark();
+// Called by a modal loop when it is idle: when none of its own messages is
+// being handled, the temporary objects made since its mark go. Those made
+// before belong to the handlers still running beneath the loop and stay.
+void AfxIdleCleanup(const AFX_LOOP_MARK& mark);
+// How many temporary objects (windows and menus) there are now.
+std::size_t AfxTempObjectCount();
