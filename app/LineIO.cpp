@@ -76,6 +76,7 @@ CFileLineReader::CFileLineReader(const char* path) : m_hFile(HFILE_ERROR), m_Buf
     if (m_hFile == HFILE_ERROR) {
         return;
     }
+    m_nSize = OS_GetFileSize(m_hFile);
     if (!ZKL_VERIFY(HFILE_BUFFER_ConstructRead(&m_Buffer, m_hFile))) {
         // The buffer did not take the handle: read nothing and close it here.
         OS_Close(m_hFile);
@@ -100,7 +101,14 @@ BOOL CFileLineReader::GetNextLine(std::string& line) {
     }
     return ReadLine(line, [this]() -> int {
         const WORD c = HFILE_BUFFER_GetChar(&m_Buffer);
-        return c == HFILE_BUFFER_EOF ? -1 : static_cast<int>(c & 0xFF);
+        if (c != HFILE_BUFFER_EOF) {
+            return static_cast<int>(c & 0xFF);
+        }
+        // The buffer's offset is where the file's reads got to.
+        if (m_nSize > 0 && static_cast<long long>(m_Buffer.nOffset) < m_nSize) {
+            m_bCutShort = true;
+        }
+        return -1;
     });
 }
 

@@ -73,9 +73,17 @@ public:
 
     // The file was opened and its buffer set up.
     BOOL IsOpen() const { return m_hFile != HFILE_ERROR; }
+    // FALSE once the input ended before every byte the file held when it was
+    // opened had been read: a read error (the buffer takes one for the end)
+    // cut it short, so the lines handed out are not the whole file.
+    BOOL IsReadWhole() const { return m_bCutShort ? FALSE : TRUE; }
 
     HFILE m_hFile;
     HFILE_BUFFER m_Buffer;
+
+private:
+    long long m_nSize = -1; // the file's size when it was opened
+    bool m_bCutShort = false;
 };
 
 // The lines of bytes held in memory (a copy is kept).

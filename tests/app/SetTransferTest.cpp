@@ -134,4 +134,32 @@ TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {
     EXPECT_EQ(ImportSetsFromTextFile(m_Host.Dir().Win("missing.pet").c_str(), *m_Doc), -1);
 }
 
+TEST_F(SetTransferTest, ImportCutShortByAReadErrorAddsNothing) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "PLUGINSET:\"Set " + std::to_string(i) + "\"\r\nBASEPLUGINSET:\"Base " +
+                std::to_string(i) + "\"\r\n";
+    }
+    ASSERT_GT(text.size(), 2u * 2048u);
+    m_Host.Dir().WriteFile("many.pet", text);
+    const std::string path = m_Host.Dir().Win("many.pet");
+    const std::vector<std::string> sets = Names(m_Doc->m_Sets);
+    const std::vector<std::string> bases = Names(m_Doc->m_BaseSets);
+    // The first block comes, the second read fails: the end of the input
+    // came early, and what was read before it is not taken for the file.
+    for (const long failing : {1L, 2L, 3L}) {
+        SCOPED_TRACE(failing);
+        OS_FaultArm(failing, EIO, 1u << static_cast<int>(OsOp::Read));
+        EXPECT_EQ(ImportSetsFromTextFile(path.c_str(), *m_Doc), -1);
+        EXPECT_TRUE(OS_FaultFired());
+        OS_FaultDisarm();
+        EXPECT_EQ(Names(m_Doc->m_Sets), sets);
+        EXPECT_EQ(Names(m_Doc->m_BaseSets), bases);
+    }
+    EXPECT_EQ(ImportSetsFromTextFile(path.c_str(), *m_Doc), 400);
+    EXPECT_EQ(m_Doc->m_Sets.GetCount(), static_cast<int>(sets.size()) + 200);
+    EXPECT_EQ(m_Doc->m_Sets.GetAt(m_Doc->m_Sets.GetCount() - 1)->m_Name, "Set 199");
+    EXPECT_EQ(m_Doc->m_BaseSets.GetAt(m_Doc->m_BaseSets.GetCount() - 1)->m_Name, "Base 199");
+}
+
 } // namespace
