@@ -12,6 +12,7 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
@@ -173,9 +174,42 @@ BOOL CLineWriter::WriteLines(const STRINGLIST* pLines) {
     return bOk;
 }
 
+namespace {
+
+// Whether path names one of the program's own files beside a host: the
+// master file, its lock, its switch journal or a temporary file of its
+// save. A set text written there would put the user's sets (the master
+// file above all) out of reach.
+bool IsProgramFile(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') {
+            name = p + 1;
+        }
+    }
+    // Windows ignores trailing dots and blanks in a name.
+    std::string_view given(name);
+    while (!given.empty() && (given.back() == '.' || given.back() == ' ')) {
+        given.remove_suffix(1);
+    }
+    const std::string_view master(kMasterFileName);
+    if (given.size() < master.size() || !OS_EqualNoCase(given.substr(0, master.size()), master)) {
+        return false;
+    }
+    const std::string_view rest = given.substr(master.size());
+    return rest.empty() || OS_EqualNoCase(rest, ".lock") || OS_EqualNoCase(rest, ".journal") ||
+           OS_EqualNoCase(rest.substr(0, 7), ".vhxtmp");
+}
+
+} // namespace
+
 CFileLineWriter::CFileLineWriter(const char* path) : m_hFile(HFILE_ERROR), m_Buffer{} {
     m_Buffer.hFile = HFILE_ERROR;
     if (path == nullptr) {
+        return;
+    }
+    if (IsProgramFile(path)) {
+        errno = EEXIST;
         return;
     }
     if (!OS_BeginNewFile(path, 0, &m_NewFile)) {

@@ -124,6 +124,26 @@ TEST_F(SetTransferTest, AFailedExportLeavesTheFileThatWasThere) {
     EXPECT_EQ(listing(), before);
 }
 
+TEST_F(SetTransferTest, ExportNeverReplacesTheProgramsOwnFiles) {
+    // The master file (typed by name, or completed by the shell) and the
+    // files beside it: a set text there would lose the user's sets.
+    const CPlugInSet& set = *m_Doc->m_Sets.GetAt(0);
+    for (const char* name :
+         {"config.VantroHX", "CONFIG.VANTROHX", "config.VantroHX. ", "config.VantroHX.lock",
+          "Config.VantroHX.Journal", "config.VantroHX.vhxtmp-0123"}) {
+        SCOPED_TRACE(name);
+        m_Host.Dir().WriteFile(name, "kept");
+        const std::string path = m_Host.Dir().Win(name);
+        EXPECT_FALSE(ExportAllSets(path.c_str(), *m_Doc, TRUE));
+        EXPECT_FALSE(ExportSetToTextFile(path.c_str(), set, FALSE, TRUE));
+        EXPECT_EQ(Read(name), "kept");
+    }
+    // A name that only begins like it is the user's to choose.
+    const std::string backup = m_Host.Dir().Win("config.VantroHX backup.pet");
+    ASSERT_TRUE(ExportAllSets(backup.c_str(), *m_Doc, FALSE));
+    EXPECT_EQ(Read("config.VantroHX backup.pet").find("BASEPLUGINSET:\"Kept\""), 0u);
+}
+
 TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {
     m_Host.Dir().WriteFile("in.pet", "PLUGINSET:\"New\"\r\n_BASESET:+\"Imported Base\"\r\n"
                                      "BASEPLUGINSET:\"Imported Base\"\r\n_PLUGIN:\"a.8bf\"\r\n"
