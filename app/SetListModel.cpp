@@ -389,9 +389,17 @@ void CSetListModel::OnImportSet() {
     if (m_pView == nullptr || !m_pView->ChooseImportFile(path)) {
         return;
     }
-    if (ImportFile(path.c_str()) < 0) {
+    const int nRecords = ImportFile(path.c_str());
+    if (nRecords < 0) {
         AfxMessageBox("Vantro HX could not open " + OS_ToNativePath(path.c_str()) +
                           " or read it to its end. Nothing was imported.",
+                      MB_OK | MB_ICONEXCLAMATION);
+    } else if (nRecords == 0) {
+        // Not a set file (another kind of file, or one saved in another
+        // encoding): without a word the import would seem to have done
+        // something.
+        AfxMessageBox(OS_ToNativePath(path.c_str()) +
+                          " holds no sets that Vantro HX can read. Nothing was imported.",
                       MB_OK | MB_ICONEXCLAMATION);
     }
 }

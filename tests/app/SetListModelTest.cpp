@@ -463,6 +463,22 @@ TEST_F(SetListTest, ImportCutShortByAReadErrorAddsNothingAndSaysSo) {
     EXPECT_EQ(m_Messages.Texts().size(), 1u);
 }
 
+TEST_F(SetListTest, ImportOfAFileWithoutSetsSaysSo) {
+    // Another kind of file, and a set text saved as UTF-16 by an editor:
+    // neither holds a record this program reads.
+    static const char kUtf16[] = "\xFF\xFEP\0L\0U\0G\0I\0N\0S\0E\0T\0:\0\"\0A\0\"\0\r\0\n\0";
+    const std::string utf16(kUtf16, sizeof kUtf16 - 1);
+    for (const std::string& bytes : {std::string("just some text\r\n"), utf16}) {
+        m_Host.Dir().WriteFile("other.pet", bytes);
+        m_View.importPath = m_Host.Dir().Win("other.pet");
+        m_Main.OnCommand(ID_IMPORT_SET);
+    }
+    EXPECT_EQ(m_Main.GetCount(), 0);
+    EXPECT_FALSE(m_Main.IsModified());
+    ASSERT_EQ(m_Messages.Texts().size(), 2u);
+    EXPECT_NE(m_Messages.Texts()[1].find("holds no sets"), std::string::npos);
+}
+
 TEST_F(SetListTest, ExportAllWritesTheRowsNotTheDocumentsStaleSets) {
     m_pDoc->m_BaseSets.AddTail(new CPlugInSet("Unused Base", 16));
     m_pDoc->m_Sets.AddTail(new CPlugInSet("Stale", 16));
