@@ -12,6 +12,7 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
@@ -76,6 +77,7 @@ CFileLineReader::CFileLineReader(const char* path) : m_hFile(HFILE_ERROR), m_Buf
     if (m_hFile == HFILE_ERROR) {
         return;
     }
+    m_nSize = OS_GetFileSize(m_hFile);
     if (!ZKL_VERIFY(HFILE_BUFFER_ConstructRead(&m_Buffer, m_hFile))) {
         // The buffer did not take the handle: read nothing and close it here.
         OS_Close(m_hFile);
@@ -100,7 +102,14 @@ BOOL CFileLineReader::GetNextLine(std::string& line) {
     }
     return ReadLine(line, [this]() -> int {
         const WORD c = HFILE_BUFFER_GetChar(&m_Buffer);
-        return c == HFILE_BUFFER_EOF ? -1 : static_cast<int>(c & 0xFF);
+        if (c != HFILE_BUFFER_EOF) {
+            return static_cast<int>(c & 0xFF);
+        }
+        // The buffer's offset is where the file's reads got to.
+        if (m_nSize > 0 && static_cast<long long>(m_Buffer.nOffset) < m_nSize) {
+            m_bCutShort = true;
+        }
+        return -1;
     });
 }
 
@@ -165,9 +174,42 @@ BOOL CLineWriter::WriteLines(const STRINGLIST* pLines) {
     return bOk;
 }
 
+namespace {
+
+// Whether path names one of the program's own files beside a host: the
+// master file, its lock, its switch journal or a temporary file of its
+// save. A set text written there would put the user's sets (the master
+// file above all) out of reach.
+bool IsProgramFile(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') {
+            name = p + 1;
+        }
+    }
+    // Windows ignores trailing dots and blanks in a name.
+    std::string_view given(name);
+    while (!given.empty() && (given.back() == '.' || given.back() == ' ')) {
+        given.remove_suffix(1);
+    }
+    const std::string_view master(kMasterFileName);
+    if (given.size() < master.size() || !OS_EqualNoCase(given.substr(0, master.size()), master)) {
+        return false;
+    }
+    const std::string_view rest = given.substr(master.size());
+    return rest.empty() || OS_EqualNoCase(rest, ".lock") || OS_EqualNoCase(rest, ".journal") ||
+           OS_EqualNoCase(rest.substr(0, 7), ".vhxtmp");
+}
+
+} // namespace
+
 CFileLineWriter::CFileLineWriter(const char* path) : m_hFile(HFILE_ERROR), m_Buffer{} {
     m_Buffer.hFile = HFILE_ERROR;
     if (path == nullptr) {
+        return;
+    }
+    if (IsProgramFile(path)) {
+        errno = EEXIST;
         return;
     }
     if (!OS_BeginNewFile(path, 0, &m_NewFile)) {

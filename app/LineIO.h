@@ -73,9 +73,17 @@ public:
 
     // The file was opened and its buffer set up.
     BOOL IsOpen() const { return m_hFile != HFILE_ERROR; }
+    // FALSE once the input ended before every byte the file held when it was
+    // opened had been read: a read error (the buffer takes one for the end)
+    // cut it short, so the lines handed out are not the whole file.
+    BOOL IsReadWhole() const { return m_bCutShort ? FALSE : TRUE; }
 
     HFILE m_hFile;
     HFILE_BUFFER m_Buffer;
+
+private:
+    long long m_nSize = -1; // the file's size when it was opened
+    bool m_bCutShort = false;
 };
 
 // The lines of bytes held in memory (a copy is kept).
@@ -130,7 +138,10 @@ public:
 // byte-order mark, into a new file beside it (FileWriter.h), which replaces
 // the file only when every line reached it and it was flushed to the disk: a
 // failed write (a full disk) leaves the file as it was. When the new file
-// cannot be created, writing does nothing and fails.
+// cannot be created, writing does nothing and fails; so it does for the
+// name of one of the program's own files beside a host (the master file
+// "config.VantroHX", its lock, journal and temporary files, in any letter
+// case), which a set text never replaces.
 class CFileLineWriter : public CLineWriter {
 public:
     explicit CFileLineWriter(const char* path);

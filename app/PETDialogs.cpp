@@ -83,10 +83,13 @@ std::string PET_NotepadCommandLine(const std::string& path) {
 
 // ---- CPETImportExportDlg ----------------------------------------------------------------
 
+// A save dialog asks before it lets an existing file be chosen: the export
+// replaces the whole file, and a set file picked by mistake (or the master
+// file, typed by name) would otherwise be lost without a word.
 CPETImportExportDlg::CPETImportExportDlg(BOOL bOpen, UINT nIDTemplate, CWnd* pParent)
     : CFileDialog(bOpen, "pet", nullptr,
                   bOpen ? (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_SHAREAWARE)
-                        : (OFN_HIDEREADONLY | OFN_SHAREAWARE),
+                        : (OFN_HIDEREADONLY | OFN_SHAREAWARE | OFN_OVERWRITEPROMPT),
                   bOpen ? PET_OPEN_FILTER : PET_SAVE_FILTER, pParent) {
     if (!bOpen && nIDTemplate != 0) {
         SetTemplate(nIDTemplate);

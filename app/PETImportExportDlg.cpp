@@ -5,6 +5,8 @@
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
 
+#include <vector>
+
 BOOL CollectReferencedBaseSets(const CPlugInSet& set, CPlugInSetList& list) {
     CVantroDoc* doc = CVantroDoc::Current;
     if (doc == nullptr) {
@@ -35,6 +37,18 @@ template <class WRITE> BOOL WriteFile(const char* path, WRITE write) {
     CPETWriter pet(writer);
     BOOL ok = write(pet);
     return writer.Close() && ok;
+}
+
+// Moves every set of from to the end of to, in order.
+void MoveSets(CPlugInSetList& from, CPlugInSetList& to) {
+    std::vector<CPlugInSet*> taken;
+    taken.reserve(static_cast<std::size_t>(from.GetCount()));
+    while (!from.IsEmpty()) {
+        taken.push_back(from.Detach(from.GetCount() - 1));
+    }
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        to.AddTail(*it);
+    }
 }
 
 } // namespace
@@ -73,7 +87,16 @@ int ImportSetsFromTextFile(const char* path, CVantroDoc& doc) {
     if (!reader.IsOpen()) {
         return -1;
     }
-    CPETCollector collector(doc.m_BaseSets, doc.m_Sets);
+    // Read whole first: a file that could not be read to its end adds
+    // nothing, so that part of it is never taken for all of it.
+    CPlugInSetList baseSets;
+    CPlugInSetList sets;
+    CPETCollector collector(baseSets, sets);
     collector.Read(reader);
+    if (!reader.IsReadWhole()) {
+        return -1;
+    }
+    MoveSets(baseSets, doc.m_BaseSets);
+    MoveSets(sets, doc.m_Sets);
     return collector.m_nBaseSets + collector.m_nSets;
 }

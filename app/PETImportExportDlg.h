@@ -25,5 +25,6 @@ BOOL ExportAllSets(const char* path, CVantroDoc& doc, BOOL bMasterList);
 
 // Import Set From Text File into the main list: regular sets are appended to
 // the document's sets, base sets to its base sets. Returns the number of
-// records read, or -1 when the file cannot be opened.
+// records read, or -1 when the file cannot be opened or not read to its end
+// (nothing is added then).
 int ImportSetsFromTextFile(const char* path, CVantroDoc& doc);

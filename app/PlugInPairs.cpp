@@ -75,12 +75,16 @@ TIDY_RESULT PAIRS_Tidy(const CVantroDoc& doc) {
             continue;
         }
         // Only a copy that lies in the disabled folder through real folders
-        // is deleted, and only while the enabled copy is still there.
-        const bool removed = mover.Inside(pair.disabled.path.c_str(), false) &&
-                             mover.Inside(pair.enabled.path.c_str(), true) &&
-                             PATHNAME_FileExists(pair.enabled.path.c_str()) &&
-                             ZKL_VERIFY_TEXT(OS_DeleteFile(pair.disabled.path.c_str()),
-                                             "OS_DeleteFile(DisabledPlugIn)");
+        // is deleted, and only while the enabled copy is still there and is
+        // another file: when the disabled folder is a link to the plug-ins
+        // folder, both names are the one plug-in.
+        const bool removed =
+            mover.Inside(pair.disabled.path.c_str(), false) &&
+            mover.Inside(pair.enabled.path.c_str(), true) &&
+            PATHNAME_FileExists(pair.enabled.path.c_str()) &&
+            OS_AreDifferentFiles(pair.enabled.path.c_str(), pair.disabled.path.c_str()) &&
+            ZKL_VERIFY_TEXT(OS_DeleteFile(pair.disabled.path.c_str()),
+                            "OS_DeleteFile(DisabledPlugIn)");
         (removed ? result.removed : result.failed).push_back(std::move(pair));
     }
     return result;

@@ -10,8 +10,10 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Paths.h"
 
+#include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 // ---- The clipboard's stored set ---------------------------------------------
 
@@ -331,27 +333,34 @@ void CSetListModel::OnAddNewSet() {
 namespace {
 
 // Import: the base sets list takes every record as a row; the main list
-// takes regular sets as rows and hands base sets to the document.
+// takes regular sets as rows and hands base sets to the document. The
+// records are kept until the whole file was read (Add).
 class CImportReader : public CPETReader {
 public:
     CImportReader(CSetListModel& list, CVantroDoc* pDoc) : m_List(list), m_pDoc(pDoc) {}
     void OnPlugInSet(BOOL bBaseSet, CPlugInSet* pSet) override {
         ++m_nRecords;
-        if (pSet == nullptr) {
-            return;
+        if (pSet != nullptr) {
+            m_Records.emplace_back(bBaseSet, std::make_unique<CPlugInSet>(std::move(*pSet)));
         }
-        if (m_List.IsBaseSets() || !bBaseSet) {
-            m_List.AddItem(*pSet);
-        } else if (m_pDoc != nullptr) {
-            m_pDoc->m_BaseSets.AddTail(new CPlugInSet(*pSet));
-            m_pDoc->SetModifiedFlag();
+    }
+    void Add() {
+        for (auto& [bBaseSet, pSet] : m_Records) {
+            if (m_List.IsBaseSets() || !bBaseSet) {
+                m_List.AddItem(*pSet);
+            } else if (m_pDoc != nullptr) {
+                m_pDoc->m_BaseSets.AddTail(pSet.release());
+                m_pDoc->SetModifiedFlag();
+            }
         }
+        m_Records.clear();
     }
     int m_nRecords = 0;
 
 private:
     CSetListModel& m_List;
     CVantroDoc* m_pDoc;
+    std::vector<std::pair<BOOL, std::unique_ptr<CPlugInSet>>> m_Records;
 };
 
 } // namespace
@@ -363,6 +372,12 @@ int CSetListModel::ImportFile(const char* path) {
     }
     CImportReader import(*this, GetDocument());
     import.Read(reader);
+    // A file that could not be read to its end adds nothing: part of it
+    // must not pass for all of it.
+    if (!reader.IsReadWhole()) {
+        return -1;
+    }
+    import.Add();
     if (import.m_nRecords > 0) {
         m_bModified = TRUE;
     }
@@ -374,8 +389,17 @@ void CSetListModel::OnImportSet() {
     if (m_pView == nullptr || !m_pView->ChooseImportFile(path)) {
         return;
     }
-    if (ImportFile(path.c_str()) < 0) {
-        AfxMessageBox("Vantro HX could not open " + OS_ToNativePath(path.c_str()) + ".",
+    const int nRecords = ImportFile(path.c_str());
+    if (nRecords < 0) {
+        AfxMessageBox("Vantro HX could not open " + OS_ToNativePath(path.c_str()) +
+                          " or read it to its end. Nothing was imported.",
+                      MB_OK | MB_ICONEXCLAMATION);
+    } else if (nRecords == 0) {
+        // Not a set file (another kind of file, or one saved in another
+        // encoding): without a word the import would seem to have done
+        // something.
+        AfxMessageBox(OS_ToNativePath(path.c_str()) +
+                          " holds no sets that Vantro HX can read. Nothing was imported.",
                       MB_OK | MB_ICONEXCLAMATION);
     }
 }

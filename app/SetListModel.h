@@ -280,7 +280,7 @@ public:
     void OnImportSet();
     // Imports a set file without the dialog (what the command does once a
     // file is chosen). The number of records read, or -1 when the file
-    // cannot be opened.
+    // cannot be opened or not read to its end (nothing is added then).
     int ImportFile(const char* path);
     void OnExportSet();
     void OnExportAllSets();

@@ -268,9 +268,8 @@ BOOL CVantroDlgModel::OfferRecovery() {
             answer == IDYES ? RECOVERY_Finish(host, exam) : RECOVERY_Undo(host, exam);
         if (answer == IDYES && exam.plan.uninstall) {
             // A finished uninstall ends as the uninstall does.
-            UNINSTALL_RESULT end;
-            end.failed = static_cast<int>(result.failed.size() + result.differ.size());
-            EndUninstall(Doc(), end);
+            EndFinishedUninstall(Doc(),
+                                 static_cast<int>(result.failed.size() + result.differ.size()));
         }
         if (m_pView != nullptr) {
             m_pView->EndWaitCursor();

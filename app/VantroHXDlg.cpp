@@ -106,3 +106,21 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
         result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
     }
 }
+
+UNINSTALL_RESULT EndFinishedUninstall(CVantroDoc& doc, int notBack) {
+    UNINSTALL_RESULT result;
+    result.failed = notBack;
+    // What a walk of the uninstall would still bring back (nothing is moved;
+    // a move the recovery failed counts again here).
+    CPlugInSet uninstall("Uninstall", DefaultIconID);
+    for (const auto& entry : doc.m_MasterList) {
+        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
+    }
+    SWITCH_OPTIONS look;
+    look.dryRun = true;
+    look.uninstall = true;
+    look.makeEnabledFolders = true;
+    result.failed += static_cast<int>(doc.SwitchPlugIns(uninstall.m_pPlugIns, look).size());
+    EndUninstall(doc, result);
+    return result;
+}

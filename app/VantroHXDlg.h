@@ -41,3 +41,11 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options = {
 // uninstall is finished): the master file deleted unless a move failed, the
 // disabled folder removed when no file is left in it.
 void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result);
+
+// The last steps of an interrupted uninstall whose moves the recovery has
+// finished. notBack: the plug-ins the recovery left out of the plug-ins
+// folder (moves that failed, pairs that differ). A plug-in its journal did
+// not hold counts too: one the uninstall could never move (a name Windows
+// cannot hold) is still disabled, so the master file stays, as the
+// uninstall itself keeps it then.
+UNINSTALL_RESULT EndFinishedUninstall(CVantroDoc& doc, int notBack);

@@ -832,9 +832,11 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
     int rc = r.failed.empty() ? kExitOk : kExitFile;
     if (finish && exam.plan.uninstall) {
         // The uninstall's own last steps follow its moves.
-        UNINSTALL_RESULT u;
-        u.failed = static_cast<int>(r.failed.size() + r.differ.size());
-        EndUninstall(s.Doc(), u);
+        UNINSTALL_RESULT u =
+            EndFinishedUninstall(s.Doc(), static_cast<int>(r.failed.size() + r.differ.size()));
+        if (u.failed != 0) {
+            rc = kExitFile; // a plug-in is still disabled
+        }
         if (u.configIncomplete) {
             std::cout << "config.VantroHX kept: it could not be read completely\n";
             rc = kExitFile;

@@ -53,6 +53,12 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags);
 enum OS_ENTRY_KIND : int { OS_ENTRY_NONE = 0, OS_ENTRY_FOLDER = 1, OS_ENTRY_OTHER = 2 };
 OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 
+// Whether a and b name two different files, not one file under two names
+// (a folder reached through a link or a junction, a hard link, a link to a
+// file). FALSE also when either cannot be looked at: a caller that deletes
+// one of two copies deletes only when this says TRUE.
+BOOL OS_AreDifferentFiles(const char* a, const char* b);
+
 // ---- Times -----------------------------------------------------------------
 
 // The last-write time of a file as a packed MS-DOS date (high word) and time

@@ -285,6 +285,18 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    if (Bad(a) || Bad(b)) {
+        return FALSE;
+    }
+    struct stat sa;
+    struct stat sb;
+    if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
+        return FALSE;
+    }
+    return sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino ? TRUE : FALSE;
+}
+
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {

@@ -387,6 +387,38 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return OS_ENTRY_OTHER;
 }
 
+namespace {
+
+// The volume and file index of the file at path (native form), through
+// links and junctions.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE h = ossys::Create(path.c_str(), 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = ossys::FileInfo(h, info);
+    ossys::SaveErrno keep;
+    ossys::Close(h);
+    return ok;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    if (Bad(a) || Bad(b)) {
+        return FALSE;
+    }
+    BY_HANDLE_FILE_INFORMATION ia;
+    BY_HANDLE_FILE_INFORMATION ib;
+    if (!FileIdentity(OS_ToNativePath(a), &ia) || !FileIdentity(OS_ToNativePath(b), &ib)) {
+        return FALSE;
+    }
+    return ia.dwVolumeSerialNumber != ib.dwVolumeSerialNumber ||
+                   ia.nFileIndexHigh != ib.nFileIndexHigh || ia.nFileIndexLow != ib.nFileIndexLow
+               ? TRUE
+               : FALSE;
+}
+
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {

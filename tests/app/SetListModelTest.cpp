@@ -8,11 +8,13 @@
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Sys.h"
 #include "tests/app/FakeSetListView.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -429,6 +431,52 @@ TEST_F(SetListTest, ImportPutsBaseSetsWhereTheListKeepsThem) {
     EXPECT_FALSE(m_Main.IsModified());
     ASSERT_EQ(m_Messages.Texts().size(), 1u);
     EXPECT_NE(m_Messages.Texts()[0].find("could not open"), std::string::npos);
+}
+
+TEST_F(SetListTest, ImportCutShortByAReadErrorAddsNothingAndSaysSo) {
+    // Records in file order across more than one block of the read buffer,
+    // so that the second read of the file is the one that fails.
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += (i % 2 == 0 ? "PLUGINSET:\"Set " : "BASEPLUGINSET:\"Base ") + std::to_string(i) +
+                "\"\r\n_PLUGIN:\"a.8bf\"\r\n";
+    }
+    ASSERT_GT(text.size(), 2u * 2048u);
+    m_Host.Dir().WriteFile("many.pet", text);
+    m_View.importPath = m_Host.Dir().Win("many.pet");
+    OS_FaultArm(2, EIO, 1u << static_cast<int>(OsOp::Read));
+    m_Main.OnCommand(ID_IMPORT_SET);
+    EXPECT_TRUE(OS_FaultFired());
+    OS_FaultDisarm();
+    EXPECT_EQ(m_Main.GetCount(), 0);
+    EXPECT_EQ(m_pDoc->m_BaseSets.GetCount(), 0);
+    EXPECT_FALSE(m_Main.IsModified());
+    EXPECT_FALSE(m_pDoc->IsModified());
+    ASSERT_EQ(m_Messages.Texts().size(), 1u);
+    EXPECT_NE(m_Messages.Texts()[0].find("Nothing was imported"), std::string::npos);
+    // Read whole, the same file adds every record.
+    EXPECT_EQ(m_Base.ImportFile(m_View.importPath.c_str()), 200);
+    m_Main.OnCommand(ID_IMPORT_SET);
+    EXPECT_EQ(m_Main.GetCount(), 100);
+    EXPECT_EQ(m_pDoc->m_BaseSets.GetCount(), 100);
+    EXPECT_EQ(m_pDoc->m_BaseSets.GetAt(99)->m_Name, "Base 199");
+    EXPECT_EQ(m_Messages.Texts().size(), 1u);
+}
+
+TEST_F(SetListTest, ImportOfAFileWithoutSetsSaysSo) {
+    // Another kind of file, and a set text saved as UTF-16 by an editor:
+    // neither holds a record this program reads.
+    static const char kUtf16[] = "\xFF\xFEP\0L\0U\0G\0I\0N\0S\0E\0T\0:\0\"\0A\0\"\0\r\0\n\0";
+    const std::string utf16(kUtf16, sizeof kUtf16 - 1);
+    for (const std::string& bytes : {std::string("just some text\r\n"), utf16}) {
+        m_Host.Dir().WriteFile("other.pet", bytes);
+        m_View.importPath = m_Host.Dir().Win("other.pet");
+        m_Main.OnCommand(ID_IMPORT_SET);
+    }
+    EXPECT_EQ(m_Main.GetCount(), 0);
+    EXPECT_FALSE(m_Main.IsModified());
+    ASSERT_EQ(m_Messages.Texts().size(), 2u);
+    EXPECT_NE(m_Messages.Texts()[1].find("holds no sets"), std::string::npos);
 }
 
 TEST_F(SetListTest, ExportAllWritesTheRowsNotTheDocumentsStaleSets) {

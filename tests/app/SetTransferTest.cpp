@@ -124,6 +124,26 @@ TEST_F(SetTransferTest, AFailedExportLeavesTheFileThatWasThere) {
     EXPECT_EQ(listing(), before);
 }
 
+TEST_F(SetTransferTest, ExportNeverReplacesTheProgramsOwnFiles) {
+    // The master file (typed by name, or completed by the shell) and the
+    // files beside it: a set text there would lose the user's sets.
+    const CPlugInSet& set = *m_Doc->m_Sets.GetAt(0);
+    for (const char* name :
+         {"config.VantroHX", "CONFIG.VANTROHX", "config.VantroHX. ", "config.VantroHX.lock",
+          "Config.VantroHX.Journal", "config.VantroHX.vhxtmp-0123"}) {
+        SCOPED_TRACE(name);
+        m_Host.Dir().WriteFile(name, "kept");
+        const std::string path = m_Host.Dir().Win(name);
+        EXPECT_FALSE(ExportAllSets(path.c_str(), *m_Doc, TRUE));
+        EXPECT_FALSE(ExportSetToTextFile(path.c_str(), set, FALSE, TRUE));
+        EXPECT_EQ(Read(name), "kept");
+    }
+    // A name that only begins like it is the user's to choose.
+    const std::string backup = m_Host.Dir().Win("config.VantroHX backup.pet");
+    ASSERT_TRUE(ExportAllSets(backup.c_str(), *m_Doc, FALSE));
+    EXPECT_EQ(Read("config.VantroHX backup.pet").find("BASEPLUGINSET:\"Kept\""), 0u);
+}
+
 TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {
     m_Host.Dir().WriteFile("in.pet", "PLUGINSET:\"New\"\r\n_BASESET:+\"Imported Base\"\r\n"
                                      "BASEPLUGINSET:\"Imported Base\"\r\n_PLUGIN:\"a.8bf\"\r\n"
@@ -132,6 +152,34 @@ TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {
     EXPECT_EQ(Names(m_Doc->m_Sets), (std::vector<std::string>{"Mine", "New", "Mine"}));
     EXPECT_EQ(Names(m_Doc->m_BaseSets).back(), "Imported Base");
     EXPECT_EQ(ImportSetsFromTextFile(m_Host.Dir().Win("missing.pet").c_str(), *m_Doc), -1);
+}
+
+TEST_F(SetTransferTest, ImportCutShortByAReadErrorAddsNothing) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "PLUGINSET:\"Set " + std::to_string(i) + "\"\r\nBASEPLUGINSET:\"Base " +
+                std::to_string(i) + "\"\r\n";
+    }
+    ASSERT_GT(text.size(), 2u * 2048u);
+    m_Host.Dir().WriteFile("many.pet", text);
+    const std::string path = m_Host.Dir().Win("many.pet");
+    const std::vector<std::string> sets = Names(m_Doc->m_Sets);
+    const std::vector<std::string> bases = Names(m_Doc->m_BaseSets);
+    // The first block comes, the second read fails: the end of the input
+    // came early, and what was read before it is not taken for the file.
+    for (const long failing : {1L, 2L, 3L}) {
+        SCOPED_TRACE(failing);
+        OS_FaultArm(failing, EIO, 1u << static_cast<int>(OsOp::Read));
+        EXPECT_EQ(ImportSetsFromTextFile(path.c_str(), *m_Doc), -1);
+        EXPECT_TRUE(OS_FaultFired());
+        OS_FaultDisarm();
+        EXPECT_EQ(Names(m_Doc->m_Sets), sets);
+        EXPECT_EQ(Names(m_Doc->m_BaseSets), bases);
+    }
+    EXPECT_EQ(ImportSetsFromTextFile(path.c_str(), *m_Doc), 400);
+    EXPECT_EQ(m_Doc->m_Sets.GetCount(), static_cast<int>(sets.size()) + 200);
+    EXPECT_EQ(m_Doc->m_Sets.GetAt(m_Doc->m_Sets.GetCount() - 1)->m_Name, "Set 199");
+    EXPECT_EQ(m_Doc->m_BaseSets.GetAt(m_Doc->m_BaseSets.GetCount() - 1)->m_Name, "Base 199");
 }
 
 } // namespace

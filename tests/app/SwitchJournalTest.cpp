@@ -438,4 +438,32 @@ TEST_F(SwitchJournalTest, PairsInBothFoldersAreShownAndTidiedWhenIdentical) {
     EXPECT_EQ(Side("d.8bf"), "E");
 }
 
+#ifndef _WIN32
+TEST_F(SwitchJournalTest, TidyNeverDeletesAPlugInThatIsItsOwnDisabledCopy) {
+    // The disabled folder is a link to the plug-ins folder: every plug-in
+    // seems to be in both folders with the same bytes, and each is one file.
+    fs::create_directory_symlink("Plug-ins", host.Native("Plug-ins (disabled)"));
+    ASSERT_EQ(PAIRS_Find(*doc).size(), 4u);
+    const TIDY_RESULT r = PAIRS_Tidy(*doc);
+    EXPECT_TRUE(r.removed.empty());
+    EXPECT_EQ(r.failed.size(), 4u);
+    for (const char* rel : {"a.8bf", "Filters\\b.8bf", "Filters\\Deep\\c.8bi", "d.8bf"}) {
+        EXPECT_EQ(Side(rel), "ED") << rel;
+    }
+}
+
+TEST_F(SwitchJournalTest, TidyNeverDeletesTheFileAnEnabledLinkPointsTo) {
+    // The enabled a.8bf is a link to the disabled one: deleting the
+    // disabled copy would leave the link pointing at nothing.
+    fs::create_directories(host.Native("Plug-ins (disabled)"));
+    fs::rename(host.Native("Plug-ins/a.8bf"), host.Native("Plug-ins (disabled)/a.8bf"));
+    fs::create_symlink("../Plug-ins (disabled)/a.8bf", host.Native("Plug-ins/a.8bf"));
+    const TIDY_RESULT r = PAIRS_Tidy(*doc);
+    EXPECT_TRUE(r.removed.empty());
+    ASSERT_EQ(r.failed.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(host.Native("Plug-ins (disabled)/a.8bf")));
+    EXPECT_TRUE(fs::is_regular_file(host.Native("Plug-ins/a.8bf")));
+}
+#endif
+
 } // namespace

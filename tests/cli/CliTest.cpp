@@ -886,6 +886,27 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
     EXPECT_EQ(moves[0]["ok"], false);
     EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
+
+    // An uninstall interrupted after planning its moves (that record is no
+    // move it can plan): finishing it keeps the master file, as the
+    // uninstall does, while that plug-in is still disabled.
+    fs::create_directories(HostPath() / "Plug-ins (disabled)/Filters");
+    fs::rename(plugIns / "Filters/Twirl.8bf", HostPath() / "Plug-ins (disabled)/Filters/Twirl.8bf");
+    json folders = Vhx({"status", "--json"}).Json();
+    JOURNAL_PLAN plan;
+    plan.uninstall = true;
+    plan.enabledFolder = OS_FromNativePath(folders["pluginsFolder"].get<std::string>().c_str());
+    plan.disabledFolder = OS_FromNativePath(folders["disabledFolder"].get<std::string>().c_str());
+    plan.moves = {{"Filters\\Twirl.8bf", true}};
+    std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << JOURNAL_Format(plan);
+    Result finish = Vhx({"recover", "--finish"});
+    EXPECT_EQ(finish.status, 3) << finish.out << finish.err;
+    EXPECT_NE(finish.out.find("config.VantroHX kept, with your sets"), std::string::npos)
+        << finish.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_TRUE(fs::exists(plugIns / "Filters/Twirl.8bf"));
+    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
+    EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
 }
 #endif
 

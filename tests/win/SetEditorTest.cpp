@@ -581,6 +581,73 @@ TEST_F(SetEditorTest, CancelWritesNothingAndImportAddsSetsAndBaseSets) {
     EXPECT_EQ(doc.m_BaseSets.GetCount(), bases + 2);
 }
 
+namespace {
+
+// The question a save dialog asks about an existing file, answered No by a
+// timer of the dialog's thread (the question runs its own message loop);
+// then the dialog is cancelled.
+struct REPLACE_QUESTION {
+    HWND hExplorer = nullptr;
+    HWND hQuestion = nullptr;
+    bool bAnswered = false;
+    int nTicks = 0;
+};
+REPLACE_QUESTION g_Question;
+
+BOOL CALLBACK FindQuestion(HWND hWnd, LPARAM) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(hWnd, cls, 16);
+    if (hWnd != g_Question.hExplorer && ::IsWindowVisible(hWnd) && std::wstring(cls) == L"#32770" &&
+        ::GetWindow(hWnd, GW_OWNER) == g_Question.hExplorer) {
+        g_Question.hQuestion = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerReplaceQuestion(HWND, UINT, UINT_PTR id, DWORD) {
+    REPLACE_QUESTION& q = g_Question;
+    if (!::IsWindow(q.hExplorer)) {
+        ::KillTimer(nullptr, id);
+        return;
+    }
+    q.hQuestion = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindQuestion, 0);
+    if (q.hQuestion != nullptr && !q.bAnswered) {
+        WinTestFlush();
+        EXPECT_TRUE(WinTestSaveWindow(q.hQuestion, "export_replace_question"));
+        ::PostMessageW(q.hQuestion, WM_COMMAND, IDNO, 0);
+        q.bAnswered = true;
+        return;
+    }
+    if (q.hQuestion == nullptr && (q.bAnswered || ++q.nTicks > 100)) {
+        ::KillTimer(nullptr, id);
+        ::PostMessageW(q.hExplorer, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(q.hExplorer, IDCANCEL));
+    }
+}
+
+} // namespace
+
+TEST_F(SetEditorTest, ExportOntoAnExistingFileAsksAndNoKeepsTheFile) {
+    const std::string theirs = "PLUGINSET:\"Theirs\"\r\n_ICON:\"\"\r\n";
+    host.Dir().WriteFile("kept.pet", theirs);
+    g_Question = REPLACE_QUESTION{};
+    UINT_PTR timer = 0;
+    CFileDialog::SetScript([&](CFileDialog& d) {
+        g_Question.hExplorer = d.GetExplorerWindow();
+        d.ScriptSetFileName(host.Dir().Win("kept.pet"));
+        d.ScriptPressOK();
+        timer = ::SetTimer(nullptr, 0, 50, AnswerReplaceQuestion);
+    });
+    EXPECT_FALSE(PET_ExportSet(&owner, *doc.m_Sets.GetAt(0), FALSE));
+    CFileDialog::SetScript(nullptr);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_Question.bAnswered);
+    EXPECT_EQ(host.Dir().ReadFile("kept.pet"), theirs);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST(PETDialogs, NotepadCommandLineQuotesThePathAsOneArgument) {
     EXPECT_EQ(PET_NotepadCommandLine("C:\\sets\\a.pet"), "notepad.exe C:\\sets\\a.pet");
     EXPECT_EQ(PET_NotepadCommandLine("C:\\my sets\\a b.pet"),
