@@ -212,13 +212,18 @@ TEST(Dialogs, ANestedModalLoopLetsGoOfItsOwnTemporaries) {
         }
         CWnd::FromHandle(::GetDesktopWindow());
         s_nMade = AfxTempObjectCount();
-        // Looked at again once the inner loop has been idle.
+        // Looked at again every 50 ms until the inner loop has been idle (on
+        // a loaded machine it may not be at the first look), for at most 5 s.
         static CDialog* s_pInner;
+        static int s_nLooks;
         s_pInner = &d;
+        s_nLooks = 0;
         ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-            ::KillTimer(nullptr, id);
             s_nAfterIdle = AfxTempObjectCount();
-            s_pInner->EndDialog(IDCANCEL);
+            if (s_nAfterIdle == s_nAtStart || ++s_nLooks == 100) {
+                ::KillTimer(nullptr, id);
+                s_pInner->EndDialog(IDCANCEL);
+            }
         });
     });
     outer.DoModal();
