@@ -2,9 +2,11 @@
 // and memory; the set text reader and writer.
 #include "app/LineIO.h"
 
+#include "app/HostSession.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
+#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Files.h"
@@ -177,9 +179,9 @@ BOOL CLineWriter::WriteLines(const STRINGLIST* pLines) {
 namespace {
 
 // Whether path names one of the program's own files beside a host: the
-// master file, its lock, its switch journal or a temporary file of its
-// save. A set text written there would put the user's sets (the master
-// file above all) out of reach.
+// master file, its lock, its switch journal, or a temporary file of the
+// writing of any of them. A set text written there would put the user's
+// sets (the master file above all) out of reach.
 bool IsProgramFile(const char* path) {
     const char* name = path;
     for (const char* p = path; *p != '\0'; ++p) {
@@ -192,13 +194,18 @@ bool IsProgramFile(const char* path) {
     while (!given.empty() && (given.back() == '.' || given.back() == ' ')) {
         given.remove_suffix(1);
     }
-    const std::string_view master(kMasterFileName);
-    if (given.size() < master.size() || !OS_EqualNoCase(given.substr(0, master.size()), master)) {
-        return false;
+    const auto begins = [given](std::string_view prefix) {
+        return given.size() >= prefix.size() &&
+               OS_EqualNoCase(given.substr(0, prefix.size()), prefix);
+    };
+    for (const std::string_view own :
+         {kMasterFileName, CHostSession::kLockFileName, kJournalFileName}) {
+        // The file itself, or a temporary file of its writing.
+        if (OS_EqualNoCase(given, own) || begins(std::string(own) + kJournalTempSuffix)) {
+            return true;
+        }
     }
-    const std::string_view rest = given.substr(master.size());
-    return rest.empty() || OS_EqualNoCase(rest, ".lock") || OS_EqualNoCase(rest, ".journal") ||
-           OS_EqualNoCase(rest.substr(0, 7), ".vhxtmp");
+    return false;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 BOOL IsUninstallCommandLine(const char* commandLine) {
     if (commandLine == nullptr || *commandLine == '\0') {
@@ -43,6 +44,27 @@ int CountFilesInFolder(const char* folder) {
     return count;
 }
 
+namespace {
+
+// The uninstall's moves: every record of the master list, not the list
+// sorted by file name, so that two plug-ins of one file name in different
+// sub-folders both come back. A switch never creates folders on the enabled
+// side; the uninstall does, so that a plug-in whose sub-folder was removed
+// meanwhile comes back too (made by the move itself, below real folders of
+// the plug-ins folder only, never through a symbolic link).
+std::vector<SWITCH_MOVE> MoveEveryPlugInBack(CVantroDoc& doc, SWITCH_OPTIONS options) {
+    CPlugInSet uninstall("Uninstall", DefaultIconID);
+    for (const auto& entry : doc.m_MasterList) {
+        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
+    }
+    options.uninstall = true;
+    options.setName.clear();
+    options.makeEnabledFolders = true;
+    return doc.SwitchPlugIns(uninstall.m_pPlugIns, options);
+}
+
+} // namespace
+
 UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
     UNINSTALL_RESULT result;
     CHostApp& host = doc.Host();
@@ -55,21 +77,7 @@ UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
         return result;
     }
 
-    // Every record of the master list, not the list sorted by file name: two
-    // plug-ins of one file name in different sub-folders both come back. A
-    // switch never creates folders on the enabled side; the uninstall does,
-    // so that a plug-in whose sub-folder was removed meanwhile comes back too
-    // (made by the move itself, below real folders of the plug-ins folder
-    // only, never through a symbolic link).
-    CPlugInSet uninstall("Uninstall", DefaultIconID);
-    for (const auto& entry : doc.m_MasterList) {
-        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
-    }
-    SWITCH_OPTIONS moveBack = options;
-    moveBack.uninstall = true;
-    moveBack.setName.clear();
-    moveBack.makeEnabledFolders = true;
-    result.moves = doc.SwitchPlugIns(uninstall.m_pPlugIns, moveBack);
+    result.moves = MoveEveryPlugInBack(doc, options);
     for (const SWITCH_MOVE& move : result.moves) {
         if (move.ok) {
             ++result.enabled;
@@ -112,15 +120,9 @@ UNINSTALL_RESULT EndFinishedUninstall(CVantroDoc& doc, int notBack) {
     result.failed = notBack;
     // What a walk of the uninstall would still bring back (nothing is moved;
     // a move the recovery failed counts again here).
-    CPlugInSet uninstall("Uninstall", DefaultIconID);
-    for (const auto& entry : doc.m_MasterList) {
-        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
-    }
     SWITCH_OPTIONS look;
     look.dryRun = true;
-    look.uninstall = true;
-    look.makeEnabledFolders = true;
-    result.failed += static_cast<int>(doc.SwitchPlugIns(uninstall.m_pPlugIns, look).size());
+    result.failed += static_cast<int>(MoveEveryPlugInBack(doc, look).size());
     EndUninstall(doc, result);
     return result;
 }

@@ -33,11 +33,10 @@ CMenu::~CMenu() {
 }
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
-    auto& temps = TemporaryMenus();
     if (hMenu == nullptr) {
-        temps.clear(); // AfxDeleteTempObjects asks with null
         return nullptr;
     }
+    auto& temps = TemporaryMenus();
     auto it = temps.find(hMenu);
     if (it != temps.end()) {
         return it->second.pMenu.get();

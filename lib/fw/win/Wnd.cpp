@@ -601,9 +601,7 @@ void DispatchOne(MSG& msg) {
 } // namespace
 
 void AfxIdleCleanup() {
-    if (DispatchDepth() == 0) {
-        AfxDeleteTempObjects();
-    }
+    AfxIdleCleanup(AFX_LOOP_MARK{});
 }
 
 AFX_LOOP_MARK AfxLoopMark() {
