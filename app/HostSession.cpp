@@ -5,6 +5,7 @@
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/os/Paths.h"
@@ -18,7 +19,7 @@ namespace {
 
 // What a writer that was killed may leave beside the master file: its
 // temporary file (FileWriter.h), and the numbered ones of earlier versions.
-constexpr std::string_view kTempPrefix = "config.VantroHX.vhxtmp";
+const std::string kTempPrefix = std::string(kMasterFileName) + OS_TEMP_SUFFIX;
 
 std::string UserPath(const std::string& winPath) {
     return OS_ToNativePath(winPath.c_str());
@@ -72,7 +73,7 @@ enum class ROOT { Usable, TooLong, NotFolder };
 ROOT MakeRoot(const std::string& given, std::string& root) {
     // The folder with its separator, and the master file's name after it,
     // must fit a path of the program.
-    const std::size_t longestName = std::strlen(CHostSession::kLockFileName);
+    const std::size_t longestName = std::strlen(kLockFileName);
     if (given.empty() || given.size() + 1 + longestName > static_cast<std::size_t>(OS_MAX_PATH)) {
         return ROOT::TooLong;
     }
@@ -261,7 +262,7 @@ BOOL CHostSession::IsLoadIncomplete() const {
 void CHostSession::RemoveStaleTemporaries() const {
     // Under the lock no other writer is at work: every temporary file of
     // the master file's is left over from one that was killed.
-    const std::string pattern = m_Folder + std::string(kTempPrefix) + "*";
+    const std::string pattern = m_Folder + kTempPrefix + "*";
     OS_FIND_DATA data;
     OS_HFIND find = OS_FindFirstEx(pattern.c_str(), &data, OS_FIND_BASIC);
     if (find == nullptr) {

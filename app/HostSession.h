@@ -19,6 +19,7 @@
 //   session.Doc().SaveMaster();
 #pragma once
 
+#include "app/HostFiles.h"
 #include "app/PlugInAP.h"
 #include "app/SwitchRecovery.h"
 #include "lib/fw/MessageBox.h"
@@ -64,7 +65,6 @@ class CHostSession {
 public:
     // How long a writer waits for another one to finish.
     static constexpr DWORD kWriterWaitMs = 5000;
-    static constexpr const char* kLockFileName = "config.VantroHX.lock";
 
     CHostSession();
     // Releases the lock; the host model and document go.

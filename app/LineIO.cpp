@@ -2,11 +2,9 @@
 // and memory; the set text reader and writer.
 #include "app/LineIO.h"
 
-#include "app/HostSession.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
-#include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Files.h"
@@ -14,7 +12,6 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
-#include <cerrno>
 #include <memory>
 #include <string_view>
 
@@ -176,47 +173,9 @@ BOOL CLineWriter::WriteLines(const STRINGLIST* pLines) {
     return bOk;
 }
 
-namespace {
-
-// Whether path names one of the program's own files beside a host: the
-// master file, its lock, its switch journal, or a temporary file of the
-// writing of any of them. A set text written there would put the user's
-// sets (the master file above all) out of reach.
-bool IsProgramFile(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':') {
-            name = p + 1;
-        }
-    }
-    // Windows ignores trailing dots and blanks in a name.
-    std::string_view given(name);
-    while (!given.empty() && (given.back() == '.' || given.back() == ' ')) {
-        given.remove_suffix(1);
-    }
-    const auto begins = [given](std::string_view prefix) {
-        return given.size() >= prefix.size() &&
-               OS_EqualNoCase(given.substr(0, prefix.size()), prefix);
-    };
-    for (const std::string_view own :
-         {kMasterFileName, CHostSession::kLockFileName, kJournalFileName}) {
-        // The file itself, or a temporary file of its writing.
-        if (OS_EqualNoCase(given, own) || begins(std::string(own) + kJournalTempSuffix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 CFileLineWriter::CFileLineWriter(const char* path) : m_hFile(HFILE_ERROR), m_Buffer{} {
     m_Buffer.hFile = HFILE_ERROR;
     if (path == nullptr) {
-        return;
-    }
-    if (IsProgramFile(path)) {
-        errno = EEXIST;
         return;
     }
     if (!OS_BeginNewFile(path, 0, &m_NewFile)) {

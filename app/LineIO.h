@@ -138,10 +138,7 @@ public:
 // byte-order mark, into a new file beside it (FileWriter.h), which replaces
 // the file only when every line reached it and it was flushed to the disk: a
 // failed write (a full disk) leaves the file as it was. When the new file
-// cannot be created, writing does nothing and fails; so it does for the
-// name of one of the program's own files beside a host (the master file
-// "config.VantroHX", its lock, journal and temporary files, in any letter
-// case), which a set text never replaces.
+// cannot be created, writing does nothing and fails.
 class CFileLineWriter : public CLineWriter {
 public:
     explicit CFileLineWriter(const char* path);

@@ -1,9 +1,11 @@
 #include "app/PETImportExportDlg.h"
 
+#include "app/HostFiles.h"
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
+#include "lib/os/Files.h"
 
 #include <vector>
 
@@ -27,10 +29,14 @@ BOOL CollectReferencedBaseSets(const CPlugInSet& set, CPlugInSetList& list) {
 
 namespace {
 
-// Writes through a file line writer and tells whether every line reached the
-// file, the close included.
+// Writes through a file line writer into the file an export writes for path
+// and tells whether every line reached it, the close included.
 template <class WRITE> BOOL WriteFile(const char* path, WRITE write) {
-    CFileLineWriter writer(path);
+    std::string file;
+    if (ResolveExportFile(path, file) != EXPORT_FILE::Ok) {
+        return FALSE;
+    }
+    CFileLineWriter writer(file.c_str());
     if (!writer.IsOpen()) {
         return FALSE;
     }
@@ -52,6 +58,14 @@ void MoveSets(CPlugInSetList& from, CPlugInSetList& to) {
 }
 
 } // namespace
+
+EXPORT_FILE ResolveExportFile(const char* path, std::string& file) {
+    file.clear();
+    if (path == nullptr || *path == '\0' || !OS_GetLongPathName(path, file)) {
+        return EXPORT_FILE::NoFile;
+    }
+    return HOSTFILES_IsOwnFile(file.c_str()) ? EXPORT_FILE::ProgramFile : EXPORT_FILE::Ok;
+}
 
 BOOL ExportSetToTextFile(const char* path, const CPlugInSet& set, BOOL bBaseSet,
                          BOOL bExportBaseSets) {

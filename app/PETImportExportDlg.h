@@ -4,6 +4,8 @@
 
 #include "lib/os/Types.h"
 
+#include <string>
+
 class CPlugInSet;
 class CPlugInSetList;
 class CVantroDoc;
@@ -12,15 +14,30 @@ class CVantroDoc;
 // without a base set are skipped). Always TRUE.
 BOOL CollectReferencedBaseSets(const CPlugInSet& set, CPlugInSetList& list);
 
+// What an export makes of the path it is given.
+enum class EXPORT_FILE : int {
+    Ok,          // the file to write
+    ProgramFile, // one of the program's own files (HostFiles.h), which a set text never replaces
+    NoFile,      // no file can be written there (an empty path, a stream of a file)
+};
+
+// The file an export writes for path (Windows form): the file the system
+// would write for it, in its long form (OS_GetLongPathName: "x.pet." and
+// "x.pet::$DATA" are x.pet, a short name is its long name), which is also
+// the name to tell the user.
+EXPORT_FILE ResolveExportFile(const char* path, std::string& file);
+
 // Export Set To Text File. A base set is written alone as a base set; a
 // regular set after the base sets it uses (when bExportBaseSets), as a
-// regular set. FALSE when the file could not be created or written.
+// regular set. FALSE when the file could not be created or written, and for
+// a path that ResolveExportFile refuses.
 BOOL ExportSetToTextFile(const char* path, const CPlugInSet& set, BOOL bBaseSet,
                          BOOL bExportBaseSets);
 
 // Export All Sets of the main list: the document's base sets, then its
 // regular sets, then (bMasterList) a set "Installed Plug-Ins" holding every
-// plug-in of the master list. FALSE when the file could not be written.
+// plug-in of the master list. FALSE when the file could not be written, and
+// for a path that ResolveExportFile refuses.
 BOOL ExportAllSets(const char* path, CVantroDoc& doc, BOOL bMasterList);
 
 // Import Set From Text File into the main list: regular sets are appended to

@@ -440,7 +440,11 @@ BOOL CSetListModel::ExportAllTo(const char* path, BOOL bMasterList) const {
         pDoc->GetAllPlugInsAsSet(*pInstalled);
         sets.AddTail(pInstalled);
     }
-    CFileLineWriter writer(path);
+    std::string file;
+    if (ResolveExportFile(path, file) != EXPORT_FILE::Ok) {
+        return FALSE;
+    }
+    CFileLineWriter writer(file.c_str());
     if (!writer.IsOpen()) {
         return FALSE;
     }

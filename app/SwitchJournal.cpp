@@ -282,7 +282,7 @@ BOOL JOURNAL_Remove(const char* path) {
         return FALSE;
     }
     // The temporary file of a write that was itself interrupted.
-    const std::string temp = std::string(path) + kJournalTempSuffix;
+    const std::string temp = std::string(path) + OS_TEMP_SUFFIX;
     if (OS_GetEntryKind(temp.c_str()) == OS_ENTRY_OTHER) {
         OS_DeleteFile(temp.c_str());
     }

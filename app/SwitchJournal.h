@@ -5,6 +5,7 @@
 // finishes or undoes the switch. The format is in docs/journal.md.
 #pragma once
 
+#include "app/HostFiles.h"
 #include "lib/os/Types.h"
 
 #include <cstddef>
@@ -14,9 +15,6 @@
 
 class CHostApp;
 
-constexpr const char* kJournalFileName = "config.VantroHX.journal";
-// The journal is written beside its name under this suffix first.
-constexpr const char* kJournalTempSuffix = ".vhxtmp";
 // A journal larger than this is not one this program wrote (a million moves
 // fit in well under it).
 constexpr std::size_t kJournalMaxBytes = 256u << 20;

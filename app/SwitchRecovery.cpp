@@ -3,6 +3,7 @@
 #include "app/HostApp.h"
 #include "app/SwitchMove.h"
 #include "lib/base/PATHNAME.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -16,11 +17,14 @@
 namespace {
 
 // A move across file systems copies the file beside its destination first,
-// to "<name>.vhxtmp-" and twelve hexadecimal digits: the plug-in's name
-// that copy is of, or nullptr when name is not such a copy.
+// to a temporary name of the file writer's (OS_TempName): "<name>" and this,
+// then the random digits.
+const std::string kSuffix = std::string(OS_TEMP_SUFFIX) + "-";
+
+// The plug-in's name that a copy of that name is of, or nullptr when name
+// is not such a copy.
 std::string_view CopyOf(std::string_view name) {
-    static constexpr std::string_view kSuffix = ".vhxtmp-";
-    static constexpr std::size_t kDigits = 12;
+    constexpr std::size_t kDigits = OS_TEMP_DIGITS;
     if (name.size() <= kSuffix.size() + kDigits) {
         return {};
     }
@@ -41,7 +45,7 @@ std::string_view CopyOf(std::string_view name) {
 void FindLeftovers(const std::string& folder, const std::set<std::string>& names,
                    std::vector<std::string>& out) {
     PATHNAME pattern;
-    if (!PATHNAME_Join(pattern, folder.c_str(), "*.vhxtmp-*")) {
+    if (!PATHNAME_Join(pattern, folder.c_str(), ("*" + kSuffix + "*").c_str())) {
         return;
     }
     OS_FIND_DATA data;

@@ -3,6 +3,7 @@
 // switching engine, and the sets made at first start.
 #pragma once
 
+#include "app/HostFiles.h"
 #include "app/PlugInSetList.h"
 #include "lib/fw/Document.h"
 #include "lib/os/Types.h"
@@ -17,9 +18,6 @@ class CHostApp;
 class CPlugInAP;
 class CPlugInSet;
 struct STRINGLIST;
-
-// The master file's name, in the host's folder.
-inline constexpr const char* kMasterFileName = "config.VantroHX";
 
 // One move the switching engine made (or, in a dry run, would make).
 struct SWITCH_MOVE {

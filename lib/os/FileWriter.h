@@ -13,7 +13,21 @@
 
 #include "lib/os/Types.h"
 
+#include <cstddef>
 #include <string>
+
+// Every temporary file the program writes is named after its target with
+// this suffix: "<target>.vhxtmp" (OS_NEWFILE_FIXED_TEMP below), else
+// "<target>.vhxtmp-" and OS_TEMP_DIGITS random lowercase hexadecimal digits
+// (OS_TempName), the name by which the recovery of an interrupted switch
+// knows the copy of a killed move.
+inline constexpr char OS_TEMP_SUFFIX[] = ".vhxtmp";
+inline constexpr std::size_t OS_TEMP_DIGITS = 12;
+
+// A fresh random temporary name for target (either form: Windows or the
+// platform's), as above. A caller creates it as a new file and, should the
+// name be taken, asks again.
+std::string OS_TempName(const std::string& target);
 
 // The temporary name is "<target>.vhxtmp", and whatever is left under that
 // name (a temporary file of a writer that was killed) is removed first. Only

@@ -6,14 +6,10 @@
 #include "lib/os/SysPosix.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kTempSuffix = ".vhxtmp";
 
 // How often a fresh random name is tried before giving up.
 constexpr int kTempAttempts = 16;
@@ -26,7 +22,7 @@ int CreateExclusive(const std::string& native, mode_t mode) {
 // killed writer left there), or a fresh random one.
 int CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
     if ((flags & OS_NEWFILE_FIXED_TEMP) != 0) {
-        temp = target + kTempSuffix;
+        temp = target + OS_TEMP_SUFFIX;
         struct stat st;
         if (ossys::Lstat(temp.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
@@ -39,13 +35,8 @@ int CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
         }
         return CreateExclusive(temp, 0666);
     }
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::getpid()));
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "-%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        temp = target + kTempSuffix + suffix;
+        temp = OS_TempName(target);
         const int fd = CreateExclusive(temp, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;

@@ -9,12 +9,9 @@
 #include "lib/os/SysWin32.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 namespace {
 
-constexpr const char* kTempSuffix = ".vhxtmp";
 constexpr int kTempAttempts = 16;
 
 OS_HFILE ToHFile(HANDLE h) {
@@ -28,7 +25,7 @@ HANDLE CreateExclusive(const std::string& native) {
 
 HANDLE CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
     if ((flags & OS_NEWFILE_FIXED_TEMP) != 0) {
-        temp = target + kTempSuffix;
+        temp = target + OS_TEMP_SUFFIX;
         WIN32_FILE_ATTRIBUTE_DATA d;
         if (ossys::Attributes(temp.c_str(), &d)) {
             if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -41,13 +38,8 @@ HANDLE CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
         }
         return CreateExclusive(temp);
     }
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::GetCurrentProcessId()));
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "-%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        temp = target + kTempSuffix + suffix;
+        temp = OS_TempName(target);
         HANDLE h = CreateExclusive(temp);
         if (h != INVALID_HANDLE_VALUE || errno != EEXIST) {
             return h;

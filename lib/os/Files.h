@@ -34,6 +34,14 @@ DWORD OS_GetModuleFileName(char* out, DWORD size);
 // The short (8.3) form of a path. POSIX has none: always fails (0).
 DWORD OS_GetShortPathName(const char* path, char* out, DWORD size);
 
+// The path of the file that path names, spelled as the file system names
+// it. On Windows: absolute, the trailing dots and blanks the system drops
+// from a name dropped, the default data stream's "::$DATA" dropped, and the
+// short (8.3) name of every part that exists replaced by its long name; FALSE
+// (EINVAL) for another stream of a file, which is no file of its own. On
+// POSIX every spelling is a name of its own: the path as given.
+BOOL OS_GetLongPathName(const char* path, std::string& out);
+
 // ---- Moves -----------------------------------------------------------------
 
 // Moves a file. Never replaces an existing file: a move onto an existing name
@@ -58,6 +66,9 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 // file). FALSE also when either cannot be looked at: a caller that deletes
 // one of two copies deletes only when this says TRUE.
 BOOL OS_AreDifferentFiles(const char* a, const char* b);
+// Whether a and b are one file under two names (or one name twice): TRUE
+// only when both can be looked at and are the same file.
+BOOL OS_AreSameFile(const char* a, const char* b);
 
 // ---- Times -----------------------------------------------------------------
 

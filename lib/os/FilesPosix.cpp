@@ -168,6 +168,15 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
     return 0;
 }
 
+BOOL OS_GetLongPathName(const char* path, std::string& out) {
+    out.clear();
+    if (Bad(path)) {
+        return FALSE;
+    }
+    out = path;
+    return TRUE;
+}
+
 // ---- Moves -----------------------------------------------------------------
 
 namespace {
@@ -285,16 +294,30 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+namespace {
+
+// Whether a and b are one file: 1 when they are, 0 when they are two, -1
+// when either cannot be looked at.
+int OneFile(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     struct stat sa;
     struct stat sb;
     if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
-        return FALSE;
+        return -1;
     }
-    return sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino ? TRUE : FALSE;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return OneFile(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_AreSameFile(const char* a, const char* b) {
+    return OneFile(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------

@@ -3,13 +3,13 @@
 // every system call goes through SysWin32.h, which calls the wide functions.
 #include "lib/os/Files.h"
 
+#include "lib/os/FileWriter.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysWin32.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -204,6 +204,82 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
     return CopyOut(ossys::Utf8(s), out, size);
 }
 
+namespace {
+
+// What GetFullPathNameW or GetLongPathNameW (call: input, buffer, its size)
+// makes of a path, in a buffer as large as the call asks for. Empty when it
+// fails.
+template <class CALL> std::wstring PathCall(const std::wstring& in, CALL call) {
+    DWORD n = call(in.c_str(), nullptr, 0);
+    for (int attempt = 0; n != 0 && attempt < 4; ++attempt) {
+        std::wstring w(n, L'\0');
+        const DWORD got = call(in.c_str(), w.data(), n);
+        if (got != 0 && got < n) {
+            w.resize(got);
+            return w;
+        }
+        n = got; // it grew meanwhile
+    }
+    ossys::Fail();
+    return std::wstring();
+}
+
+bool EndsWithNoCase(const std::wstring& s, const wchar_t* end) {
+    const std::size_t n = std::wcslen(end);
+    return s.size() >= n && ::_wcsicmp(s.c_str() + s.size() - n, end) == 0;
+}
+
+} // namespace
+
+BOOL OS_GetLongPathName(const char* path, std::string& out) {
+    out.clear();
+    if (Bad(path) || OS_FaultCheck(OsOp::Stat)) {
+        return FALSE;
+    }
+    const auto full = [](const wchar_t* in, wchar_t* buf, DWORD n) {
+        return ::GetFullPathNameW(in, n, buf, nullptr);
+    };
+    std::wstring w = PathCall(ossys::Wide(OS_ToNativePath(path).c_str()), full);
+    // The system drops a name's trailing dots and blanks, and "name::$DATA"
+    // is the file itself.
+    for (bool changed = true; changed && !w.empty();) {
+        changed = false;
+        while (!w.empty() && (w.back() == L'.' || w.back() == L' ') && w.size() > 1 &&
+               w[w.size() - 2] != L'\\') {
+            w.pop_back();
+            changed = true;
+        }
+        if (EndsWithNoCase(w, L"::$DATA")) {
+            w.resize(w.size() - 7);
+            changed = true;
+        }
+    }
+    if (w.empty()) {
+        return FALSE;
+    }
+    const std::size_t sep = w.find_last_of(L'\\');
+    if (sep == std::wstring::npos || sep + 1 == w.size()) {
+        out = ossys::Utf8(w); // a drive's root
+        return TRUE;
+    }
+    if (w.find(L':', sep) != std::wstring::npos) {
+        errno = EINVAL; // a stream of a file
+        return FALSE;
+    }
+    const auto longer = [](const wchar_t* in, wchar_t* buf, DWORD n) {
+        return ::GetLongPathNameW(in, buf, n);
+    };
+    // The long form of the file; of its folder when it does not exist yet.
+    std::wstring l = PathCall(w, longer);
+    if (l.empty()) {
+        const std::wstring folder = PathCall(w.substr(0, sep + 1), longer);
+        l = folder.empty() ? w
+                           : folder + (folder.back() == L'\\' ? L"" : L"\\") + w.substr(sep + 1);
+    }
+    out = ossys::Utf8(l);
+    return TRUE;
+}
+
 // ---- Moves -----------------------------------------------------------------
 
 namespace {
@@ -240,17 +316,10 @@ bool DeleteSource(const char* path, DWORD attributes) {
 }
 
 // Opens a fresh temporary file beside dest (same folder, so the same
-// volume), named as the file writer names its new files
-// ("<dest>.vhxtmp-<12 hex digits>"): the name by which the recovery of an
-// interrupted switch finds and removes the copy of a killed move.
+// volume), named as the file writer names its new files (OS_TempName).
 HANDLE CreateTempBeside(const std::string& dest, std::string& tmp) {
-    static std::mt19937_64 rng(std::random_device{}() ^
-                               static_cast<unsigned long long>(::GetCurrentProcessId()));
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".vhxtmp-%012llx",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
-        tmp = dest + suffix;
+        tmp = OS_TempName(dest);
         HANDLE h = ossys::Create(tmp.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
             return h;
@@ -402,21 +471,31 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+// Whether a and b are one file: 1 when they are, 0 when they are two, -1
+// when either cannot be looked at.
+int OneFile(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     BY_HANDLE_FILE_INFORMATION ia;
     BY_HANDLE_FILE_INFORMATION ib;
     if (!FileIdentity(OS_ToNativePath(a), &ia) || !FileIdentity(OS_ToNativePath(b), &ib)) {
-        return FALSE;
+        return -1;
     }
-    return ia.dwVolumeSerialNumber != ib.dwVolumeSerialNumber ||
-                   ia.nFileIndexHigh != ib.nFileIndexHigh || ia.nFileIndexLow != ib.nFileIndexLow
-               ? TRUE
-               : FALSE;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                   ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return OneFile(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_AreSameFile(const char* a, const char* b) {
+    return OneFile(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------

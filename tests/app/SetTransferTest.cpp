@@ -1,10 +1,13 @@
 // Import and export of set text files without their dialogs.
+#include "app/HostFiles.h"
 #include "app/LineIO.h"
 #include "app/PETImportExportDlg.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/os/Files.h"
+#include "lib/os/Paths.h"
 #include "lib/os/Sys.h"
 #include "tests/support/host/HostFixture.h"
 
@@ -142,6 +145,84 @@ TEST_F(SetTransferTest, ExportNeverReplacesTheProgramsOwnFiles) {
     const std::string backup = m_Host.Dir().Win("config.VantroHX backup.pet");
     ASSERT_TRUE(ExportAllSets(backup.c_str(), *m_Doc, FALSE));
     EXPECT_EQ(Read("config.VantroHX backup.pet").find("BASEPLUGINSET:\"Kept\""), 0u);
+}
+
+// The file a name gives decides, not how it is spelled: a name's trailing
+// dots (which Windows drops), the short (8.3) name the system gives each
+// long name, the default data stream's "::$DATA", and another name of the
+// very file (a hard link) all name the program's own file.
+TEST_F(SetTransferTest, ExportRefusesTheProgramsOwnFilesUnderEverySpelling) {
+    const CPlugInSet& set = *m_Doc->m_Sets.GetAt(0);
+    for (const char* own : {kMasterFileName, kLockFileName, kJournalFileName}) {
+        SCOPED_TRACE(own);
+        m_Host.Dir().WriteFile(own, "kept");
+        const std::string path = m_Host.Dir().Win(own);
+        std::vector<std::string> spellings{path + ".", path + "-link.pet"};
+        std::filesystem::create_hard_link(m_Host.Dir().Native() / own,
+                                          m_Host.Dir().Native() / (std::string(own) + "-link.pet"));
+        char shortPath[OS_MAX_PATH + 1];
+        const bool hasShortName =
+            OS_GetShortPathName(path.c_str(), shortPath, sizeof shortPath) != 0 &&
+            path != shortPath;
+        if (hasShortName) {
+            spellings.push_back(shortPath);
+        }
+#ifdef _WIN32
+        EXPECT_TRUE(hasShortName) << "Wine gives every long name a short one, as Windows does";
+        spellings.push_back(path + "::$DATA");
+        spellings.push_back(path + "::$data.");
+#endif
+        for (const std::string& spelling : spellings) {
+            SCOPED_TRACE(spelling);
+            std::string file;
+            EXPECT_EQ(ResolveExportFile(spelling.c_str(), file), EXPORT_FILE::ProgramFile);
+            EXPECT_FALSE(ExportAllSets(spelling.c_str(), *m_Doc, TRUE));
+            EXPECT_FALSE(ExportSetToTextFile(spelling.c_str(), set, FALSE, TRUE));
+            EXPECT_EQ(Read(own), "kept");
+        }
+    }
+}
+
+// The file an export writes is the one the system writes for the name, and
+// the name to report.
+TEST_F(SetTransferTest, TheExportedFileIsTheOneTheNameGives) {
+    const std::string path = m_Host.Dir().Win("sets.pet");
+    struct Case {
+        std::string given;
+        std::string file; // what the export writes
+    } cases[] = {
+        {path, path},
+#ifdef _WIN32
+        {path + ".", path},
+        {path + " . ", path},
+        {path + "::$DATA", path},
+        {m_Host.Dir().Win("Sub\\..\\sets.pet"), path},
+#else
+        {path + ".", path + "."}, // names of their own here
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::string file;
+        ASSERT_EQ(ResolveExportFile(c.given.c_str(), file), EXPORT_FILE::Ok);
+        EXPECT_EQ(file, c.file);
+        ASSERT_TRUE(ExportAllSets(c.given.c_str(), *m_Doc, FALSE));
+        EXPECT_TRUE(std::filesystem::exists(OS_ToNativePath(c.file.c_str())));
+        std::filesystem::remove(OS_ToNativePath(c.file.c_str()));
+    }
+#ifdef _WIN32
+    // A short name is spelled long once the file exists.
+    m_Host.Dir().WriteFile("long set name.pet", "old");
+    char shortPath[OS_MAX_PATH + 1];
+    ASSERT_NE(OS_GetShortPathName(m_Host.Dir().Win("long set name.pet").c_str(), shortPath,
+                                  sizeof shortPath),
+              0u);
+    std::string file;
+    ASSERT_EQ(ResolveExportFile(shortPath, file), EXPORT_FILE::Ok);
+    EXPECT_EQ(file, m_Host.Dir().Win("long set name.pet"));
+    // A stream of a file is no file of its own.
+    EXPECT_EQ(ResolveExportFile((path + ":notes").c_str(), file), EXPORT_FILE::NoFile);
+#endif
 }
 
 TEST_F(SetTransferTest, ImportAppendsSetsAndBaseSetsToTheDocument) {

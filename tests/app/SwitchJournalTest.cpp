@@ -7,6 +7,7 @@
 #include "app/SwitchRecovery.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
 #include "lib/os/Sys.h"
 #include "tests/app/VantroDocTestUtil.h"
@@ -184,7 +185,7 @@ TEST_F(SwitchJournalTest, ThePlanIsOnTheDiskBeforeTheFirstMoveAndGoneAfterTheLas
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(planned, seen); // in the order they were made
     EXPECT_FALSE(fs::exists(journal));
-    EXPECT_FALSE(fs::exists(journal + kJournalTempSuffix));
+    EXPECT_FALSE(fs::exists(journal + OS_TEMP_SUFFIX));
     // A switch with nothing to move writes none; a dry run neither.
     bool any = false;
     options.onMove = [&](const SWITCH_MOVE&) { any = any || fs::exists(journal); };
@@ -219,8 +220,8 @@ TEST_F(SwitchJournalTest, NoMoveWithoutAJournal) {
     } cases[] = {
         {"a journal already there", [&] { host.Dir().WriteFile(kJournalFileName, "x"); },
          "interrupted switch"},
-        {"the journal cannot be written",
-         [&] { fs::create_directory(journal + kJournalTempSuffix); }, "could not be written"},
+        {"the journal cannot be written", [&] { fs::create_directory(journal + OS_TEMP_SUFFIX); },
+         "could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +236,7 @@ TEST_F(SwitchJournalTest, NoMoveWithoutAJournal) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
         fs::remove_all(journal);
-        fs::remove_all(journal + kJournalTempSuffix);
+        fs::remove_all(journal + OS_TEMP_SUFFIX);
     }
 }
 
