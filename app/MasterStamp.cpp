@@ -1,5 +1,6 @@
 #include "app/MasterStamp.h"
 
+#include "lib/os/FsPath.h"
 #include "lib/os/Paths.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@ MASTER_STAMP MASTERSTAMP_Take(const std::string& path) {
     if (path.empty()) {
         return stamp;
     }
-    const std::filesystem::path native(OS_ToNativePath(path.c_str()));
+    const std::filesystem::path native = OS_FsPath(OS_ToNativePath(path.c_str()));
     std::error_code error;
     if (!std::filesystem::is_regular_file(native, error)) {
         return stamp;

@@ -18,6 +18,7 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
+#include "lib/os/FsPath.h"
 #include "lib/os/Paths.h"
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
@@ -153,7 +154,7 @@ std::string Shown(std::string_view text) {
 // A path or name holds something no Windows name can hold: in the Windows
 // form the program works in, it cannot be expressed.
 bool RefuseForeignPath(const std::string& given, const fs::path& absolute) {
-    if (OS_NativePathHasWindowsForm(absolute.lexically_normal().string().c_str())) {
+    if (OS_NativePathHasWindowsForm(OS_FsText(absolute.lexically_normal()).c_str())) {
         return false;
     }
     std::cerr << "vantrohx: " << Shown(given)
@@ -625,11 +626,11 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     STRINGLIST_HOLDER list(PATHLIST_Construct());
     for (const std::string& f : files) {
         std::error_code ec;
-        const fs::path absolute = fs::absolute(f, ec);
+        const fs::path absolute = fs::absolute(OS_FsPath(f), ec);
         if (RefuseForeignPath(f, absolute)) {
             return kExitUsage;
         }
-        std::string win = OS_FromNativePath(absolute.string().c_str());
+        std::string win = OS_FromNativePath(OS_FsText(absolute).c_str());
         if (!STRINGLIST_Add(list.Get(), win.c_str())) {
             std::cerr << "vantrohx: " << f << ": path too long\n";
             return kExitUsage;
@@ -669,11 +670,11 @@ int Save(CHostSession& s) {
 
 int CmdImport(CHostSession& s, const std::string& file) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(file, ec);
+    const fs::path absolute = fs::absolute(OS_FsPath(file), ec);
     if (RefuseForeignPath(file, absolute)) {
         return kExitUsage;
     }
-    std::string win = OS_FromNativePath(absolute.string().c_str());
+    std::string win = OS_FromNativePath(OS_FsText(absolute).c_str());
     int sets = s.Doc().m_Sets.GetCount(), bases = s.Doc().m_BaseSets.GetCount();
     int n = ImportSetsFromTextFile(win.c_str(), s.Doc());
     if (n < 0) {
@@ -691,11 +692,25 @@ int CmdImport(CHostSession& s, const std::string& file) {
 int CmdExport(CHostSession& s, const std::string& file, const std::string& name, bool base,
               bool noBaseSets, bool masterList) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(file, ec);
+    const fs::path absolute = fs::absolute(OS_FsPath(file), ec);
     if (RefuseForeignPath(file, absolute)) {
         return kExitUsage;
     }
-    std::string win = OS_FromNativePath(absolute.string().c_str());
+    // The file the system writes for that name, which is also the one named
+    // when it was written: "x.pet." is x.pet, a short name its long name.
+    std::string win;
+    switch (ResolveExportFile(OS_FromNativePath(OS_FsText(absolute).c_str()).c_str(), win)) {
+    case EXPORT_FILE::Ok:
+        break;
+    case EXPORT_FILE::ProgramFile:
+        std::cerr << "vantrohx: " << Shown(file)
+                  << " is a file of Vantro HX's own beside the host; a set file never replaces "
+                     "it\n";
+        return kExitUsage;
+    case EXPORT_FILE::NoFile:
+        std::cerr << "vantrohx: cannot write " << Shown(file) << "\n";
+        return kExitFile;
+    }
     BOOL ok = FALSE;
     if (!name.empty()) {
         const CPlugInSet* set = FindSet(s.Doc(), name, base);
@@ -707,10 +722,10 @@ int CmdExport(CHostSession& s, const std::string& file, const std::string& name,
         ok = ExportAllSets(win.c_str(), s.Doc(), masterList);
     }
     if (!ok) {
-        std::cerr << "vantrohx: cannot write " << file << "\n";
+        std::cerr << "vantrohx: cannot write " << Shown(Native(win)) << "\n";
         return kExitFile;
     }
-    std::cout << "Exported to " << file << "\n";
+    std::cout << "Exported to " << Shown(Native(win)) << "\n";
     return kExitOk;
 }
 
@@ -896,18 +911,18 @@ std::string DefaultHostFolder() {
     if (OS_GetModuleFileName(module, sizeof module) == 0) {
         return ".";
     }
-    return fs::path(Native(module)).parent_path().string();
+    return OS_FsText(OS_FsPath(Native(module)).parent_path());
 }
 
 // The host folder as the user named it, absolute, in the Windows form (empty
 // when even that cannot be formed).
 std::string HostFolder(const std::string& given) {
     std::error_code ec;
-    const fs::path dir = fs::absolute(given, ec);
+    const fs::path dir = fs::absolute(OS_FsPath(given), ec);
     if (ec) {
         return std::string();
     }
-    return OS_FromNativePath(dir.lexically_normal().string().c_str());
+    return OS_FromNativePath(OS_FsText(dir.lexically_normal()).c_str());
 }
 
 } // namespace
@@ -993,7 +1008,7 @@ int Run(int argc, char** argv) {
     const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
     {
         std::error_code ec;
-        if (RefuseForeignPath(given, fs::absolute(given, ec))) {
+        if (RefuseForeignPath(given, fs::absolute(OS_FsPath(given), ec))) {
             return kExitUsage;
         }
     }

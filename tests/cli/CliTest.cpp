@@ -5,6 +5,8 @@
 #include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
+#include "lib/os/FsPath.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Paths.h"
 #include "tests/support/Child.h"
@@ -426,6 +428,96 @@ TEST_F(CliTest, LaunchStartsTheHostWithEachFileItsOwnArgument) {
     EXPECT_EQ(args[0], OS_FromNativePath((HostPath() / "Photoshp.exe").c_str()));
     EXPECT_EQ(args[1], OS_FromNativePath(doc.c_str()));
 #endif
+}
+
+// Folders and files whose names hold letters beyond ASCII, as hosts have
+// them: the host found, the set file written and read, the host's file
+// handed over whole (no code page of the system's between the command line
+// and the files).
+TEST_F(CliTest, NamesBeyondAsciiArriveWhole) {
+    const fs::path host = m_Dir.Native() / fs::path(u8"Pr\u00f6gram F\u00efles") /
+                          fs::path(u8"Adobe Pr\u00e9miere 5.1");
+    const std::string hostText = OS_FsText(host);
+    const auto vhx = [&hostText](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host", hostText});
+        return RunVhx(args);
+    };
+    Result demo = RunVhx({"demo", hostText, "--host-kind", "photoshop"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    Result status = vhx({"status", "--json"});
+    ASSERT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.Json()["pluginsFolder"], OS_FsText(host / "Plug-ins"));
+    ASSERT_EQ(vhx({"save"}).status, 0);
+    EXPECT_TRUE(fs::exists(host / "config.VantroHX"));
+
+    const fs::path pet = host / fs::path(u8"S\u00e4tze \u20ac.pet");
+    Result exported = vhx({"export", OS_FsText(pet)});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "Exported to " + OS_FsText(pet) + "\n");
+    EXPECT_NE(Slurp(pet).find("PLUGINSET:"), std::string::npos);
+    Result imported = vhx({"import", OS_FsText(pet)});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+
+    FakeProcessTable table;
+    const HostStartRecorder starts(m_Dir, host / "Photoshp.exe", "Photoshop");
+    const fs::path doc = host / fs::path(u8"B\u00efld \u00e4 \u20ac.psd");
+    std::ofstream(doc) << "x";
+    Result launched = vhx({"launch", "Full", OS_FsText(doc)});
+    ASSERT_EQ(launched.status, 0) << launched.err;
+    const std::vector<std::string> args = starts.Arguments();
+    ASSERT_EQ(args.size(), 2u);
+#ifdef _WIN32
+    // The short form of a name where the file system has one: the same file.
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(OS_FsPath(args[0]), host / "Photoshp.exe", ec)) << args[0];
+    EXPECT_TRUE(fs::equivalent(OS_FsPath(args[1]), doc, ec)) << args[1];
+#else
+    EXPECT_EQ(args[1], OS_FromNativePath(OS_FsText(doc).c_str()));
+#endif
+}
+
+// An export writes the file its name gives and says which; the program's
+// own files beside the host it refuses however they are spelled: in other
+// letter case or with a trailing dot, and by their short names (Windows,
+// where "dir /x" shows CONF~ULF.VAN for config.VantroHX).
+TEST_F(CliTest, ExportRefusesTheProgramsOwnFilesAndNamesTheFileItWrote) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(Vhx({"save"}).status, 0);
+    const std::string master = Slurp(HostPath() / "config.VantroHX");
+    std::vector<std::string> refused{(HostPath() / "CONFIG.VANTROHX.").string()};
+    for (const char* own : {"config.VantroHX", "config.VantroHX.lock"}) {
+        char shortPath[OS_MAX_PATH + 1];
+        const std::string win = OS_FromNativePath((HostPath() / own).string().c_str());
+        if (OS_GetShortPathName(win.c_str(), shortPath, sizeof shortPath) != 0 &&
+            win != shortPath) {
+            refused.push_back(OS_ToNativePath(shortPath));
+        }
+    }
+#ifdef _WIN32
+    ASSERT_EQ(refused.size(), 3u) << "Wine gives every long name a short one, as Windows does";
+    refused.push_back((HostPath() / "config.VantroHX::$DATA").string());
+#endif
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        Result r = Vhx({"export", path});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("is a file of Vantro HX's own beside the host"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), master);
+    }
+    EXPECT_EQ(Vhx({"sets"}).status, 0);
+
+    const fs::path pet = m_Dir.Native() / "x.pet.";
+    Result r = Vhx({"export", pet.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+#ifdef _WIN32
+    // Windows drops the trailing dot: the file is x.pet, and so it is named.
+    const fs::path written = m_Dir.Native() / "x.pet";
+#else
+    const fs::path written = pet;
+#endif
+    EXPECT_EQ(r.out, "Exported to " + written.string() + "\n");
+    EXPECT_NE(Slurp(written).find("PLUGINSET:"), std::string::npos);
 }
 
 #ifndef _WIN32

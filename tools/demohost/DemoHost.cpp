@@ -1,5 +1,6 @@
 #include "tools/demohost/DemoHost.h"
 
+#include "lib/os/FsPath.h"
 #include "lib/os/Resources.h"
 #include "lib/os/Text.h"
 #include "tools/pewriter/PEWriter.h"
@@ -102,7 +103,7 @@ std::vector<std::string> BuiltInPlugIns(const char* name) {
 // A PIPL kind for a file of the built-in lists, from its name, so that the
 // classification by kind agrees with the one by name.
 std::string KindForFile(const std::string& relative) {
-    const std::string lower = OS_FoldAsciiText(fs::path(relative).filename().string());
+    const std::string lower = OS_FoldAsciiText(OS_FsText(OS_FsPath(relative).filename()));
     struct Rule {
         const char* prefix;
         const char* kind;
@@ -165,11 +166,11 @@ std::string BuildPlugIn(const PlugInDesc& desc) {
 
 bool WritePlugIn(const fs::path& plugins, const std::string& relative, const PlugInDesc& desc,
                  DemoResult& result) {
-    fs::path file = plugins / ToNativeRelative(relative);
+    fs::path file = plugins / OS_FsPath(ToNativeRelative(relative));
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec || !pewriter::WriteFile(file.string(), BuildPlugIn(desc))) {
-        result.error = "cannot write " + file.string();
+    if (ec || !pewriter::WriteFile(OS_FsText(file), BuildPlugIn(desc))) {
+        result.error = "cannot write " + OS_FsText(file);
         return false;
     }
     result.files.push_back(relative);
@@ -194,25 +195,25 @@ const DemoKind* FindKind(const std::string& name) {
 
 DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
     DemoResult result;
-    fs::path root(nativeFolder);
+    fs::path root = OS_FsPath(nativeFolder);
     std::error_code ec;
     // Only a new or empty folder: a demo never writes over anything a user
     // has (a real host's plug-ins above all).
     if (fs::exists(fs::symlink_status(root, ec)) &&
         (!fs::is_directory(root, ec) || !fs::is_empty(root, ec) || ec)) {
         result.notEmpty = true;
-        result.error = root.string() + " is not empty: a demo host is made only in a new or "
-                                       "empty folder";
+        result.error = OS_FsText(root) + " is not empty: a demo host is made only in a new or "
+                                         "empty folder";
         return result;
     }
     fs::create_directories(root, ec);
     if (ec) {
-        result.error = "cannot create " + root.string() + ": " + ec.message();
+        result.error = "cannot create " + OS_FsText(root) + ": " + ec.message();
         return result;
     }
-    if (!pewriter::WriteFile((root / kind.executable).string(),
+    if (!pewriter::WriteFile(OS_FsText(root / kind.executable),
                              pewriter::BuildHost(kind.version))) {
-        result.error = "cannot write the host executable in " + root.string();
+        result.error = "cannot write the host executable in " + OS_FsText(root);
         return result;
     }
     fs::path plugins = root / "Plug-ins";
@@ -222,7 +223,7 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
     for (const std::string& relative : BuiltInPlugIns(kind.builtIn)) {
         PlugInDesc desc;
         desc.kind = KindForFile(relative);
-        std::string stem = fs::path(ToNativeRelative(relative)).stem().string();
+        std::string stem = OS_FsText(OS_FsPath(ToNativeRelative(relative)).stem());
         desc.name = desc.kind.empty() ? "" : stem;
         desc.version = (n % 3 == 0) ? "" : "1." + std::to_string(n % 7);
         desc.bits = (n % 2 == 0) ? 32 : 64;

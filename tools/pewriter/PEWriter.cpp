@@ -1,6 +1,8 @@
 // Writes PE files and version resources. See PEWriter.h.
 #include "tools/pewriter/PEWriter.h"
 
+#include "lib/os/FsPath.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -644,7 +646,7 @@ std::string BuildHost(const std::string& version, int bits, std::size_t minimumS
 }
 
 bool WriteFile(const std::string& nativePath, const std::string& bytes) {
-    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(OS_FsPath(nativePath), std::ios::binary | std::ios::trunc);
     if (!out) {
         return false;
     }
