@@ -25,13 +25,21 @@ void OS_QuoteArgument(const std::string& arg, std::string& out) {
     out += '"';
 }
 
+void OS_QuoteProgramPath(const std::string& path, std::string& out) {
+    out += '"';
+    out += path;
+    out += '"';
+}
+
 std::string OS_BuildCommandLine(const std::vector<std::string>& argv) {
     std::string line;
     for (std::size_t i = 0; i < argv.size(); ++i) {
-        if (i > 0) {
+        if (i == 0) {
+            OS_QuoteProgramPath(argv[i], line);
+        } else {
             line += ' ';
+            OS_QuoteArgument(argv[i], line);
         }
-        OS_QuoteArgument(argv[i], line);
     }
     return line;
 }

@@ -219,6 +219,23 @@ TEST_F(StandInHostTest, LaunchHostGivesEveryFileWhole) {
     EXPECT_EQ(capture.Messages()[0].text, "Adobe Photoshop is already running.");
 }
 
+// The host's path is the command line's first word, always in quotes,
+// whether or not it holds a blank: the started program's parser reads its
+// first word up to the next quote.
+TEST_F(StandInHostTest, LaunchHostQuotesTheHostsPath) {
+    const std::string exe = m_Dir.Win() + "\\Photoshp.exe";
+    ASSERT_EQ(exe.find(' '), std::string::npos) << exe;
+    ASSERT_EQ(_putenv_s("VHX_STANDIN_LOG", Log().string().c_str()), 0);
+    ASSERT_EQ(_putenv_s("VHX_STANDIN_CLASS", "Photoshop"), 0);
+    EXPECT_TRUE(m_pHost->LaunchHost(nullptr));
+    _putenv_s("VHX_STANDIN_LOG", "");
+    _putenv_s("VHX_STANDIN_CLASS", "");
+    ASSERT_TRUE(WaitFor(Log(), 60));
+    const std::vector<std::string> line = Lines(fs::path(Log().wstring() + L".cmdline"));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0], "\"" + exe + "\"");
+}
+
 // The command line that the platform's own parser splits back into exactly
 // the arguments given.
 TEST(CommandLine, ThePlatformsParserGivesBackEveryArgument) {

@@ -1,7 +1,8 @@
 // A stand-in host for the Windows build's tests: a tiny Win32 program with a
 // host's version resource and main window. It writes the arguments it was
 // started with (as the platform's parser gives them: CommandLineToArgvW),
-// one a line in UTF-8, to the file that VHX_STANDIN_LOG names, then shows a
+// one a line in UTF-8, to the file that VHX_STANDIN_LOG names (and its
+// command line as it came to "<that file>.cmdline"), then shows a
 // top-level window of the class VHX_STANDIN_CLASS names ("Photoshop" when
 // unset; none when empty) until it is closed or VHX_STANDIN_SECONDS (30 by
 // default; 0: it ends at once) have passed.
@@ -37,16 +38,9 @@ std::string Utf8(const wchar_t* w) {
     return s;
 }
 
-void WriteArguments(const std::wstring& log) {
-    int argc = 0;
-    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    std::string text;
-    for (int i = 0; argv != nullptr && i < argc; ++i) {
-        text += Utf8(argv[i]) + "\n";
-    }
-    ::LocalFree(argv);
-    // Written beside, then put in place: the test never reads half a file.
-    const std::wstring tmp = log + L".tmp";
+// Written beside, then put in place: the test never reads half a file.
+void WriteWhole(const std::wstring& path, const std::string& text) {
+    const std::wstring tmp = path + L".tmp";
     HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -55,7 +49,21 @@ void WriteArguments(const std::wstring& log) {
     DWORD put = 0;
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
     ::CloseHandle(h);
-    ::MoveFileExW(tmp.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// The arguments into the log, and before them the command line as it came
+// into "<log>.cmdline".
+void WriteArguments(const std::wstring& log) {
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    std::string text;
+    for (int i = 0; argv != nullptr && i < argc; ++i) {
+        text += Utf8(argv[i]) + "\n";
+    }
+    ::LocalFree(argv);
+    WriteWhole(log + L".cmdline", Utf8(::GetCommandLineW()));
+    WriteWhole(log, text);
 }
 
 LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
