@@ -6,6 +6,7 @@
 #include "lib/os/Process.h"
 
 #include "lib/os/CommandLine.h"
+#include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysWin32.h"
 #include "lib/os/Text.h"
@@ -15,6 +16,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct OS_STARTED_PROGRAM::State {
     HANDLE process = nullptr;
@@ -46,6 +50,47 @@ std::string FileNamePart(const std::string& path) {
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
+// The names under which a process of the program at exePath may show: its
+// file name as given, its long name and its short (8.3) name. A program
+// started by its short name (ILLU~TU5.EXE for Illustrator.exe) shows under
+// that name.
+class CImageNames {
+public:
+    explicit CImageNames(const char* exePath) {
+        Add(exePath);
+        std::string longPath;
+        if (OS_GetLongPathName(exePath, longPath)) {
+            Add(longPath.c_str());
+        }
+        char shortPath[OS_MAX_PATH + 1];
+        if (OS_GetShortPathName(exePath, shortPath, sizeof shortPath) != 0) {
+            Add(shortPath);
+        }
+    }
+
+    bool Empty() const { return m_Names.empty(); }
+    // Whether name (a path or a file name) has one of the names.
+    bool Match(const std::string& name) const {
+        const std::string file = FileNamePart(name);
+        for (const std::string& n : m_Names) {
+            if (OS_CompareNoCase(file.c_str(), n.c_str()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void Add(const char* path) {
+        std::string name = FileNamePart(path);
+        if (!name.empty() && !Match(name)) {
+            m_Names.push_back(std::move(name));
+        }
+    }
+
+    std::vector<std::string> m_Names;
+};
+
 } // namespace
 
 void OS_SetProcessTable(const char* nativeFolder) {
@@ -62,7 +107,7 @@ namespace {
 
 // A table laid out as /proc (tests): a process is the program when its first
 // argument, or the second after a Wine loader, has the program's file name.
-bool RunningInTable(const std::string& table, const std::string& want) {
+bool RunningInTable(const std::string& table, const CImageNames& want) {
     WIN32_FIND_DATAW e;
     HANDLE find = ossys::FindFirst((table + "\\*").c_str(), &e);
     if (find == INVALID_HANDLE_VALUE) {
@@ -92,9 +137,7 @@ bool RunningInTable(const std::string& table, const std::string& want) {
             const std::string rest = text.substr(first.size() + 1);
             second = rest.substr(0, rest.find('\0'));
         }
-        found = OS_CompareNoCase(FileNamePart(first).c_str(), want.c_str()) == 0 ||
-                (IsWineLoader(FileNamePart(first)) &&
-                 OS_CompareNoCase(FileNamePart(second).c_str(), want.c_str()) == 0);
+        found = want.Match(first) || (IsWineLoader(FileNamePart(first)) && want.Match(second));
     } while (!found && ossys::FindNext(find, &e));
     ossys::FindEnd(find);
     return found;
@@ -106,8 +149,8 @@ BOOL OS_IsProgramRunning(const char* exePath) {
     if (exePath == nullptr || *exePath == '\0') {
         return FALSE;
     }
-    const std::string want = FileNamePart(exePath);
-    if (want.empty()) {
+    const CImageNames want(exePath);
+    if (want.Empty()) {
         return FALSE;
     }
     const std::string table = OS_GetProcessTable();
@@ -124,9 +167,7 @@ BOOL OS_IsProgramRunning(const char* exePath) {
     bool found = false;
     for (BOOL more = ::Process32FirstW(snap, &pe); more && !found;
          more = ::Process32NextW(snap, &pe)) {
-        const std::string image =
-            FileNamePart(ossys::Utf8(pe.szExeFile, std::wcslen(pe.szExeFile)));
-        found = OS_CompareNoCase(image.c_str(), want.c_str()) == 0;
+        found = want.Match(ossys::Utf8(pe.szExeFile, std::wcslen(pe.szExeFile)));
     }
     ::CloseHandle(snap);
     return found ? TRUE : FALSE;

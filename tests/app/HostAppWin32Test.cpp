@@ -236,6 +236,40 @@ TEST_F(StandInHostTest, LaunchHostQuotesTheHostsPath) {
     EXPECT_EQ(line[0], "\"" + exe + "\"");
 }
 
+// A host started by its short (8.3) name shows in the process list under
+// that name (ILLU~TU5.EXE for Illustrator.exe), and a host loads its
+// plug-ins before its window exists: the process check knows both names.
+TEST(HostRunningCheck, AHostStartedByItsShortNameIsRunning) {
+    TempDir dir;
+    fs::create_directories(dir.Native() / "Plug-ins");
+    fs::copy_file(BuiltProgram("vhx_standin_host"), dir.Native() / "Illustrator.exe");
+    const CHostApp host((dir.Win() + "\\").c_str());
+    ASSERT_EQ(host.HostIndex, 3);
+    wchar_t shortPath[MAX_PATH];
+    const DWORD n = ::GetShortPathNameW((dir.Native() / "Illustrator.exe").wstring().c_str(),
+                                        shortPath, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
+    const std::string shortName = Utf8(shortPath);
+    ASSERT_EQ(shortName.find("Illustrator"), std::string::npos) << shortName;
+    struct Case {
+        std::vector<std::string> argv;
+        BOOL running;
+    } cases[] = {
+        {{shortName}, TRUE},
+        {{"/usr/lib/wine/wine64", shortName}, TRUE},
+        {{shortName.substr(0, shortName.find_last_of('\\') + 1) + "ILLUSTRATOR.EXE"}, TRUE},
+        {{"C:\\Other\\ILLU~1.EXE"}, FALSE}, // another program's short name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        FakeProcessTable table;
+        EXPECT_FALSE(host.IsHostRunning());
+        table.Add({c.argv});
+        EXPECT_EQ(host.IsHostRunning(), c.running);
+    }
+}
+
 // The command line that the platform's own parser splits back into exactly
 // the arguments given.
 TEST(CommandLine, ThePlatformsParserGivesBackEveryArgument) {
