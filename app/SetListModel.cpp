@@ -8,8 +8,11 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/Archive.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -133,12 +136,23 @@ STRINGLIST* SETLIST_DroppedFiles(const std::vector<std::string>& paths) {
     if (pFiles == nullptr) {
         return nullptr;
     }
+    std::vector<const std::string*> taken;
     for (const std::string& path : paths) {
-        if (path.empty() || path.size() > OS_MAX_PATH || path.find('\0') != std::string::npos ||
-            STRINGLIST_Contains(pFiles, path.c_str())) {
+        if (path.empty() || path.size() > OS_MAX_PATH || path.find('\0') != std::string::npos) {
             continue;
         }
-        STRINGLIST_Add(pFiles, path.c_str());
+        // Names that differ in letter case are two files where the file
+        // system tells them apart (Case.avi and case.avi on a Linux one).
+        const auto same = [&path](const std::string* earlier) {
+            return *earlier == path || (OS_EqualNoCase(*earlier, path) &&
+                                        OS_AreSameFile(earlier->c_str(), path.c_str()));
+        };
+        if (std::any_of(taken.begin(), taken.end(), same)) {
+            continue;
+        }
+        if (STRINGLIST_Add(pFiles, path.c_str())) {
+            taken.push_back(&path);
+        }
     }
     return pFiles;
 }

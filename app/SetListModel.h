@@ -212,8 +212,9 @@ public:
 
 // The files of a drop, as the host is started with them: the dropped paths
 // in drop order, without empty ones, ones longer than a path can be, and
-// later copies of one already taken (compared without regard to case). A
-// new path list (null when none could be made).
+// later names of a file already taken (the same path, or the same path in
+// other letter case where the file system ignores case).
+// A new path list (null when none could be made).
 STRINGLIST* SETLIST_DroppedFiles(const std::vector<std::string>& paths);
 
 // ---- The list --------------------------------------------------------------

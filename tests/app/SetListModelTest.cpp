@@ -10,6 +10,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Sys.h"
 #include "tests/app/FakeSetListView.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -542,7 +543,7 @@ TEST_F(SetListTest, DoubleClickBlinksAndLaunchesOnlyWithASelection) {
 
 TEST_F(SetListTest, DroppedFilesOnASetSwitchAndLaunchWithThem) {
     Fill(m_Main, {"A", "B"});
-    const std::vector<std::string> files{"Z:\\pics\\a.psd", "Z:\\PICS\\A.PSD", "",
+    const std::vector<std::string> files{"Z:\\pics\\a.psd", "Z:\\pics\\a.psd", "",
                                          "Z:\\pics\\b.psd"};
     struct Case {
         int x, y, nRows;
@@ -576,6 +577,20 @@ TEST_F(SetListTest, DroppedFilesOnASetSwitchAndLaunchWithThem) {
     EXPECT_TRUE(m_Switcher.calls.empty());
 }
 
+// The files list of a drop, as texts.
+std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped) {
+    STRINGLIST* pFiles = SETLIST_DroppedFiles(dropped);
+    std::vector<std::string> got;
+    for (const STRINGLIST_NODE* node = pFiles != nullptr ? pFiles->pHead : nullptr; node != nullptr;
+         node = node->pNext) {
+        got.emplace_back(STRINGLIST_NodeText(node));
+    }
+    if (pFiles != nullptr) {
+        STRINGLIST_Destruct(pFiles);
+    }
+    return got;
+}
+
 TEST(SetListDrop, TheFilesList) {
     const std::string tooLong = "Z:\\" + std::string(300, 'a');
     struct Case {
@@ -585,19 +600,31 @@ TEST(SetListDrop, TheFilesList) {
         {{}, {}},
         {{"Z:\\a.psd"}, {"Z:\\a.psd"}},
         {{"Z:\\b.psd", "Z:\\a.psd"}, {"Z:\\b.psd", "Z:\\a.psd"}}, // drop order
-        {{"Z:\\a.psd", "z:\\A.PSD"}, {"Z:\\a.psd"}},              // one file, once
+        {{"Z:\\a.psd", "Z:\\a.psd"}, {"Z:\\a.psd"}},              // one file, once
         {{"", tooLong, std::string("Z:\\a\0b", 6), "Z:\\c"}, {"Z:\\c"}},
     };
     for (const Case& c : cases) {
-        STRINGLIST* pFiles = SETLIST_DroppedFiles(c.dropped);
-        ASSERT_NE(pFiles, nullptr);
-        std::vector<std::string> got;
-        for (const STRINGLIST_NODE* node = pFiles->pHead; node != nullptr; node = node->pNext) {
-            got.emplace_back(STRINGLIST_NodeText(node));
-        }
-        EXPECT_EQ(got, c.files);
-        STRINGLIST_Destruct(pFiles);
+        EXPECT_EQ(DroppedFiles(c.dropped), c.files);
     }
+}
+
+// Names that differ only in letter case are two files where the file system
+// tells them apart (Case.avi and case.avi on a Linux one, also under Wine),
+// and one file where it does not.
+TEST(SetListDrop, NamesInOtherLetterCase) {
+    TempDir dir;
+    dir.WriteFile("Case.avi", "first");
+    const bool foldsCase = dir.Exists("CASE.AVI");
+    std::vector<std::string> dropped{dir.Win("Case.avi"), dir.Win("CASE.AVI")};
+    std::vector<std::string> expected{dir.Win("Case.avi")};
+    if (!foldsCase) {
+        dir.WriteFile("case.avi", "second");
+        dropped = {dir.Win("Case.avi"), dir.Win("case.avi"), dir.Win("Case.avi")};
+        expected = {dir.Win("Case.avi"), dir.Win("case.avi")};
+    }
+    SCOPED_TRACE(foldsCase ? "a file system that ignores letter case"
+                           : "a file system that tells letter case apart");
+    EXPECT_EQ(DroppedFiles(dropped), expected);
 }
 
 } // namespace
