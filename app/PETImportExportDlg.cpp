@@ -29,22 +29,6 @@ BOOL CollectReferencedBaseSets(const CPlugInSet& set, CPlugInSetList& list) {
 
 namespace {
 
-// Writes through a file line writer into the file an export writes for path
-// and tells whether every line reached it, the close included.
-template <class WRITE> BOOL WriteFile(const char* path, WRITE write) {
-    std::string file;
-    if (ResolveExportFile(path, file) != EXPORT_FILE::Ok) {
-        return FALSE;
-    }
-    CFileLineWriter writer(file.c_str());
-    if (!writer.IsOpen()) {
-        return FALSE;
-    }
-    CPETWriter pet(writer);
-    BOOL ok = write(pet);
-    return writer.Close() && ok;
-}
-
 // Moves every set of from to the end of to, in order.
 void MoveSets(CPlugInSetList& from, CPlugInSetList& to) {
     std::vector<CPlugInSet*> taken;
@@ -67,9 +51,23 @@ EXPORT_FILE ResolveExportFile(const char* path, std::string& file) {
     return HOSTFILES_IsOwnFile(file.c_str()) ? EXPORT_FILE::ProgramFile : EXPORT_FILE::Ok;
 }
 
+BOOL WriteExportFile(const char* path, const std::function<BOOL(CPETWriter&)>& write) {
+    std::string file;
+    if (ResolveExportFile(path, file) != EXPORT_FILE::Ok) {
+        return FALSE;
+    }
+    CFileLineWriter writer(file.c_str());
+    if (!writer.IsOpen()) {
+        return FALSE;
+    }
+    CPETWriter pet(writer);
+    BOOL ok = write(pet);
+    return writer.Close() && ok;
+}
+
 BOOL ExportSetToTextFile(const char* path, const CPlugInSet& set, BOOL bBaseSet,
                          BOOL bExportBaseSets) {
-    return WriteFile(path, [&](CPETWriter& pet) -> BOOL {
+    return WriteExportFile(path, [&](CPETWriter& pet) -> BOOL {
         if (bBaseSet) {
             return pet.WriteSet(set, TRUE);
         }
@@ -93,7 +91,8 @@ BOOL ExportAllSets(const char* path, CVantroDoc& doc, BOOL bMasterList) {
         doc.GetAllPlugInsAsSet(*installed);
         sets.AddTail(installed);
     }
-    return WriteFile(path, [&](CPETWriter& pet) { return pet.WriteAll(doc.m_BaseSets, sets); });
+    return WriteExportFile(path,
+                           [&](CPETWriter& pet) { return pet.WriteAll(doc.m_BaseSets, sets); });
 }
 
 int ImportSetsFromTextFile(const char* path, CVantroDoc& doc) {

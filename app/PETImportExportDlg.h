@@ -4,8 +4,10 @@
 
 #include "lib/os/Types.h"
 
+#include <functional>
 #include <string>
 
+class CPETWriter;
 class CPlugInSet;
 class CPlugInSetList;
 class CVantroDoc;
@@ -26,6 +28,11 @@ enum class EXPORT_FILE : int {
 // "x.pet::$DATA" are x.pet, a short name is its long name), which is also
 // the name to tell the user.
 EXPORT_FILE ResolveExportFile(const char* path, std::string& file);
+
+// Writes the records that write gives its writer into the file an export
+// writes for path. FALSE when ResolveExportFile refuses the path, the file
+// cannot be created, or not every line reached it (the close included).
+BOOL WriteExportFile(const char* path, const std::function<BOOL(CPETWriter&)>& write);
 
 // Export Set To Text File. A base set is written alone as a base set; a
 // regular set after the base sets it uses (when bExportBaseSets), as a

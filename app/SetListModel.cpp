@@ -454,24 +454,12 @@ BOOL CSetListModel::ExportAllTo(const char* path, BOOL bMasterList) const {
         pDoc->GetAllPlugInsAsSet(*pInstalled);
         sets.AddTail(pInstalled);
     }
-    std::string file;
-    if (ResolveExportFile(path, file) != EXPORT_FILE::Ok) {
-        return FALSE;
-    }
-    CFileLineWriter writer(file.c_str());
-    if (!writer.IsOpen()) {
-        return FALSE;
-    }
-    CPETWriter pet(writer);
-    BOOL ok = TRUE;
-    if (m_bBaseSets) {
-        ok = pet.WriteSets(sets, TRUE);
-    } else if (pDoc != nullptr) {
-        ok = pet.WriteAll(pDoc->m_BaseSets, sets);
-    } else {
-        ok = pet.WriteSets(sets, FALSE);
-    }
-    return writer.Close() && ok;
+    return WriteExportFile(path, [&](CPETWriter& pet) -> BOOL {
+        if (m_bBaseSets) {
+            return pet.WriteSets(sets, TRUE);
+        }
+        return pDoc != nullptr ? pet.WriteAll(pDoc->m_BaseSets, sets) : pet.WriteSets(sets, FALSE);
+    });
 }
 
 void CSetListModel::OnExportAllSets() {
