@@ -442,8 +442,10 @@ TEST_F(CliTest, NamesBeyondAsciiArriveWhole) {
         args.insert(args.begin(), {"--host", hostText});
         return RunVhx(args);
     };
-    Result demo = RunVhx({"demo", hostText, "--host-kind", "photoshop"});
-    ASSERT_EQ(demo.status, 0) << demo.err;
+    // The host made where every program can make one, then moved there.
+    MakeDemo("photoshop");
+    fs::create_directories(host.parent_path());
+    fs::rename(HostPath(), host);
     Result status = vhx({"status", "--json"});
     ASSERT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.Json()["pluginsFolder"], OS_FsText(host / "Plug-ins"));
@@ -474,6 +476,13 @@ TEST_F(CliTest, NamesBeyondAsciiArriveWhole) {
 #else
     EXPECT_EQ(args[1], OS_FromNativePath(OS_FsText(doc).c_str()));
 #endif
+
+    // A demo host made in such a folder.
+    const fs::path demo = host.parent_path() / fs::path(u8"D\u00e9mo");
+    Result made = RunVhx({"demo", OS_FsText(demo), "--host-kind", "premiere5"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::exists(demo / "Premiere.exe"));
+    EXPECT_EQ(RunVhx({"--host", OS_FsText(demo), "status"}).status, 0);
 }
 
 // An export writes the file its name gives and says which; the program's
