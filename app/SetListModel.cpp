@@ -419,10 +419,16 @@ void CSetListModel::OnImportSet() {
 }
 
 // A file that could not be written is said so: the user must not take a
-// half-written set file for a copy of the sets.
+// half-written set file for a copy of the sets. One of the program's own
+// files, which an export never replaces, is said to be one.
 BOOL CSetListModel::WriteReport(BOOL ok, const std::string& path) const {
     if (!ok) {
-        AfxMessageBox("Vantro HX could not write " + OS_ToNativePath(path.c_str()) + ".",
+        std::string file;
+        const std::string shown = OS_ToNativePath(path.c_str());
+        AfxMessageBox(ResolveExportFile(path.c_str(), file) == EXPORT_FILE::ProgramFile
+                          ? shown + " is one of Vantro HX's own files beside the host. A set "
+                                    "file never replaces it."
+                          : "Vantro HX could not write " + shown + ".",
                       MB_OK | MB_ICONEXCLAMATION);
     }
     return ok;

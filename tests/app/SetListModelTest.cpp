@@ -518,6 +518,23 @@ TEST_F(SetListTest, ExportThatCannotWriteSaysSoAndViewsNothing) {
     EXPECT_NE(m_Messages.Texts()[0].find("could not write"), std::string::npos);
 }
 
+TEST_F(SetListTest, ExportOverTheProgramsOwnFileSaysSo) {
+    Fill(m_Main, {"A"});
+    m_Main.OnSelChange(0);
+    m_Host.Dir().WriteFile("config.VantroHX", "the sets");
+    for (const SETLIST_EXPORT kind : {SETLIST_EXPORT::OneSet, SETLIST_EXPORT::AllSets}) {
+        m_Messages.Clear();
+        m_View.exportChoice.path = m_Host.Dir().Win("CONFIG.VANTROHX.");
+        m_View.exportChoice.bView = TRUE;
+        m_Main.OnCommand(kind == SETLIST_EXPORT::OneSet ? ID_EXPORT_SET : ID_EXPORT_ALL_SETS);
+        ASSERT_EQ(m_Messages.Texts().size(), 1u);
+        EXPECT_NE(m_Messages.Texts()[0].find("is one of Vantro HX's own files"), std::string::npos)
+            << m_Messages.Texts()[0];
+        EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), "the sets");
+        EXPECT_EQ(m_View.calls.back().rfind("view ", 0), std::string::npos);
+    }
+}
+
 TEST_F(SetListTest, SetCommandsGoToTheSwitcher) {
     Fill(m_Main, {"A", "B"});
     EXPECT_FALSE(m_Main.OnCommand(57603)); // no owner: the Save key does nothing here
