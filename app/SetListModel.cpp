@@ -2,8 +2,8 @@
 
 #include "app/HostApp.h"
 #include "app/LineIO.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInSetList.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/Archive.h"

@@ -3,8 +3,8 @@
 #include "app/win/PETDialogs.h"
 
 #include "app/HostApp.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInSet.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"

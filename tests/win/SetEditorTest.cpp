@@ -1,9 +1,9 @@
 // The set editor's windows as a person uses them, under Wine: the set
 // properties dialog with its tree, menus, length checks, OK and Cancel; the
 // contents window; the set file dialogs with their check boxes.
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
 #include "app/win/PETDialogs.h"
