@@ -1,7 +1,7 @@
 #include "app/win/ItemListBox.h"
 
 #include "app/resource.h"
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/Services.h"

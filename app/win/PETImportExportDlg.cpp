@@ -1,6 +1,6 @@
 // The file dialogs of set text files and the export and import commands
 // that run them.
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 
 #include "app/HostApp.h"
 #include "app/PlugInSet.h"
