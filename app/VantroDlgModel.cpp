@@ -4,8 +4,8 @@
 #include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
+#include "app/Uninstall.h"
 #include "app/VantroDoc.h"
-#include "app/VantroHXDlg.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Paths.h"
 
