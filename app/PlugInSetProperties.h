@@ -9,7 +9,7 @@
 // set empties the base set's base-set states (base sets do not nest).
 #pragma once
 
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 #include "lib/os/Types.h"
 
 #include "app/resource.h"
