@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/PlugInSetProperties.h"
-#include "app/win/PlugInTreeWnd.h"
+#include "app/win/PlugInTree.h"
 #include "lib/fw/win/Dialog.h"
 
 struct STRINGLIST;
