@@ -29,7 +29,7 @@
 
 #include <string>
 
-class CGlobalSetsModel;
+class CGlobalSetsDlgModel;
 class CHostSession;
 class CVantroDoc;
 
@@ -55,7 +55,7 @@ public:
     virtual void EndDialog(int nResult) = 0;
     // Runs the base sets dialog on the model modally; the dialog's OK calls
     // the model's OnOK before it closes. The dialog's result.
-    virtual int RunBaseSetsDialog(CGlobalSetsModel& model) = 0;
+    virtual int RunBaseSetsDialog(CGlobalSetsDlgModel& model) = 0;
     virtual void RunAboutBox() = 0;
     // Shows the help file's contents.
     virtual void ShowHelp() = 0;

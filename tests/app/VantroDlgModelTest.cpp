@@ -2,7 +2,7 @@
 // before ending with changes, the master file changed on disk by another
 // program, and the base sets dialog's OK and Cancel.
 #include "app/VantroDlgModel.h"
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
@@ -228,15 +228,15 @@ TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
 
     // The base sets dialog: Cancel, and OK without a change, change nothing;
     // OK after a change does.
-    m_View.onBaseSets = [](CGlobalSetsModel&) { return static_cast<int>(DLG_IDCANCEL); };
+    m_View.onBaseSets = [](CGlobalSetsDlgModel&) { return static_cast<int>(DLG_IDCANCEL); };
     m_pModel->OnCommand(ID_BASE_SETS);
-    m_View.onBaseSets = [](CGlobalSetsModel& dialog) {
+    m_View.onBaseSets = [](CGlobalSetsDlgModel& dialog) {
         dialog.OnOK();
         return static_cast<int>(DLG_IDOK);
     };
     m_pModel->OnCommand(ID_BASE_SETS);
     EXPECT_FALSE(m_pModel->IsModified());
-    m_View.onBaseSets = [](CGlobalSetsModel& dialog) {
+    m_View.onBaseSets = [](CGlobalSetsDlgModel& dialog) {
         dialog.List().OnSelChange(0);
         dialog.OnCommand(ID_EDIT_CLEAR);
         dialog.OnOK();
@@ -410,7 +410,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     const std::vector<std::string> before = Stored(m_pDoc->m_BaseSets);
     FakeSetListView view;
     {
-        CGlobalSetsModel dialog(m_pDoc);
+        CGlobalSetsDlgModel dialog(m_pDoc);
         dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
         dialog.List().OnSelChange(1);
         dialog.OnCommand(ID_EDIT_CLEAR);
@@ -421,7 +421,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     }
     EXPECT_EQ(Stored(m_pDoc->m_BaseSets), before);
 
-    CGlobalSetsModel dialog(m_pDoc);
+    CGlobalSetsDlgModel dialog(m_pDoc);
     dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
     EXPECT_EQ(dialog.List().GetCount(), 3);
     dialog.List().OnSelChange(1);
@@ -434,9 +434,9 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
 
     // An empty document opens an empty list.
     m_pDoc->m_BaseSets.RemoveAll();
-    CGlobalSetsModel empty(m_pDoc);
+    CGlobalSetsDlgModel empty(m_pDoc);
     EXPECT_EQ(empty.List().GetCount(), 0);
-    CGlobalSetsModel none(nullptr);
+    CGlobalSetsDlgModel none(nullptr);
     EXPECT_EQ(none.List().GetCount(), 0);
     EXPECT_TRUE(none.OnOK());
 }

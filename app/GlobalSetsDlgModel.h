@@ -10,12 +10,12 @@
 
 class CVantroDoc;
 
-class CGlobalSetsModel : public CCmdTarget {
-    DECLARE_DYNAMIC(CGlobalSetsModel)
+class CGlobalSetsDlgModel : public CCmdTarget {
+    DECLARE_DYNAMIC(CGlobalSetsDlgModel)
     DECLARE_COMMAND_MAP()
 public:
     // The list is filled from the document's base sets (empty without one).
-    explicit CGlobalSetsModel(CVantroDoc* pDoc);
+    explicit CGlobalSetsDlgModel(CVantroDoc* pDoc);
 
     CSetListModel& List() { return m_List; }
 
