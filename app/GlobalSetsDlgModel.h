@@ -4,7 +4,7 @@
 // The master file is not written here (the main window's Save does that).
 #pragma once
 
-#include "app/SetListModel.h"
+#include "app/ItemListBoxModel.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
@@ -17,7 +17,7 @@ public:
     // The list is filled from the document's base sets (empty without one).
     explicit CGlobalSetsDlgModel(CVantroDoc* pDoc);
 
-    CSetListModel& List() { return m_List; }
+    CItemListBoxModel& List() { return m_List; }
 
     // OK: every base set of the document is deleted, then a copy of every
     // row's set is appended, in row order. TRUE.
@@ -37,5 +37,5 @@ public:
 
 private:
     CVantroDoc* m_pDoc;
-    CSetListModel m_List{TRUE};
+    CItemListBoxModel m_List{TRUE};
 };

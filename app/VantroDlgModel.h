@@ -21,8 +21,8 @@
 // and the list's messages here, and implements IVantroDlgView.
 #pragma once
 
+#include "app/ItemListBoxModel.h"
 #include "app/MasterStamp.h"
-#include "app/SetListModel.h"
 #include "app/SwitchRecovery.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
@@ -76,7 +76,7 @@ public:
 
     void Attach(IVantroDlgView* pView, ISetListView* pListView, ISetClipboard* pClipboard);
 
-    CSetListModel& List() { return m_List; }
+    CItemListBoxModel& List() { return m_List; }
     CHostSession& Session() { return m_Session; }
     // How long a save or switch waits for another writer of the host to
     // finish before it tells the user and gives up.
@@ -147,7 +147,7 @@ private:
     void End(int nResult);
 
     CHostSession& m_Session;
-    CSetListModel m_List{FALSE};
+    CItemListBoxModel m_List{FALSE};
     IVantroDlgView* m_pView = nullptr;
     DWORD m_dwWriterWait;
     BOOL m_bModified = FALSE;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/GlobalSetsDlgModel.h"
+#include "app/ItemListBoxModel.h"
 #include "app/PlugInSet.h"
-#include "app/SetListModel.h"
 #include "app/VantroDlgModel.h"
 #include "lib/base/STRINGLIST.h"
 

@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(VantroDlgTest, KeysThroughTheEditButtonReachListAndWindow) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     list.OnSelChange(1);
     // Ctrl+C copies the selected set, wherever the focus is.
     EXPECT_TRUE(m_pModel->TranslateKey('C', ACCEL_CONTROL));
@@ -213,7 +213,7 @@ TEST_F(VantroDlgTest, EndingAsksOnlyWhenSomethingChanged) {
 }
 
 TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     EXPECT_FALSE(m_pModel->IsModified()); // the first-start sets are no change of the user's
     list.OnSelChange(0);
     m_pModel->OnCommand(ID_EDIT_COPY);
@@ -250,7 +250,7 @@ TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
 }
 
 TEST_F(VantroDlgTest, SaveWritesTheRowsAndTheirOrder) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     m_pDoc->m_Sets.AddTail(new CPlugInSet("Stale", 16)); // the document's copy is not shown
     list.OnSelChange(0);
     m_pModel->OnCommand(ID_EDIT_CUT);
@@ -311,7 +311,7 @@ TEST_F(VantroDlgTest, AMasterFileThatCameOrWentCountsAsChanged) {
 TEST_F(VantroDlgTest, AnotherWriterKeepsSavesAndSwitchesOut) {
     const std::string busy = "Another Vantro HX is changing the plug-ins or sets of this host. "
                              "Try again when it has finished.";
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     list.OnSelChange(0); // "Full" enables nothing: a switch would disable a.8bf
     {
         CHostSession other;
