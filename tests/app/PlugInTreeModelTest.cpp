@@ -5,7 +5,7 @@
 
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
-#include "app/PlugInSetProperties.h"
+#include "app/PlugInSetPropertiesDlgModel.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
 #include "lib/base/STRINGLIST.h"
@@ -324,7 +324,7 @@ protected:
 };
 
 TEST_F(PropertiesTest, OKAppliesTheTreeTheNameAndTheIcon) {
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     EXPECT_EQ(dialog.m_Name, "Mine");
     EXPECT_EQ(dialog.m_IconPath, "#17");
     ASSERT_TRUE(dialog.InitTree(&doc, FALSE));
@@ -354,7 +354,7 @@ TEST_F(PropertiesTest, AFailedLengthCheckThenCancelLeavesTheSetAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tooLong);
-        CPlugInSetProperties dialog(&set);
+        CPlugInSetPropertiesDlgModel dialog(&set);
         ASSERT_TRUE(dialog.InitTree(&doc, FALSE));
         EditTree(dialog.Tree());
         dialog.m_Name = c.name;
@@ -393,11 +393,11 @@ TEST_F(PropertiesTest, LengthLimitsCountCharacters) {
          false},
     };
     for (const auto& c : cases) {
-        CPlugInSetProperties dialog(&set);
+        CPlugInSetPropertiesDlgModel dialog(&set);
         dialog.m_Name = c.name;
         EXPECT_EQ(dialog.FindTooLong() == 0, c.fits) << c.name.size();
     }
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     dialog.m_IconPath = std::string(255, 'i');
     EXPECT_EQ(dialog.FindTooLong(), 0u);
     dialog.m_Name = "";
@@ -413,7 +413,7 @@ TEST_F(PropertiesTest, CancelOnABaseSetKeepsAllButItsEmptiedBaseSetStates) {
     Snapshot expected = Take(*pBase);
     expected.baseSets.clear();
     {
-        CPlugInSetProperties dialog(pBase);
+        CPlugInSetPropertiesDlgModel dialog(pBase);
         ASSERT_TRUE(dialog.InitTree(&doc, TRUE));
         ASSERT_EQ(dialog.Tree().GetCount(), 1); // no "Base Sets" branch
         EXPECT_STREQ(dialog.Tree().GetItem(0)->GetText(), "Photoshop Filters (1/3)");
@@ -425,7 +425,7 @@ TEST_F(PropertiesTest, CancelOnABaseSetKeepsAllButItsEmptiedBaseSetStates) {
 }
 
 TEST_F(PropertiesTest, WithoutADocumentThereIsNoTreeAndOKChangesOnlyTheTexts) {
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     EXPECT_FALSE(dialog.InitTree(nullptr, FALSE));
     dialog.m_Name = "New";
     EXPECT_TRUE(dialog.OnOK());
