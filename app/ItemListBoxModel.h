@@ -15,9 +15,9 @@
 // (right and bottom outside) as the platform has them.
 #pragma once
 
+#include "app/BubbleWndModel.h"
 #include "app/PlugInSet.h"
 #include "app/ProgramCommands.h"
-#include "app/SplashGeometry.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
