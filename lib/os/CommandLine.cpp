@@ -34,12 +34,10 @@ void OS_QuoteProgramPath(const std::string& path, std::string& out) {
 std::string OS_BuildCommandLine(const std::vector<std::string>& argv) {
     std::string line;
     for (std::size_t i = 0; i < argv.size(); ++i) {
-        if (i == 0) {
-            OS_QuoteProgramPath(argv[i], line);
-        } else {
+        if (i > 0) {
             line += ' ';
-            OS_QuoteArgument(argv[i], line);
         }
+        OS_QuoteArgument(argv[i], line);
     }
     return line;
 }

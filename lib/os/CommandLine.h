@@ -19,8 +19,8 @@ void OS_QuoteArgument(const std::string& arg, std::string& out);
 // the next quote, with no backslash rules), whether or not it holds a blank.
 void OS_QuoteProgramPath(const std::string& path, std::string& out);
 
-// The whole command line: the program's path (argv[0]) quoted as above, then
-// every argument quoted as an argument, separated by one blank.
+// The whole command line: every argument quoted as an argument, separated
+// by one blank.
 std::string OS_BuildCommandLine(const std::vector<std::string>& argv);
 
 #ifdef _WIN32

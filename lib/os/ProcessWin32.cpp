@@ -180,9 +180,13 @@ BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,
         return FALSE;
     }
     const std::string exe = OS_ToNativePath(exePath);
-    std::vector<std::string> argv{exe};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::wstring wLine = ossys::Wide(OS_BuildCommandLine(argv).c_str());
+    std::string line;
+    OS_QuoteProgramPath(exe, line);
+    for (const std::string& a : args) {
+        line += ' ';
+        OS_QuoteArgument(a, line);
+    }
+    std::wstring wLine = ossys::Wide(line.c_str());
     const std::wstring wExe = ossys::Wide(exe.c_str());
     STARTUPINFOW si;
     std::memset(&si, 0, sizeof si);
