@@ -837,7 +837,8 @@ TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
     Result plugins = Vhx({"plugins", "--json"});
     ASSERT_EQ(plugins.status, 0) << plugins.err;
     bool found = false;
-    for (const json& rec : plugins.Json()) {
+    const json records = plugins.Json()["plugins"];
+    for (const json& rec : records) {
         if (rec["relativePath"] == "IntelTextureWorks-Win32.8bi") {
             found = true;
             EXPECT_EQ(rec["piplName"], "Intel\xC2\xAE Texture Works");
@@ -849,7 +850,8 @@ TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
     Result bases = Vhx({"sets", "--base", "--json"});
     ASSERT_EQ(bases.status, 0) << bases.err;
     std::string menu;
-    for (const json& set : bases.Json()) {
+    const json baseSets = bases.Json()["sets"];
+    for (const json& set : baseSets) {
         if (set["name"].get<std::string>().find("Intel") != std::string::npos) {
             menu = set["name"];
         }

@@ -306,11 +306,10 @@ TEST(ManualPage, RendersWithEveryCommandAndTheExitStatuses) {
     const fs::path page = BuiltFile("vantrohx.1");
     ASSERT_TRUE(fs::exists(page)) << page;
     int status = -1;
-    // man -l renders the file as it would an installed page; its warnings
-    // (-ww) would show a roff mistake.
-    const std::string text = Shell("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings=w -l " +
-                                       ShellQuoted(page.string()) + " | col -b",
-                                   &status);
+    // man -l renders the file as it would an installed page (as plain text,
+    // into a pipe); its warnings would show a roff mistake.
+    const std::string text =
+        Shell("MANWIDTH=200 man --warnings=w -l " + ShellQuoted(page.string()), &status);
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(text.find("warning"), std::string::npos) << text;
     for (const char* want :
