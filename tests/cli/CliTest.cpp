@@ -1090,6 +1090,22 @@ TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
 }
 
+// Neither finishing nor undoing moves a file while the host runs; the
+// refusal says which was refused.
+TEST_F(InterruptedSwitchTest, RecoveryWaitsWhileTheHostRuns) {
+    const auto interrupted = Snapshot(HostPath());
+    FakeProcessTable table;
+    table.Add({{"C:\\Program Files\\Adobe\\Premiere 5.1\\Premiere.exe"}});
+    for (const char* how : {"finish", "undo"}) {
+        Result r = Vhx({"recover", std::string("--") + how});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("vantrohx: recover --") + how +
+                             " refused: Adobe Premiere is running; nothing was moved\n");
+        EXPECT_EQ(Snapshot(HostPath()), interrupted);
+    }
+    EXPECT_TRUE(fs::exists(HostPath() / kJournalFileName));
+}
+
 TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
     MakeDemo("premiere5");
     ASSERT_EQ(Vhx({"save"}).status, 0);
