@@ -640,9 +640,19 @@ std::string UsageOf(const COMMAND_DEF& command) {
 
 namespace {
 
-void AppendOptionLines(std::string& out, const COMMAND_DEF& command, std::size_t indent) {
+// Whether an option is one almost every command has (the overall help and
+// the manual page describe it once, not under each command).
+bool IsShared(const OPTION_DEF& o) {
+    return o.name == std::string_view("--json");
+}
+
+void AppendOptionLines(std::string& out, const COMMAND_DEF& command, std::size_t indent,
+                       bool withShared) {
     for (const char* name : command.options) {
         const OPTION_DEF* o = FindOption(name);
+        if (!withShared && IsShared(*o)) {
+            continue;
+        }
         std::string text = o->help;
         const std::vector<std::string> choices = ChoicesOf(*o);
         if (!choices.empty()) {
@@ -659,6 +669,16 @@ void AppendTerms(std::string& out, const char* title, const std::vector<TERM_DEF
     }
 }
 
+// The options the overall help and the manual page describe once.
+constexpr const char* kGeneralOptions[] = {"--host", "--json", "--help", "--version"};
+
+std::string GeneralNote(const OPTION_DEF& o) {
+    if (o.kind == VALUE_KIND::Folder) {
+        return " (not for demo and help)";
+    }
+    return IsShared(o) ? " (every command but help)" : "";
+}
+
 } // namespace
 
 std::string HelpText() {
@@ -672,18 +692,16 @@ std::string HelpText() {
             term += " " + ArgUsage(a);
         }
         out += TermLine(term, c.summary);
-        AppendOptionLines(out, c, 6);
+        AppendOptionLines(out, c, 6, false);
     }
     out += "\nOptions of every command:\n";
-    for (const char* name : {"--host", "--help", "--version"}) {
+    for (const char* name : kGeneralOptions) {
         const OPTION_DEF* o = FindOption(name);
         std::string term = o->name + ValueSuffix(*o);
         if (o->shortName != nullptr) {
             term = std::string(o->shortName) + ", " + term;
         }
-        out +=
-            TermLine(term, std::string(o->help) +
-                               (o->kind == VALUE_KIND::Folder ? " (not for demo and help)" : ""));
+        out += TermLine(term, std::string(o->help) + GeneralNote(*o));
     }
     AppendTerms(out, "Exit status", ExitStatusDefs());
     AppendTerms(out, "Environment", EnvironmentDefs());
@@ -703,7 +721,7 @@ std::string CommandHelpText(const COMMAND_DEF& command) {
         }
     }
     std::string options;
-    AppendOptionLines(options, command, 2);
+    AppendOptionLines(options, command, 2, true);
     if (command.onHost) {
         options += TermLine("--host DIR", FindOption("--host")->help);
     }
@@ -746,6 +764,9 @@ std::string ManPage() {
         out += "\n" + Roff(c.details) + "\n";
         for (const char* name : c.options) {
             const OPTION_DEF* o = FindOption(name);
+            if (IsShared(*o)) {
+                continue;
+            }
             std::string text = o->help;
             const std::vector<std::string> choices = ChoicesOf(*o);
             if (!choices.empty()) {
@@ -757,7 +778,7 @@ std::string ManPage() {
         }
     }
     out += ".SH OPTIONS\n";
-    for (const char* name : {"--host", "--help", "--version"}) {
+    for (const char* name : kGeneralOptions) {
         const OPTION_DEF* o = FindOption(name);
         out += ".TP\n";
         if (o->shortName != nullptr) {
@@ -765,7 +786,7 @@ std::string ManPage() {
         }
         out += RoffBold(o->name) +
                (o->value != nullptr ? " \\fI" + Roff(o->value) + "\\fR" : std::string()) + "\n" +
-               Roff(o->help) + "\n";
+               Roff(std::string(o->help) + GeneralNote(*o)) + "\n";
     }
     const auto terms = [&out](const char* title, const std::vector<TERM_DEF>& list) {
         out += std::string(".SH ") + title + "\n";
