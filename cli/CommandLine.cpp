@@ -491,7 +491,9 @@ PARSED_LINE ParseCommandLine(const std::vector<std::string>& args) {
                 g.value = arg.substr(eq + 1);
             } else if (i + 1 < args.size()) {
                 g.value = args[++i];
-            } else {
+            }
+            // An empty value is none (--host "" is no folder).
+            if (o->value != nullptr && g.value.empty()) {
                 return Refused(name + " needs a value (" + o->value + ")", command);
             }
             given.push_back(std::move(g));

@@ -131,6 +131,12 @@ TEST_F(CommandLineTest, EachMistakeGetsItsMessageAndStatus) {
          "vantrohx: --host needs a value (DIR)\n"
          "Run `vantrohx --help` for the commands and options.\n",
          ""},
+        {"an empty option value",
+         {"status", "--host", ""},
+         1,
+         "vantrohx: --host needs a value (DIR)\n"
+         "Usage: vantrohx status [--json] [--host DIR]\n",
+         ""},
         {"an argument too many",
          {"status", "extra"},
          1,
