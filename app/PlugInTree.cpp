@@ -15,8 +15,8 @@ ON_COMMAND(ID_CATEGORY_INDIVIDUALLY, OnIndividually)
 ON_UPDATE_COMMAND_UI(ID_CATEGORY_INDIVIDUALLY, OnUpdateCategoryMode)
 ON_COMMAND(ID_EDIT_SELECT_ALL, OnSelectAll)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateCategorySelect)
-ON_COMMAND(ID_CATEGORY_SELECT_NONE, OnSelectNone)
-ON_UPDATE_COMMAND_UI(ID_CATEGORY_SELECT_NONE, OnUpdateCategorySelect)
+ON_COMMAND(ID_TREE_SELECT_NONE, OnSelectNone)
+ON_UPDATE_COMMAND_UI(ID_TREE_SELECT_NONE, OnUpdateCategorySelect)
 ON_COMMAND(ID_BASESET_ENABLED, OnStateEnabled)
 ON_UPDATE_COMMAND_UI(ID_BASESET_ENABLED, OnUpdateState)
 ON_COMMAND(ID_BASESET_DISABLED, OnStateDisabled)
@@ -29,8 +29,8 @@ std::vector<UINT> PLUGINTREE_MenuCommands(UINT nMenu) {
     switch (nMenu) {
     case IDR_CATEGORY_MENU:
         return {ID_CATEGORY_ENABLE_ALL, ID_CATEGORY_DISABLE_ALL, ID_CATEGORY_INDIVIDUALLY,
-                ID_EDIT_SELECT_ALL, ID_CATEGORY_SELECT_NONE};
-    case IDR_BASESET_MENU:
+                ID_EDIT_SELECT_ALL, ID_TREE_SELECT_NONE};
+    case IDR_BASESET_STATE_MENU:
         return {ID_BASESET_UNUSED, ID_BASESET_ENABLED, ID_BASESET_DISABLED};
     default:
         return {};
@@ -78,7 +78,7 @@ CStateNode* CPlugInTreeModel::GetCurrentState() const {
 
 UINT CPlugInTreeModel::OnLButtonDownMenu(int x, int y) {
     OnLButtonDown(x, y);
-    return GetCurrentState() != nullptr ? IDR_BASESET_MENU : 0;
+    return GetCurrentState() != nullptr ? IDR_BASESET_STATE_MENU : 0;
 }
 
 UINT CPlugInTreeModel::OnRButtonDownMenu() const {
@@ -86,7 +86,7 @@ UINT CPlugInTreeModel::OnRButtonDownMenu() const {
         return IDR_CATEGORY_MENU;
     }
     if (GetCurrentState() != nullptr) {
-        return IDR_BASESET_MENU;
+        return IDR_BASESET_STATE_MENU;
     }
     return 0;
 }

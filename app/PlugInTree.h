@@ -9,6 +9,7 @@
 // and routes the menu's commands and update requests to this command target.
 #pragma once
 
+#include "app/resource.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/zkl/TREELIST.h"
 
@@ -21,20 +22,6 @@ class CVantroDocNode;
 class CPlugInCategory;
 class CStateNode;
 class ITreeNode;
-
-// The context menus: of a category row, and of a base-set row.
-constexpr UINT IDR_CATEGORY_MENU = 131;
-constexpr UINT IDR_BASESET_MENU = 132;
-
-// Their commands.
-constexpr UINT ID_CATEGORY_INDIVIDUALLY = 32778; // "&Individually Enabled/Disabled"
-constexpr UINT ID_CATEGORY_DISABLE_ALL = 32779;  // "&Disable All in Category"
-constexpr UINT ID_CATEGORY_ENABLE_ALL = 32780;   // "&Enable All in Category"
-constexpr UINT ID_CATEGORY_SELECT_NONE = 32781;  // "Select &None"
-constexpr UINT ID_BASESET_ENABLED = 32782;       // "&Enabled"
-constexpr UINT ID_BASESET_DISABLED = 32783;      // "&Disabled"
-constexpr UINT ID_BASESET_UNUSED = 32784;        // "&Unused"
-constexpr UINT ID_EDIT_SELECT_ALL = 57642;       // "Select &All"
 
 // The command items of a menu in their order (separators left out); empty
 // for another number.

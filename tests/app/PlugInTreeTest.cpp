@@ -255,7 +255,7 @@ TEST_F(PlugInTreeTest, CategoryCommands) {
     tree.OnCommand(ID_EDIT_SELECT_ALL);
     EXPECT_EQ(iconsAndMarks(), "50x 50x 50x ");
     EXPECT_STREQ(pCategory->GetName(), "Photoshop Filters (1/3)");
-    tree.OnCommand(ID_CATEGORY_SELECT_NONE);
+    tree.OnCommand(ID_TREE_SELECT_NONE);
     EXPECT_EQ(iconsAndMarks(), "135_ 135_ 135_ ");
     EXPECT_STREQ(pCategory->GetName(), "Photoshop Filters (1/3)");
 

@@ -1,8 +1,8 @@
-#include "app/BubbleWnd.h"
+#include "app/win/BubbleWnd.h"
 
-#include "app/FriendBase.h"
 #include "app/resource.h"
-#include "lib/base/WINDOW.h"
+#include "app/win/FriendBase.h"
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/GDI.h"
 #include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ZKLDBG.h"

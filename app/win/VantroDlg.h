@@ -5,13 +5,13 @@
 // own folder.
 #pragma once
 
-#include "app/FriendBase.h"
 #include "app/HostPreload.h"
 #include "app/HostSession.h"
-#include "app/ItemListBox.h"
-#include "app/MenuButton.h"
 #include "app/StartUp.h"
 #include "app/VantroDlgModel.h"
+#include "app/win/FriendBase.h"
+#include "app/win/ItemListBox.h"
+#include "app/win/MenuButton.h"
 #include "lib/fw/win/Controls.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-#include "app/AboutDlg.h"
+#include "app/win/AboutDlg.h"
 
 #include "app/resource.h"
-#include "lib/base/WINDOW.h"
+#include "lib/base/win/WINDOW.h"
 
 CAboutDlg::CAboutDlg(CWnd* pParent)
     : CDialog(IDD_ABOUTBOX, pParent), m_sVersionText(ABOUT_VERSION_TEXT) {}

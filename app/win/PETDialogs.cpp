@@ -1,6 +1,6 @@
 // The file dialogs of set text files and the export and import commands
 // that run them.
-#include "app/PETDialogs.h"
+#include "app/win/PETDialogs.h"
 
 #include "app/HostApp.h"
 #include "app/PETImportExportDlg.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/GlobalSetsModel.h"
-#include "app/ItemListBox.h"
-#include "app/MenuButton.h"
+#include "app/win/ItemListBox.h"
+#include "app/win/MenuButton.h"
 #include "lib/fw/win/Dialog.h"
 
 class CGlobalSetsDlg : public CDialog {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/PlugInTree.h"
-#include "lib/zkl/TREELISTWND.h"
+#include "lib/zkl/win/TREELISTWND.h"
 
 #include <functional>
 

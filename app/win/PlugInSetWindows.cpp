@@ -1,6 +1,6 @@
 // The window side of a set: its properties dialog, its commands and its
 // contents report.
-#include "app/PlugInSetWindows.h"
+#include "app/win/PlugInSetWindows.h"
 
 #include "app/HostApp.h"
 #include "app/HostSession.h"

@@ -1,13 +1,13 @@
-#include "app/ItemListBox.h"
+#include "app/win/ItemListBox.h"
 
-#include "app/PETDialogs.h"
-#include "app/PlugInSetWindows.h"
 #include "app/resource.h"
-#include "lib/base/WINDOW.h"
+#include "app/win/PETDialogs.h"
+#include "app/win/PlugInSetWindows.h"
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/Services.h"
 #include "lib/os/SystemLibrary.h"
-#include "lib/zkl/MDC.h"
 #include "lib/zkl/ZKLDBG.h"
+#include "lib/zkl/win/MDC.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "lib/base/WINDOW.h"
+#include "lib/base/win/WINDOW.h"
 
 #include "lib/base/DIAG.h"
 #include "lib/os/SystemLibrary.h"

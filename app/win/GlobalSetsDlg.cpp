@@ -1,7 +1,7 @@
-#include "app/GlobalSetsDlg.h"
+#include "app/win/GlobalSetsDlg.h"
 
-#include "app/VantroDlg.h"
 #include "app/resource.h"
+#include "app/win/VantroDlg.h"
 #include "lib/zkl/ZKLDBG.h"
 
 IMPLEMENT_DYNAMIC(CGlobalSetsDlg, CDialog)

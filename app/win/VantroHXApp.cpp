@@ -2,9 +2,9 @@
 // runs modally as the program's main window and runs the main window from
 // itself; when the main window ends, the splash ends with its result and so
 // does the program. The host is the one in the program's own folder.
-#include "app/BubbleWnd.h"
 #include "app/HostApp.h"
-#include "app/VantroDlg.h"
+#include "app/win/BubbleWnd.h"
+#include "app/win/VantroDlg.h"
 #include "lib/fw/win/Services.h"
 
 #include <windows.h>

@@ -6,8 +6,8 @@
 // two interfaces this class implements.
 #pragma once
 
-#include "app/EditMenuListBox.h"
 #include "app/SetListModel.h"
+#include "app/win/EditMenuListBox.h"
 #include "lib/fw/win/Services.h"
 
 #include <string>

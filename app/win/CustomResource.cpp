@@ -1,4 +1,4 @@
-#include "app/CustomResource.h"
+#include "app/win/CustomResource.h"
 
 #include "lib/zkl/ZKLDBG.h"
 

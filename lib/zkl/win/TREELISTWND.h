@@ -11,8 +11,8 @@
 // with the keyboard is told to the model.
 #pragma once
 
-#include "lib/zkl/DRAWLIST.h"
 #include "lib/zkl/TREELIST.h"
+#include "lib/zkl/win/DRAWLIST.h"
 
 class CTreeList : public CDrawListBase, public ITreeListView {
     DECLARE_DYNAMIC(CTreeList)

@@ -1,4 +1,4 @@
-#include "lib/zkl/MDC.h"
+#include "lib/zkl/win/MDC.h"
 
 #include "lib/base/DIAG.h"
 

@@ -1,6 +1,6 @@
 // The tree list's window over its model: rows mirrored into the list box,
 // measured and painted with the model's layout, messages handed on.
-#include "lib/zkl/TREELISTWND.h"
+#include "lib/zkl/win/TREELISTWND.h"
 
 #include "lib/fw/win/GDI.h"
 #include "lib/zkl/ITREE.h"

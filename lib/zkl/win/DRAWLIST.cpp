@@ -1,4 +1,4 @@
-#include "lib/zkl/DRAWLIST.h"
+#include "lib/zkl/win/DRAWLIST.h"
 
 #include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ZKLDBG.h"

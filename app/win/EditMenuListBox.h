@@ -7,7 +7,7 @@
 // update request to a command target of its own first.
 #pragma once
 
-#include "lib/zkl/DRAWLIST.h"
+#include "lib/zkl/win/DRAWLIST.h"
 
 class CEditMenuListBox : public CDrawListBox {
     DECLARE_COMMAND_MAP()

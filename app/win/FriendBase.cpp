@@ -1,6 +1,6 @@
-#include "app/FriendBase.h"
+#include "app/win/FriendBase.h"
 
-#include "app/BubbleWnd.h"
+#include "app/win/BubbleWnd.h"
 
 IMPLEMENT_DYNAMIC(CFriendBase, CDialog)
 

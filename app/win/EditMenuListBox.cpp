@@ -1,4 +1,4 @@
-#include "app/EditMenuListBox.h"
+#include "app/win/EditMenuListBox.h"
 
 #include "app/resource.h"
 #include "lib/fw/win/Dialog.h"

@@ -1,4 +1,4 @@
-#include "app/MenuButton.h"
+#include "app/win/MenuButton.h"
 
 #include "lib/fw/win/Menu.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/PlugInSetProperties.h"
-#include "app/PlugInTreeWnd.h"
+#include "app/win/PlugInTreeWnd.h"
 #include "lib/fw/win/Dialog.h"
 
 struct STRINGLIST;
