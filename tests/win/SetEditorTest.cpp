@@ -1,12 +1,12 @@
 // The set editor's windows as a person uses them, under Wine: the set
 // properties dialog with its tree, menus, length checks, OK and Cancel; the
 // contents window; the set file dialogs with their check boxes.
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
@@ -648,7 +648,7 @@ TEST_F(SetEditorTest, ExportOntoAnExistingFileAsksAndNoKeepsTheFile) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST(PETDialogs, NotepadCommandLineQuotesThePathAsOneArgument) {
+TEST(PETImportExportDlg, NotepadCommandLineQuotesThePathAsOneArgument) {
     EXPECT_EQ(PET_NotepadCommandLine("C:\\sets\\a.pet"), "notepad.exe C:\\sets\\a.pet");
     EXPECT_EQ(PET_NotepadCommandLine("C:\\my sets\\a b.pet"),
               "notepad.exe \"C:\\my sets\\a b.pet\"");
