@@ -4,6 +4,7 @@
 // dialog starts in the host's folder and leaves the current folder as it was.
 #pragma once
 
+#include "app/resource.h"
 #include "lib/fw/win/FileDialog.h"
 
 #include <functional>
@@ -32,7 +33,7 @@ class CPETExport : public CPETImportExportDlg {
     DECLARE_DYNAMIC(CPETExport)
 public:
     // Template 143 when used alone (a base set's export).
-    explicit CPETExport(CWnd* pParent, UINT nIDTemplate = 143);
+    explicit CPETExport(CWnd* pParent, UINT nIDTemplate = IDD_EXPORT_BASE_SET);
     void DoDataExchange(CDataExchange* pDX) override;
     // After the file was written: opens it in Notepad when the box is ticked
     // and the chosen path has a folder part. FALSE when Notepad could not be

@@ -349,7 +349,7 @@ TEST_F(PropertiesTest, AFailedLengthCheckThenCancelLeavesTheSetAsItWas) {
         UINT tooLong;
     } cases[] = {
         {std::string(33, 'n'), "#17", IDC_SET_NAME},
-        {"ok", std::string(256, 'i'), IDC_SET_ICON_PATH},
+        {"ok", std::string(256, 'i'), IDC_SET_ICON},
         {std::string(40, 'n'), std::string(300, 'i'), IDC_SET_NAME}, // the first field first
     };
     for (const auto& c : cases) {
