@@ -78,7 +78,7 @@ protected:
         return tree.AfterRightClickSelect();
     }
     void MeasureRows() {
-        const TREELIST_RECT bounds{0, 0, 16, 16};
+        const UI_RECT bounds{0, 0, 16, 16};
         for (int i = 0; i < tree.GetCount(); ++i) {
             tree.GetItem(i)->Measure(&bounds, 12);
         }

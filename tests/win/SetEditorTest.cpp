@@ -144,9 +144,9 @@ protected:
         RECT r;
         dlg.Tree().CListBox::GetItemRect(row, &r);
         CTreeListItem* pItem = dlg.Tree().Model().GetItem(row);
-        TREELIST_RECT rr{r.left, r.top, r.right, r.bottom};
-        const TREELIST_RECT icon = pItem->GetIconRect(rr);
-        const TREELIST_RECT text = pItem->GetTextRect(rr);
+        UI_RECT rr{r.left, r.top, r.right, r.bottom};
+        const UI_RECT icon = pItem->GetIconRect(rr);
+        const UI_RECT text = pItem->GetTextRect(rr);
         if (bIcon) {
             return CPoint(
                 icon.left + 1 + pItem->m_rIconBounds.left + pItem->m_rIconBounds.Width() / 2,
