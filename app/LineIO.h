@@ -7,6 +7,17 @@
 // separators, blank lines, comments) is ignored. Set text files are
 // Windows-1252, or UTF-8 behind a byte-order mark; inside the program the
 // lines are UTF-8.
+//
+// Classes:
+//   CLineReader            a source of lines, and its three sources:
+//     CFileLineReader        a file
+//     CMemoryLineReader      bytes in memory
+//     CResourceLineReader    one of the program's own resources
+//   CLineWriter            a sink of lines, and its two sinks:
+//     CFileLineWriter        a file, replaced only when complete
+//     CMemoryLineWriter      memory
+//   CPETReader             reads set text records; CPETCollector keeps their sets
+//   CPETWriter             writes set text records
 #pragma once
 
 #include "lib/base/HFILEBUF.h"

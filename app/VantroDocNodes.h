@@ -8,6 +8,15 @@
 // Each node also says which icon its row shows (an icon of resource.h,
 // IDI_TREE_* and IDI_BASESET_*) and what a click on its row does (OnExpand and
 // OnCollapse; ITREE.h).
+//
+// Classes:
+//   CVantroDocNode       the root: builds the whole tree of a set
+//   CTriangleNode        a branch with an open or closed triangle
+//     CBaseSetContainer    the "Base Sets" branch
+//     CPlugInCategory      a category branch with its mode
+//   CCheckBoxNode        a row with a check mark
+//     CPlugInSelector      one plug-in of a category
+//   CStateNode           a base set's three-way state
 #pragma once
 
 #include "app/resource.h"

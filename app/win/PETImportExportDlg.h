@@ -2,6 +2,12 @@
 // dialogs of Export Set and Export All with their check boxes (templates
 // 141, 142, 143), and the export commands that write through them. Each
 // dialog starts in the host's folder and leaves the current folder as it was.
+//
+// Classes:
+//   CPETImportExportDlg   the open dialog, or a save dialog with a template
+//     CPETExport            the save dialog of a base set (143)
+//       CPETExportOneDlg      of a regular set (141)
+//       CPETExportAll         of all sets (142)
 #pragma once
 
 #include "app/resource.h"

@@ -12,6 +12,13 @@
 //
 // Coordinates are the list's client coordinates, rectangles half-open (right
 // and bottom outside) as the platform has them.
+//
+// Classes:
+//   CTreeListModel        the rows of a tree and what clicks and keys do
+//   ITreeListView         what the model asks of the list box that shows it
+//   CTreeListItem         one row: a node at a depth, and its two kinds:
+//     CTreeLeafItem         a node without children
+//     CTreeContainerItem    a branch that opens and closes
 #pragma once
 
 #include "lib/base/GEOMETRY.h"
