@@ -257,33 +257,33 @@ BOOL CItemListBox::ChooseImportFile(std::string& path) {
 }
 
 BOOL CItemListBox::ChooseExportFile(SETLIST_EXPORT kind, SETLIST_EXPORT_CHOICE& choice) {
-    switch (kind) {
-    case SETLIST_EXPORT::OneBaseSet: {
-        CPETExport dlg(GetParent());
+    // The file and the box every export dialog has; FALSE on Cancel.
+    const auto run = [&choice](CPETExport& dlg) {
         if (dlg.DoModal() != IDOK) {
             return FALSE;
         }
         choice.path = dlg.GetPathName();
         choice.bView = dlg.m_fViewInNotepad;
         return TRUE;
+    };
+    switch (kind) {
+    case SETLIST_EXPORT::OneBaseSet: {
+        CPETExport dlg(GetParent());
+        return run(dlg);
     }
     case SETLIST_EXPORT::OneSet: {
         CPETExportOneDlg dlg(GetParent());
-        if (dlg.DoModal() != IDOK) {
+        if (!run(dlg)) {
             return FALSE;
         }
-        choice.path = dlg.GetPathName();
-        choice.bView = dlg.m_fViewInNotepad;
         choice.bExportBaseSets = dlg.m_fExportBaseSets;
         return TRUE;
     }
     case SETLIST_EXPORT::AllSets: {
         CPETExportAll dlg(GetParent());
-        if (dlg.DoModal() != IDOK) {
+        if (!run(dlg)) {
             return FALSE;
         }
-        choice.path = dlg.GetPathName();
-        choice.bView = dlg.m_fViewInNotepad;
         choice.bMasterList = dlg.m_fExportMasterList;
         return TRUE;
     }
