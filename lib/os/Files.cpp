@@ -1,5 +1,6 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, and whole small files read over the handle functions.
+// MS-DOS time of a moment, whole small files read over the handle functions,
+// and the plain move over the move with options.
 #include "lib/os/Files.h"
 
 #include <cerrno>
@@ -108,4 +109,8 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long max
     out.resize(done);
     OS_Close(h);
     return TRUE;
+}
+
+BOOL OS_MoveFile(const char* from, const char* to) {
+    return OS_MoveFileEx(from, to, 0);
 }

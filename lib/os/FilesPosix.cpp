@@ -237,10 +237,6 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
 
 } // namespace
 
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;

@@ -340,10 +340,6 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
 
 } // namespace
 
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
