@@ -115,25 +115,28 @@ BOOL CFileLineReader::GetNextLine(std::string& line) {
     });
 }
 
-CMemoryLineReader::CMemoryLineReader(std::string bytes) : m_Bytes(std::move(bytes)) {}
-
-BOOL CMemoryLineReader::GetFirstLine(std::string& line) {
+BOOL CBufferLineReader::GetFirstLine(std::string& line) {
     m_Pos = 0;
     StartAgain();
     return GetNextLine(line);
 }
 
-BOOL CMemoryLineReader::GetNextLine(std::string& line) {
+BOOL CBufferLineReader::GetNextLine(std::string& line) {
     return ReadLine(line, [this]() -> int {
-        if (m_Pos >= m_Bytes.size()) {
+        if (m_pData == nullptr || m_Pos >= m_Length) {
             return -1;
         }
-        return static_cast<unsigned char>(m_Bytes[m_Pos++]);
+        return m_pData[m_Pos++];
     });
 }
 
+CMemoryLineReader::CMemoryLineReader(std::string bytes) : m_Bytes(std::move(bytes)) {
+    m_pData = reinterpret_cast<const unsigned char*>(m_Bytes.data());
+    m_Length = m_Bytes.size();
+}
+
 CResourceLineReader::CResourceLineReader(const char* name, const char* type)
-    : m_hResource(OS_FindOwnResource(type, name)), m_pData(nullptr), m_Length(0) {
+    : m_hResource(OS_FindOwnResource(type, name)) {
     if (m_hResource != nullptr) {
         m_pData = m_hResource->data;
         m_Length = m_hResource->size;
@@ -141,21 +144,6 @@ CResourceLineReader::CResourceLineReader(const char* name, const char* type)
             m_Length = 0;
         }
     }
-}
-
-BOOL CResourceLineReader::GetFirstLine(std::string& line) {
-    m_Pos = 0;
-    StartAgain();
-    return GetNextLine(line);
-}
-
-BOOL CResourceLineReader::GetNextLine(std::string& line) {
-    return ReadLine(line, [this]() -> int {
-        if (m_pData == nullptr || m_Pos >= m_Length) {
-            return -1;
-        }
-        return m_pData[m_Pos++];
-    });
 }
 
 // ---- Line output -----------------------------------------------------------
