@@ -291,22 +291,6 @@ constexpr std::string_view kPlugIn = "_PLUGIN";
 // instead of a cut that would name another file.
 constexpr std::size_t kMaxPlugInValue = OS_MAX_PATH + 1;
 
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The first max characters of text (whole UTF-8 characters).
 std::string_view FirstCharacters(std::string_view text, std::size_t max) {
     std::size_t end = 0;
@@ -331,7 +315,7 @@ struct PET_LINE {
             keyword = keyword.substr(0, PET_MAX_VALUE);
         }
     }
-    bool Is(std::string_view known) const { return EqualNoCase(keyword, known); }
+    bool Is(std::string_view known) const { return OS_EqualNoCase(keyword, known); }
     bool HasColon() const { return colon != std::string_view::npos; }
 
     // The quoted value whose opening double quote is the first one at or
@@ -367,7 +351,7 @@ bool IsDamagedHeader(const PET_LINE& line) {
         return false;
     }
     const std::string_view keyword = line.keyword.substr(start);
-    return EqualNoCase(keyword, kPlugInSet) || EqualNoCase(keyword, kBasePlugInSet);
+    return OS_EqualNoCase(keyword, kPlugInSet) || OS_EqualNoCase(keyword, kBasePlugInSet);
 }
 
 void ReadState(const PET_LINE& line, CMapStringToState& map) {
