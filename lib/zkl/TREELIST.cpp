@@ -248,22 +248,26 @@ void CTreeContainerItem::Toggle() {
     }
 }
 
-void CTreeContainerItem::Expand() {
-    ITreeNodeContainer* pContainer = Container();
-    if (m_pList == nullptr || pContainer == nullptr) {
-        return;
-    }
+template <class Change> void CTreeContainerItem::ChangeRows(Change change) {
     ITreeListView* pView = m_pList->GetView();
     const BOOL bHadScrollBar = pView != nullptr ? pView->HasVerticalScrollBar() : FALSE;
     const int nCountBefore = m_pList->GetCount();
     if (pView != nullptr) {
         pView->LockRedraw();
     }
-    m_pList->InsertChildren(this, pContainer, m_nLevel + 1, m_nIndex + 1);
+    change();
     if (pView != nullptr) {
         pView->UnlockRedraw();
     }
     m_pList->RepaintAfterToggle(m_nIndex, bHadScrollBar, nCountBefore);
+}
+
+void CTreeContainerItem::Expand() {
+    ITreeNodeContainer* pContainer = Container();
+    if (m_pList == nullptr || pContainer == nullptr) {
+        return;
+    }
+    ChangeRows([&] { m_pList->InsertChildren(this, pContainer, m_nLevel + 1, m_nIndex + 1); });
 }
 
 void CTreeContainerItem::Collapse() {
@@ -271,25 +275,17 @@ void CTreeContainerItem::Collapse() {
     if (m_pList == nullptr) {
         return;
     }
-    ITreeListView* pView = m_pList->GetView();
-    const BOOL bHadScrollBar = pView != nullptr ? pView->HasVerticalScrollBar() : FALSE;
-    const int nCountBefore = m_pList->GetCount();
-    if (pView != nullptr) {
-        pView->LockRedraw();
-    }
-    if (m_nIndex != -1) {
-        const int end = m_pList->EndOfBranch(m_nIndex);
-        m_pList->RemoveRows(m_nIndex + 1, end - (m_nIndex + 1));
-    }
-    // The node hears of every close as of every open: a click on a check
-    // box row changes its mark whichever way the row goes.
-    if (pContainer != nullptr) {
-        pContainer->OnCollapse();
-    }
-    if (pView != nullptr) {
-        pView->UnlockRedraw();
-    }
-    m_pList->RepaintAfterToggle(m_nIndex, bHadScrollBar, nCountBefore);
+    ChangeRows([&] {
+        if (m_nIndex != -1) {
+            const int end = m_pList->EndOfBranch(m_nIndex);
+            m_pList->RemoveRows(m_nIndex + 1, end - (m_nIndex + 1));
+        }
+        // The node hears of every close as of every open: a click on a check
+        // box row changes its mark whichever way the row goes.
+        if (pContainer != nullptr) {
+            pContainer->OnCollapse();
+        }
+    });
 }
 
 // ---- CTreeListModel ---------------------------------------------------------

@@ -164,6 +164,9 @@ public:
 
 private:
     ITreeNodeContainer* Container() const;
+    // Runs change (the rows below this one made or removed) with the view's
+    // redraw locked, then repaints what the open or close moved.
+    template <class Change> void ChangeRows(Change change);
 };
 
 class CTreeListModel {
