@@ -31,6 +31,7 @@ RequestExecutionLevel admin
 InstallDir "$PROGRAMFILES64\Adobe"
 ShowInstDetails show
 ShowUninstDetails show
+BrandingText "${PRODUCT} ${VERSION} - ${PUBLISHER}"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
