@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in silent mode, as `./vhx test` runs it
 # (WINEPREFIX and the Wine server set up by it):
-#   installer-test.sh SETUP.EXE
-# Installs into a demo host (/S /D=), starts the installed vantrohx-cli.exe there
-# without --host, finds the entry of the installed programs in the registry,
-# switches so that plug-ins are disabled, then runs that entry's command
-# (silently): every plug-in must be back where the demo put it, and the
-# programs, the Start-menu entries and the registry entry gone.
+#   installer-test.sh SETUP.EXE [STAND-IN HOST.EXE]
+# Installs into a demo host (/S /D=), starts the installed vantrohx-cli.exe
+# there without --host, finds the entry of the installed programs in the
+# registry, switches so that plug-ins are disabled, then runs that entry's
+# command (silently): every plug-in must be back where the demo put it, and
+# the programs, the Start-menu entries and the registry entry gone. With a
+# stand-in host, the uninstall is run first while it runs (as Photoshp.exe):
+# nothing may be moved or removed then.
 #
-# The installed vantrohx-cli.exe is the shipped one: its running check sees the
-# processes of this Wine prefix only (no host runs in it).
+# The installed vantrohx-cli.exe is the shipped one: its running check sees
+# the processes of this Wine prefix only, where nothing but the stand-in runs.
 set -euo pipefail
-setup=${1:?usage: installer-test.sh SETUP.EXE}
+setup=${1:?usage: installer-test.sh SETUP.EXE [STAND-IN HOST.EXE]}
+standin=${2:-}
 d=$(mktemp -d "${TMPDIR:-/tmp}/vhx-installer-XXXXXX")
 host="$d/Program Files/Adobe/Photoshop 7.0"
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
@@ -71,6 +74,32 @@ wine "$host/vantrohx-cli.exe" switch None </dev/null >/dev/null || fail "switch 
 
 uninstaller=${uninstall#\"}
 uninstaller=${uninstaller%\"}
+switched=$(placement)
+
+if [ -n "$standin" ]; then
+    # The host running: the uninstall refuses, moves nothing and removes
+    # nothing. (_?= runs the uninstaller where it lies, and waits for it.)
+    mkdir "$d/running"
+    cp "$standin" "$d/running/Photoshp.exe"
+    VHX_STANDIN_CLASS= VHX_STANDIN_SECONDS=120 wine "$d/running/Photoshp.exe" </dev/null \
+        >/dev/null 2>&1 &
+    running=$!
+    sleep 3
+    rc=0
+    # A batch file holds the command line as a Windows user types it (wine
+    # would quote an argument with blanks, which _?= does not take).
+    printf '"%s" /S _?=%s\r\n' "$uninstaller" "$winhost" >"$d/refused.bat"
+    wine cmd /c "$(winpath "$d/refused.bat")" </dev/null >/dev/null 2>&1 || rc=$?
+    kill "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+    [ $rc -eq 3 ] || fail "the uninstall ended with status $rc while the host ran (not 3)"
+    [ "$(placement)" = "$switched" ] || fail "the refused uninstall moved plug-ins"
+    for f in VantroHX.exe vantrohx-cli.exe VantroHX.html "Uninstall Vantro HX.exe" config.VantroHX; do
+        [ -f "$host/$f" ] || fail "the refused uninstall removed $f"
+    done
+    wine reg query "$key" </dev/null >/dev/null 2>&1 ||
+        fail "the refused uninstall removed the registry entry"
+fi
 # The uninstaller copies itself into the temporary folder and goes on from
 # there: the command returns at once; its end is seen in the host folder.
 wine "$uninstaller" /S </dev/null >/dev/null 2>&1 || fail "the uninstall command failed (status $?)"
