@@ -44,15 +44,7 @@ bool SaveScreen(RECT r, const std::string& name) {
     r.top = std::max(0L, r.top - margin);
     r.right = std::min<LONG>(::GetSystemMetrics(SM_CXSCREEN), r.right + margin);
     r.bottom = std::min<LONG>(::GetSystemMetrics(SM_CYSCREEN), r.bottom + margin);
-    if (r.right <= r.left || r.bottom <= r.top) {
-        return false;
-    }
-    HDC hScreen = ::GetDC(nullptr);
-    const std::vector<uint8_t> rgb =
-        WinTestReadPixels(hScreen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    ::ReleaseDC(nullptr, hScreen);
-    return WinTestWritePng(WinTestScreenshotDir() + name + ".png", r.right - r.left,
-                           r.bottom - r.top, rgb);
+    return WinTestSaveScreenRect(r, name);
 }
 
 class ManualPicturesTest : public ::testing::Test {
