@@ -192,6 +192,12 @@ Function un.onInit
     SetShellVarContext all
 FunctionEnd
 
+; ${Locate}'s call for each file found below a disabled folder: one is enough.
+Function un.FoundDisabledFile
+    StrCpy $1 $R9
+    Push "StopLocate"
+FunctionEnd
+
 Section "Uninstall"
     ${GetFileName} "$INSTDIR" $HostName
     ; The program's own uninstall first: every plug-in back into the
@@ -203,19 +209,31 @@ Section "Uninstall"
         nsExec::ExecToLog '"$INSTDIR\vantrohx-cli.exe" --host "$INSTDIR" uninstall'
         Pop $0
     ${Else}
+        ; The window program says what went wrong itself; its exit status
+        ; is that of its main window (1: not OK), which says nothing here.
         DetailPrint "VantroHX.exe /UNINSTALL"
-        ExecWait '"$INSTDIR\VantroHX.exe" /UNINSTALL' $0
+        ExecWait '"$INSTDIR\VantroHX.exe" /UNINSTALL'
+        StrCpy $0 0
     ${EndIf}
     ; The program keeps config.VantroHX while a plug-in is still disabled
-    ; (in use, the host running): the programs then stay, so that the
-    ; uninstall can be run again.
-    ${If} $0 != 0
+    ; (in use, the host running); a file left in a disabled folder is a
+    ; plug-in not brought back, config.VantroHX or not. The programs then
+    ; stay, so that the uninstall can be run again.
+    StrCpy $2 $0
+    StrCpy $1 ""
+    ${Locate} "$INSTDIR\Plug-ins (disabled)" "/L=F /M=*" un.FoundDisabledFile
+    ${Locate} "$INSTDIR\Plugins (disabled)" "/L=F /M=*" un.FoundDisabledFile
+    ${If} $2 != 0
+    ${OrIf} $1 != ""
     ${OrIf} ${FileExists} "$INSTDIR\config.VantroHX"
         MessageBox MB_OK|MB_ICONEXCLAMATION "Vantro HX could not bring every plug-in back into the plug-ins folder of $INSTDIR (is the host running?). Nothing was removed: close the host and run the uninstall again." /SD IDOK
         SetErrorLevel 3
         Abort "Nothing was removed: not every plug-in could be brought back."
     ${EndIf}
 
+    ; A lock the program left (it ran while the host did, and found nothing
+    ; to bring back) goes with it.
+    Delete "$INSTDIR\config.VantroHX.lock"
     Delete "$INSTDIR\VantroHX.exe"
     Delete "$INSTDIR\vantrohx-cli.exe"
     Delete "$INSTDIR\VantroHX.html"
