@@ -3,11 +3,11 @@
 // open on a set, the set editor with its base sets branch opened, the base
 // sets dialog. `./vhx screenshots` runs this program with its pictures going
 // into resources/manual/; in the test run they go with the others.
-#include "app/BubbleWnd.h"
-#include "app/FriendBase.h"
-#include "app/GlobalSetsDlg.h"
-#include "app/PlugInSetWindows.h"
-#include "app/VantroDlg.h"
+#include "app/win/BubbleWnd.h"
+#include "app/win/FriendBase.h"
+#include "app/win/GlobalSetsDlg.h"
+#include "app/win/PlugInSetWindows.h"
+#include "app/win/VantroDlg.h"
 #include "lib/fw/win/Services.h"
 #include "tests/support/TempDir.h"
 #include "tests/win/support/WinTest.h"
