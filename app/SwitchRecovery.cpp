@@ -74,6 +74,9 @@ void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
     case RECOVERY_STATE::Differ:
         ++exam.differ;
         break;
+    case RECOVERY_STATE::OneFile:
+        ++exam.oneFile;
+        break;
     case RECOVERY_STATE::Missing:
         ++exam.missing;
         break;
@@ -98,10 +101,12 @@ void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, CSwitch
     result.done = ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)") != 0;
 }
 
-// Removes the second copy of an interrupted move, when it lies inside its
-// folder. side: the folder that holds path (true: the plug-ins folder).
-bool RemoveCopy(CSwitchMover& mover, const std::string& path, bool side) {
-    return mover.Inside(path.c_str(), side) &&
+// Removes path, the second copy of an interrupted move whose whole copy is
+// at kept, when it lies inside its folder and is another file than kept:
+// two names of one file (a link, a hard link) are never two copies.
+// side: the folder that holds path (true: the plug-ins folder).
+bool RemoveCopy(CSwitchMover& mover, const std::string& path, const std::string& kept, bool side) {
+    return mover.Inside(path.c_str(), side) && OS_AreDifferentFiles(path.c_str(), kept.c_str()) &&
            ZKL_VERIFY_TEXT(OS_DeleteFile(path.c_str()), "OS_DeleteFile(copy)") != 0;
 }
 
@@ -117,6 +122,8 @@ const char* RECOVERY_StateName(RECOVERY_STATE state) {
         return "interrupted";
     case RECOVERY_STATE::Differ:
         return "in both folders, different";
+    case RECOVERY_STATE::OneFile:
+        return "in both folders, two names of one file";
     case RECOVERY_STATE::Missing:
         return "missing";
     case RECOVERY_STATE::Refused:
@@ -177,6 +184,9 @@ std::string RECOVERY_EXAMINATION::Summary() const {
     }
     if (differ != 0) {
         text += ", " + std::to_string(differ) + " in both folders with different bytes";
+    }
+    if (oneFile != 0) {
+        text += ", " + std::to_string(oneFile) + " in both folders as two names of one file";
     }
     if (missing != 0) {
         text += ", " + std::to_string(missing) + " in neither folder";
@@ -253,9 +263,14 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
                 const bool atFrom = PATHNAME_FileExists(move.from.c_str()) != 0;
                 const bool atTo = PATHNAME_FileExists(move.to.c_str()) != 0;
                 if (atFrom && atTo) {
-                    move.state = RECOVERY_SameBytes(move.from.c_str(), move.to.c_str())
+                    // A link in one folder to the file in the other has its
+                    // bytes, and is no copy of it: removing either name
+                    // could lose the file.
+                    move.state = !RECOVERY_SameBytes(move.from.c_str(), move.to.c_str())
+                                     ? RECOVERY_STATE::Differ
+                                 : OS_AreDifferentFiles(move.from.c_str(), move.to.c_str())
                                      ? RECOVERY_STATE::Interrupted
-                                     : RECOVERY_STATE::Differ;
+                                     : RECOVERY_STATE::OneFile;
                 } else {
                     move.state = atTo     ? RECOVERY_STATE::Done
                                  : atFrom ? RECOVERY_STATE::NotDone
@@ -312,7 +327,7 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
         switch (move.state) {
         case RECOVERY_STATE::Interrupted:
             // The copy at `to` is whole: the one at `from` goes.
-            if (RemoveCopy(mover, from, !enable)) {
+            if (RemoveCopy(mover, from, to, !enable)) {
                 ++result.copiesRemoved;
             } else {
                 result.failed.push_back(move.relativePath);
@@ -320,6 +335,9 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
             break;
         case RECOVERY_STATE::Differ:
             result.differ.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::OneFile:
+            result.oneFile.push_back(move.relativePath);
             break;
         case RECOVERY_STATE::Missing:
             result.missing.push_back(move.relativePath);

@@ -296,6 +296,7 @@ json RecoveryJson(const RECOVERY_EXAMINATION& exam) {
     j["notDone"] = exam.notDone;
     j["interrupted"] = exam.interrupted;
     j["differ"] = exam.differ;
+    j["oneFile"] = exam.oneFile;
     j["missing"] = exam.missing;
     j["refused"] = exam.refused;
     j["leftovers"] = exam.leftovers.size();
@@ -823,17 +824,20 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
     std::cout << "\n";
     PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
               r.differ);
+    PrintList("In both folders as two names of one file, a link (neither removed: settle them "
+              "yourself):",
+              r.oneFile);
     PrintList("In neither folder:", r.missing);
     PrintList("Could not be moved (they stay where they are):", r.failed);
     if (!r.done) {
         std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
         return kExitFile;
     }
-    int rc = r.failed.empty() ? kExitOk : kExitFile;
+    int rc = r.failed.empty() && r.oneFile.empty() ? kExitOk : kExitFile;
     if (finish && exam.plan.uninstall) {
         // The uninstall's own last steps follow its moves.
-        UNINSTALL_RESULT u =
-            EndFinishedUninstall(s.Doc(), static_cast<int>(r.failed.size() + r.differ.size()));
+        UNINSTALL_RESULT u = EndFinishedUninstall(
+            s.Doc(), static_cast<int>(r.failed.size() + r.differ.size() + r.oneFile.size()));
         if (u.failed != 0) {
             rc = kExitFile; // a plug-in is still disabled
         }

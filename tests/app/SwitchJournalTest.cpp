@@ -339,6 +339,69 @@ TEST_F(SwitchJournalTest, EveryStateOfAPlannedMoveIsFinishedAndUndone) {
     }
 }
 
+TEST_F(SwitchJournalTest, RecoveryNeverTakesTwoNamesOfOneFileForTwoCopies) {
+    // A planned move whose file is in both folders, one name a link to the
+    // other or a hard link: the bytes are the same, and removing either
+    // name as "the second copy" would lose the plug-in.
+    struct Case {
+        const char* what;
+        bool enable;      // the planned direction
+        bool linkEnabled; // the link is the enabled name (else the disabled one)
+        bool hard;
+    } cases[] = {
+        {"disabling, the disabled name a link", false, false, false},
+        {"disabling, the enabled name a link", false, true, false},
+        {"enabling, the enabled name a link", true, true, false},
+        {"enabling, the disabled name a link", true, false, false},
+        {"a hard link", false, false, true},
+    };
+    const std::string enabled = "Plug-ins/Filters/b.8bf";
+    const std::string disabled = "Plug-ins (disabled)/Filters/b.8bf";
+    const std::string bytes = host.Dir().ReadFile(enabled);
+    fs::create_directories(host.Native("Plug-ins (disabled)/Filters"));
+    for (const Case& c : cases) {
+        for (const bool finish : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (finish ? ", finish" : ", undo"));
+#ifdef _WIN32
+            if (!c.hard) {
+                continue; // Wine makes no symbolic links
+            }
+#endif
+            const std::string& file = c.linkEnabled ? disabled : enabled;
+            const std::string& link = c.linkEnabled ? enabled : disabled;
+            fs::remove(host.Native(enabled));
+            fs::remove(host.Native(disabled));
+            host.Dir().WriteFile(file, bytes);
+            if (c.hard) {
+                fs::create_hard_link(host.Native(file), host.Native(link));
+            } else {
+                fs::create_symlink(host.Native(file), host.Native(link));
+            }
+            JOURNAL_PLAN plan;
+            plan.enabledFolder = host.PlugInsPath();
+            plan.disabledFolder = host.DisabledPath();
+            plan.moves = {{"Filters\\b.8bf", c.enable}};
+            ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+
+            const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+            ASSERT_TRUE(exam.readable) << exam.why;
+            ASSERT_EQ(exam.moves.size(), 1u);
+            EXPECT_EQ(exam.moves[0].state, RECOVERY_STATE::OneFile);
+            EXPECT_EQ(exam.oneFile, 1u);
+            EXPECT_EQ(exam.interrupted, 0u);
+            EXPECT_NE(exam.Summary().find("two names of one file"), std::string::npos)
+                << exam.Summary();
+            const RECOVERY_RESULT r =
+                finish ? RECOVERY_Finish(host.Host(), exam) : RECOVERY_Undo(host.Host(), exam);
+            EXPECT_TRUE(r.done);
+            EXPECT_EQ(r.copiesRemoved, 0);
+            EXPECT_EQ(r.oneFile, std::vector<std::string>{"Filters\\b.8bf"});
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(host.Native(file))));
+            EXPECT_EQ(host.Dir().ReadFile(link), bytes);
+        }
+    }
+}
+
 TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
     JOURNAL_PLAN plan;
     plan.setName = "Elsewhere";
