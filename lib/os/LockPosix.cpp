@@ -40,8 +40,10 @@ OS_LOCK_RESULT OS_TakeLock(const char* path, DWORD waitMs, OS_LOCK* lock) {
         // O_NOFOLLOW: a symbolic link planted under the lock's name is not
         // followed to make or lock a file elsewhere. Read-only: flock needs
         // no more, and another user's lock file can then be locked too.
-        const int fd =
-            ossys::Open(native.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
+        // O_NONBLOCK: a FIFO or a device under the name is opened at once
+        // (to be refused below), not waited on for ever; nothing is read.
+        const int fd = ossys::Open(native.c_str(),
+                                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0) {
             return OS_LOCK_FAILED;
         }

@@ -1025,6 +1025,26 @@ TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     EXPECT_GT(r.Json()["records"].get<int>(), 10);
     EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
 }
+
+TEST_F(CliTest, AFifoAsTheLockEndsEveryWriterWithItsMessage) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(mkfifo((HostPath() / "config.VantroHX.lock").c_str(), 0600), 0);
+    const auto before = Snapshot(HostPath());
+    const bool hadConfig = fs::exists(HostPath() / "config.VantroHX");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"save"}, {"switch", "Full"}, {"uninstall"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto start = std::chrono::steady_clock::now();
+        Result r = Vhx(args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot be changed: config.VantroHX.lock is not a plain file"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_EQ(fs::exists(HostPath() / "config.VantroHX"), hadConfig);
+}
 #endif
 
 TEST_F(CliTest, DebugOutputOnlyWhenAskedFor) {

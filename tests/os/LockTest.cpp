@@ -9,11 +9,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 #endif
@@ -118,5 +122,31 @@ TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
     }
     EXPECT_FALSE(fs::exists(outside.Native() / "elsewhere"));
 }
+
+#ifndef _WIN32 // FIFOs
+TEST(Lock, AFifoUnderTheNameIsRefusedAtOnce) {
+    // Opening a FIFO for reading waits for a writer: the lock must look at
+    // what it opened without waiting, and refuse it.
+    TempDir dir;
+    const fs::path fifo = dir.Native() / "config.VantroHX.lock";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string path = dir.Win("config.VantroHX.lock");
+    OS_LOCK lock;
+    auto taking =
+        std::async(std::launch::async, [&] { return OS_TakeLock(path.c_str(), 5000, &lock); });
+    if (taking.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the hanging open go, so that the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        taking.wait();
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        FAIL() << "the lock waited on the FIFO";
+    }
+    EXPECT_EQ(taking.get(), OS_LOCK_FAILED);
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+#endif
 
 } // namespace
