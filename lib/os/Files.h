@@ -58,6 +58,11 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 // file). FALSE also when either cannot be looked at: a caller that deletes
 // one of two copies deletes only when this says TRUE.
 BOOL OS_AreDifferentFiles(const char* a, const char* b);
+// Whether a and b name one file or folder, however each is spelt (other
+// letter case, an 8.3 short name, through a link or a junction, a hard
+// link): TRUE only when both can be looked at and are the same. A caller
+// that needs "not another place" asks this, never the path texts.
+BOOL OS_IsSameFile(const char* a, const char* b);
 
 // ---- Times -----------------------------------------------------------------
 
