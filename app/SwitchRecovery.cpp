@@ -5,6 +5,7 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
@@ -58,6 +59,29 @@ void FindLeftovers(const std::string& folder, const std::set<std::string>& names
         }
     } while (OS_FindNext(h, &data));
     OS_FindClose(h);
+}
+
+// Whether the folder a journal names is the host's folder: the same text,
+// or the same folder however it is spelt. A folder that is not there (a
+// disabled folder not made yet, or removed) is the host's when its parent
+// is the same folder and its name the same.
+bool SameFolder(const std::string& planned, const char* folder) {
+    if (planned == folder || OS_IsSameFile(planned.c_str(), folder)) {
+        return true;
+    }
+    if (OS_GetEntryKind(planned.c_str()) != OS_ENTRY_NONE ||
+        OS_GetEntryKind(folder) != OS_ENTRY_NONE) {
+        return false;
+    }
+    PATHNAME plannedParent;
+    PATHNAME parent;
+    PATHNAME plannedName;
+    PATHNAME name;
+    return PATHNAME_GetParentFolder(planned.c_str(), plannedParent) &&
+           PATHNAME_GetParentFolder(folder, parent) &&
+           PATHNAME_GetFileName(planned.c_str(), plannedName) &&
+           PATHNAME_GetFileName(folder, name) && OS_EqualNoCase(plannedName, name) &&
+           OS_IsSameFile(plannedParent, parent);
 }
 
 void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
@@ -233,12 +257,18 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         exam.why = why;
         return exam;
     }
-    // Only the two folders of this host are ever touched.
-    if (exam.plan.enabledFolder != enabledFolder || exam.plan.disabledFolder != disabledFolder) {
+    // Only the two folders of this host are ever touched. The journal names
+    // them as the switch was given them (through a link to the host, in
+    // other letter case, by 8.3 names): the folders themselves are compared,
+    // and from here on they are named as this host names them.
+    if (!SameFolder(exam.plan.enabledFolder, enabledFolder) ||
+        !SameFolder(exam.plan.disabledFolder, disabledFolder)) {
         exam.why = "it was written for other folders (" + exam.plan.enabledFolder + ")";
         exam.plan = JOURNAL_PLAN();
         return exam;
     }
+    exam.plan.enabledFolder = enabledFolder;
+    exam.plan.disabledFolder = disabledFolder;
     exam.readable = true;
 
     CSwitchMover mover(enabledFolder, disabledFolder);
