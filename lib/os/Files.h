@@ -11,7 +11,8 @@
 
 // Any entry of that name (file or folder).
 BOOL OS_Exists(const char* path);
-// A file (not a folder) of that name that can be opened for reading.
+// A file (not a folder) of that name: also a symbolic link that points at
+// nothing, which is a name to be moved like any file.
 BOOL OS_FileExists(const char* path);
 // A folder of that name.
 BOOL OS_FolderExists(const char* path);

@@ -80,6 +80,14 @@ BOOL OS_FileExists(const char* path) {
     const Native n(path);
     struct stat st;
     if (ossys::Stat(n.c_str(), &st) != 0) {
+        // A symbolic link that points at nothing (a relative link moved to
+        // the other folder, its target not made yet) is still a name that
+        // is there, to be moved back as it went.
+        const int err = errno;
+        if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return TRUE;
+        }
+        errno = err;
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -237,6 +237,48 @@ TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
     EXPECT_TRUE(Enabled("Real/y.8bf"));
     EXPECT_FALSE(r.configRemoved);
 }
+
+TEST_F(UninstallTest, APlugInThatIsARelativeLinkGoesAndComesBackAsALink) {
+    // Filters/Wave.8bf -> ../Shared/Wave.bin: in the disabled folder the link
+    // points at nothing, and is still the plug-in's name, to be switched
+    // and brought back as it went.
+    m_Host.AddPlugIn("Shared/Wave.bin", true);
+    fs::create_directories(m_Host.Native("Plug-ins/Filters"));
+    fs::create_symlink("../Shared/Wave.bin", m_Host.Native("Plug-ins/Filters/Wave.8bf"));
+    m_Host.AddPlugIn("Filters/Twirl.8bf", true);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 2);
+    ASSERT_TRUE(doc->SaveMaster());
+    const auto isLink = [&](const std::string& side) {
+        const fs::path link = m_Host.Native(side + "/Filters/Wave.8bf");
+        return fs::is_symlink(fs::symlink_status(link)) &&
+               fs::read_symlink(link) == "../Shared/Wave.bin";
+    };
+
+    auto none = std::make_unique<CPlugInSet>("None", 1);
+    doc->SwitchPlugIns(none->m_pPlugIns);
+    ASSERT_TRUE(isLink("Plug-ins (disabled)"));
+    ASSERT_FALSE(fs::exists(fs::symlink_status(m_Host.Native("Plug-ins/Filters/Wave.8bf"))));
+    // A new start finds it where it is.
+    doc = Load();
+    CPlugInAP* pWave = nullptr;
+    for (const auto& entry : doc->m_MasterList) {
+        if (entry.key == "Filters\\Wave.8bf") {
+            pWave = static_cast<CPlugInAP*>(entry.value);
+        }
+    }
+    ASSERT_NE(pWave, nullptr);
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.enabled, 2);
+    EXPECT_TRUE(isLink("Plug-ins"));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(m_Host.Native("Plug-ins (disabled)/Filters/Wave.8bf"))));
+    EXPECT_TRUE(r.configRemoved);
+    EXPECT_EQ(m_Host.Dir().ReadFile("Plug-ins/Filters/Wave.8bf"),
+              m_Host.Dir().ReadFile("Plug-ins/Shared/Wave.bin"));
+}
 #endif
 
 TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
