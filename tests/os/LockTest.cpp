@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #ifndef _WIN32
@@ -101,6 +102,50 @@ TEST(Lock, RemovedUnderTheLockLetsNoSecondHolderIn) {
     ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
     EXPECT_TRUE(fs::exists(dir.Native() / "config.VantroHX.lock"));
     OS_ReleaseLock(&lock);
+}
+
+// The file at the lock's path, replaced by another that another holder
+// locks, in the moment after a taker opened the first one.
+struct Replacer {
+    static inline std::string native;
+    static inline OS_LOCK other;
+    static inline int calls = 0;
+    static void Hook(const char* path) {
+        if (++calls != 1) {
+            return;
+        }
+        fs::rename(native, native + ".old");
+        EXPECT_EQ(OS_TakeLock(path, 0, &other), OS_LOCK_TAKEN);
+    }
+};
+
+TEST(Lock, AFileReplacedBeforeItIsLockedIsNotTakenForTheLock) {
+    // The taker's lock is then on a file no one else finds, while another
+    // holds the one now at the path: the taker must see that what it
+    // locked is not the file at the path, not merely that one is there.
+    TempDir dir;
+    const std::string path = dir.Win("config.VantroHX.lock");
+    Replacer::native = (dir.Native() / "config.VantroHX.lock").string();
+    std::ofstream(Replacer::native) << "";
+    OS_SetLockOpenedHookForTests(&Replacer::Hook);
+    OS_LOCK lock;
+    const OS_LOCK_RESULT result = OS_TakeLock(path.c_str(), 0, &lock);
+    OS_SetLockOpenedHookForTests(nullptr);
+    EXPECT_EQ(Replacer::calls, 3); // the taker's first try, the other's, the taker's second
+    EXPECT_EQ(result, OS_LOCK_BUSY);
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_TRUE(OS_IsLockHeld(Replacer::other));
+    OS_ReleaseLock(&Replacer::other);
+
+    // A holder that removes its file as it lets go removes only the file it
+    // holds the lock on, never another one put under the name meanwhile.
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
+    fs::remove(Replacer::native + ".old");
+    fs::rename(Replacer::native, Replacer::native + ".old");
+    std::ofstream(Replacer::native) << "another's";
+    EXPECT_FALSE(OS_UnlockAndRemove(path.c_str(), &lock));
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_TRUE(fs::exists(Replacer::native));
 }
 
 TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
