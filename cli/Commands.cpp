@@ -715,6 +715,21 @@ int CmdExport(CHostSession& s, const std::string& file, const std::string& name,
     return kExitOk;
 }
 
+// The plug-ins an uninstall cannot take up and so leaves disabled.
+void PrintLeftDisabled(const UNINSTALL_RESULT& r) {
+    if (r.leftDisabled.empty() && r.leftDisabledForeign.empty()) {
+        return;
+    }
+    std::cout << "Still in the disabled folder, and never brought back by vantrohx (move them "
+                 "into the plug-ins folder yourself):\n";
+    for (const std::string& path : r.leftDisabled) {
+        std::cout << "  " << Shown(path) << " (the path is too long)\n";
+    }
+    for (const std::string& path : r.leftDisabledForeign) {
+        std::cout << "  " << Shown(path) << " (a name that Windows cannot hold)\n";
+    }
+}
+
 int CmdUninstall(CHostSession& s) {
     std::vector<SWITCH_MOVE> moves;
     UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, false));
@@ -726,6 +741,7 @@ int CmdUninstall(CHostSession& s) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    PrintLeftDisabled(r);
     bool bDeleteFailed = false;
     if (r.failed != 0) {
         std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
@@ -838,6 +854,7 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
         // The uninstall's own last steps follow its moves.
         UNINSTALL_RESULT u = EndFinishedUninstall(
             s.Doc(), static_cast<int>(r.failed.size() + r.differ.size() + r.oneFile.size()));
+        PrintLeftDisabled(u);
         if (u.failed != 0) {
             rc = kExitFile; // a plug-in is still disabled
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -305,4 +306,40 @@ TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
     EXPECT_TRUE(r.configRemoved);
     EXPECT_TRUE(Enabled(rel));
     EXPECT_TRUE(Enabled("short.8bf"));
+}
+
+TEST_F(UninstallTest, APlugInLeftDisabledThatItCannotTakeUpIsReportedAndKeepsTheMasterFile) {
+    // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)":
+    // the program never takes up the disabled file, nor brings it back.
+    const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
+    const std::size_t room = static_cast<std::size_t>(OS_MAX_PATH) - folder.size() - 8;
+    std::string rel;
+    while (rel.size() + 1 + 60 < room) {
+        rel += std::string(59, 'd') + "/";
+    }
+    rel += std::string(room - rel.size(), 'n') + ".8bf";
+    m_Host.AddPlugIn(rel, false);
+    m_Host.AddPlugIn("short.8bf", false);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 1);
+    ASSERT_TRUE(doc->SaveMaster());
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    std::string windowsRel = rel;
+    std::replace(windowsRel.begin(), windowsRel.end(), '/', '\\');
+    EXPECT_EQ(r.leftDisabled, std::vector<std::string>{windowsRel});
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_FALSE(r.configRemoved);
+    EXPECT_TRUE(m_Host.Dir().Exists("config.VantroHX"));
+    EXPECT_TRUE(Disabled(rel));
+
+    // Moved back by hand, it is no longer left: the uninstall ends.
+    fs::create_directories(fs::path(m_Host.Native("Plug-ins/" + rel)).parent_path());
+    fs::rename(m_Host.Native("Plug-ins (disabled)/" + rel), m_Host.Native("Plug-ins/" + rel));
+    doc = Load();
+    r = RunUninstall(*doc);
+    EXPECT_TRUE(r.leftDisabled.empty());
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.configRemoved);
 }

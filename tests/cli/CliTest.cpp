@@ -839,8 +839,9 @@ TEST_F(CliTest, UninstallSaysWhatHappened) {
 #ifndef _WIN32
 // POSIX only: names Windows cannot hold.
 // Names a Windows name cannot hold are not taken up and are counted; a
-// record of one (from a master file written before) that needs a move is a
-// failed move, and a dry run says it cannot succeed.
+// record of one (from a master file written before) is no move of any
+// switch; the uninstall reports such a file left in the disabled folder,
+// and ends once the user has moved it back.
 TEST_F(CliTest, NamesWindowsCannotHold) {
     MakeDemo("photoshop");
     const fs::path plugIns = HostPath() / "Plug-ins";
@@ -872,19 +873,14 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
     }
     fs::create_directories(HostPath() / "Plug-ins (disabled)");
     fs::rename(plugIns / "Blur: Soft.8bf", HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf");
+    // No switch looks at that record, nor waits for it: the name is passed
+    // over and counted, as every such name.
     Result dry = Vhx({"switch", "Full", "--dry-run"});
-    EXPECT_EQ(dry.status, 3);
-    EXPECT_NE(dry.out.find("would enable  Blur: Soft.8bf  (cannot succeed: the name is one Windows "
-                           "cannot hold)"),
-              std::string::npos)
-        << dry.out;
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(dry.out.find("Blur"), std::string::npos) << dry.out;
     Result sw = Vhx({"switch", "Full", "--json"});
-    EXPECT_EQ(sw.status, 3);
-    json moves = sw.Json()["moves"];
-    ASSERT_EQ(moves.size(), 1u) << sw.out;
-    EXPECT_EQ(moves[0]["relativePath"], "Blur: Soft.8bf");
-    EXPECT_EQ(moves[0]["ok"], false);
-    EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
+    EXPECT_EQ(sw.status, 0) << sw.out << sw.err;
+    EXPECT_TRUE(sw.Json()["moves"].empty()) << sw.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
 
     // An uninstall interrupted after planning its moves (that record is no
@@ -905,8 +901,25 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
         << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
     EXPECT_TRUE(fs::exists(plugIns / "Filters/Twirl.8bf"));
+    EXPECT_NE(finish.out.find("Still in the disabled folder, and never brought back by vantrohx"),
+              std::string::npos)
+        << finish.out;
+    EXPECT_NE(finish.out.find("Blur: Soft.8bf (a name that Windows cannot hold)"),
+              std::string::npos)
+        << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
     EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+
+    // The user moves it back by hand: the uninstall then ends, whatever
+    // that record says.
+    Result kept = Vhx({"uninstall"});
+    EXPECT_EQ(kept.status, 3) << kept.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+    fs::rename(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf", plugIns / "Blur: Soft.8bf");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.out << un.err;
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_TRUE(fs::exists(plugIns / "Blur: Soft.8bf"));
 }
 #endif
 
