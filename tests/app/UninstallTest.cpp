@@ -56,6 +56,20 @@ protected:
         return doc;
     }
     bool Enabled(const std::string& rel) { return fs::exists(m_Host.Native("Plug-ins/" + rel)); }
+    // A relative path (of 59-letter sub-folders) whose full path below the
+    // plug-ins folder is length characters long.
+    std::string PathBelowThePlugInsFolder(std::size_t length) {
+        const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
+        const std::size_t room = length - folder.size() - 4;
+        EXPECT_GT(room, 20u);
+        std::string rel;
+        while (rel.size() + 1 + 60 < room) {
+            rel += std::string(59, 'd') + "/";
+        }
+        rel += std::string(room - rel.size(), 'n') + ".8bf";
+        EXPECT_EQ(folder.size() + rel.size(), length);
+        return rel;
+    }
     bool Disabled(const std::string& rel) {
         return fs::exists(m_Host.Native("Plug-ins (disabled)/" + rel));
     }
@@ -285,15 +299,7 @@ TEST_F(UninstallTest, APlugInThatIsARelativeLinkGoesAndComesBackAsALink) {
 TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
     // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)"
     // (260 characters in all): enabled, it needs no move.
-    const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
-    const std::size_t room = static_cast<std::size_t>(OS_MAX_PATH) - folder.size() - 4;
-    ASSERT_GT(room, 20u);
-    std::string rel;
-    while (rel.size() + 1 + 60 < room) {
-        rel += std::string(59, 'd') + "/";
-    }
-    rel += std::string(room - rel.size(), 'n') + ".8bf";
-    ASSERT_EQ(folder.size() + rel.size(), static_cast<std::size_t>(OS_MAX_PATH));
+    const std::string rel = PathBelowThePlugInsFolder(OS_MAX_PATH);
     m_Host.AddPlugIn(rel, true);
     m_Host.AddPlugIn("short.8bf", false);
     auto doc = Load();
@@ -311,13 +317,7 @@ TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
 TEST_F(UninstallTest, APlugInLeftDisabledThatItCannotTakeUpIsReportedAndKeepsTheMasterFile) {
     // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)":
     // the program never takes up the disabled file, nor brings it back.
-    const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
-    const std::size_t room = static_cast<std::size_t>(OS_MAX_PATH) - folder.size() - 8;
-    std::string rel;
-    while (rel.size() + 1 + 60 < room) {
-        rel += std::string(59, 'd') + "/";
-    }
-    rel += std::string(room - rel.size(), 'n') + ".8bf";
+    const std::string rel = PathBelowThePlugInsFolder(OS_MAX_PATH - 4);
     m_Host.AddPlugIn(rel, false);
     m_Host.AddPlugIn("short.8bf", false);
     auto doc = Load();
