@@ -1180,6 +1180,38 @@ TEST_F(InterruptedSwitchTest, FinishAndUndo) {
     EXPECT_EQ(Vhx({"recover", "--finish", "--undo"}).status, 1);
 }
 
+#ifndef _WIN32 // symbolic links
+TEST_F(InterruptedSwitchTest, TwoNamesOfOneFileAreNeverTakenForTwoCopies) {
+    // A planned move whose other place holds a link to the file: the same
+    // bytes at both places, and one file. Neither way removes either name.
+    const fs::path notDoneFrom = moves[1]["from"].get<std::string>();
+    const fs::path notDoneTo = moves[1]["to"].get<std::string>();
+    const fs::path doneFrom = moves[0]["from"].get<std::string>();
+    const fs::path doneTo = moves[0]["to"].get<std::string>();
+    fs::create_directories(notDoneTo.parent_path());
+    fs::create_symlink(notDoneFrom, notDoneTo);
+    fs::create_symlink(doneTo, doneFrom);
+    const std::string journal = Slurp(HostPath() / kJournalFileName);
+    for (const char* how : {"--finish", "--undo"}) {
+        SCOPED_TRACE(how);
+        std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << journal;
+        const std::string file =
+            std::string(how) == "--finish" ? moves[1]["relativePath"] : moves[0]["relativePath"];
+        Result r = Vhx({"recover", how});
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_EQ(r.out.find("second copies"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("two names of one file"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+        // The real files are whole, and the links still point at them.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(notDoneFrom)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(doneTo)));
+        EXPECT_EQ(Slurp(notDoneTo), Slurp(notDoneFrom));
+        EXPECT_EQ(Slurp(doneFrom), Slurp(doneTo));
+    }
+}
+#endif
+
 TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     std::string journal = Slurp(HostPath() / kJournalFileName);
     journal.resize(journal.size() - 5);
