@@ -1,4 +1,4 @@
-# The resources of the window program VantroHX.exe: app/VantroHX.rc with the
+# The resources of the window program VantroHX.exe: app/win/VantroHX.rc with the
 # numbers of app/resource.h, the pictures under resources/icons and
 # resources/bitmaps, the version header and the manifest (both made here from
 # the project version), and the manual resources/VantroHX.html that lies
@@ -12,17 +12,13 @@
 
 set(VHX_RESOURCE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 
-# The version as the program shows it: the minor number in two digits
-# (project version 0.0.92 is "0.00.92").
-set(vhx_minor ${PROJECT_VERSION_MINOR})
-if(vhx_minor LESS 10)
-    set(vhx_minor "0${vhx_minor}")
-endif()
-set(VHX_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${vhx_minor}.${PROJECT_VERSION_PATCH}")
+# The version as every part of the program shows it (vantrohx --version, the
+# version resource, the About box, the packages): the project version.
+set(VHX_VERSION_TEXT "${PROJECT_VERSION}")
 
 set(VHX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
-configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.manifest.in
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/win/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
     # Version.h for every program (an interface path: vantro_resources is an
@@ -44,7 +40,7 @@ file(WRITE ${VHX_PET_RC}.tmp "${vhx_rc}")
 file(COPY_FILE ${VHX_PET_RC}.tmp ${VHX_PET_RC} ONLY_IF_DIFFERENT)
 file(REMOVE ${VHX_PET_RC}.tmp)
 
-set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.rc)
+set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/win/VantroHX.rc)
 set(VHX_MANUAL ${VHX_RESOURCE_SOURCE_DIR}/resources/VantroHX.html)
 file(GLOB vhx_rc_files CONFIGURE_DEPENDS
      ${VHX_RESOURCE_SOURCE_DIR}/resources/icons/*.ico

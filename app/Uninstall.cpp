@@ -1,0 +1,192 @@
+#include "app/Uninstall.h"
+
+#include "app/HostApp.h"
+#include "app/PlugInSet.h"
+#include "lib/base/PATHFIND.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/os/Files.h"
+#include "lib/os/Find.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+BOOL IsUninstallCommandLine(const char* commandLine) {
+    if (commandLine == nullptr || *commandLine == '\0') {
+        return FALSE;
+    }
+    return std::strstr(commandLine, "uninstall") != nullptr ||
+           std::strstr(commandLine, "Uninstall") != nullptr ||
+           std::strstr(commandLine, "UNINSTALL") != nullptr;
+}
+
+int CountFilesInFolder(const char* folder) {
+    char pattern[OS_MAX_PATH + 1];
+    if (!PATHNAME_Join(pattern, folder, "*.*")) {
+        return 0;
+    }
+    PATHFIND search = nullptr;
+    if (!PATHFIND_Construct(&search, pattern)) {
+        return 0;
+    }
+    int count = 0;
+    char path[OS_MAX_PATH + 1];
+    do {
+        if (PATHFIND_IsFolder(&search)) {
+            while (PATHFIND_Descend(&search)) {
+            }
+        }
+        if (PATHFIND_GetPathName(&search, path) && PATHNAME_FileExists(path)) {
+            ++count;
+        }
+    } while (PATHFIND_Next(&search));
+    return count;
+}
+
+namespace {
+
+// The uninstall's moves: every record of the master list, not the list
+// sorted by file name, so that two plug-ins of one file name in different
+// sub-folders both come back. A switch never creates folders on the enabled
+// side; the uninstall does, so that a plug-in whose sub-folder was removed
+// meanwhile comes back too (made by the move itself, below real folders of
+// the plug-ins folder only, never through a symbolic link).
+std::vector<SWITCH_MOVE> MoveEveryPlugInBack(CVantroDoc& doc, SWITCH_OPTIONS options) {
+    CPlugInSet uninstall("Uninstall", DefaultIconID);
+    for (const auto& entry : doc.m_MasterList) {
+        STRINGLIST_Add(uninstall.m_pPlugIns, entry.key.c_str());
+    }
+    options.uninstall = true;
+    options.setName.clear();
+    options.makeEnabledFolders = true;
+    return doc.SwitchPlugIns(uninstall.m_pPlugIns, options);
+}
+
+// The plug-ins below folder (the disabled folder; rel: the path below it so
+// far, Windows form) that the program cannot take up, with no copy at the
+// same place below enabledFolder: a path too long for the program. Names
+// no Windows name can hold the walk passes over (its listener hears them).
+// Paths of any
+// length are followed here, as the scan cannot.
+void FindLeftDisabled(const std::string& folder, const std::string& enabledFolder,
+                      const std::string& rel, std::vector<std::string>& out, int depth = 0) {
+    if (depth > 64) {
+        return; // deeper than any plug-in folder; a loop would end here too
+    }
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx((folder + "\\*").c_str(), &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return;
+    }
+    do {
+        const std::string name = data.name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder + "\\" + name;
+        const std::string below = rel.empty() ? name : rel + "\\" + name;
+        if ((data.attributes & OS_ATTR_DIRECTORY) != 0) {
+            FindLeftDisabled(path, enabledFolder, below, out, depth + 1);
+        } else if ((path.size() > static_cast<std::size_t>(OS_MAX_PATH) ||
+                    enabledFolder.size() + 1 + below.size() >
+                        static_cast<std::size_t>(OS_MAX_PATH)) &&
+                   CVantroDoc::HasPlugInExtension(name.c_str()) &&
+                   OS_GetEntryKind((enabledFolder + "\\" + below).c_str()) == OS_ENTRY_NONE) {
+            out.push_back(below);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+}
+
+} // namespace
+
+UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
+    UNINSTALL_RESULT result;
+    CHostApp& host = doc.Host();
+
+    // A running host keeps its plug-in files open: moving them now would fail
+    // half way, and deleting the master file would lose the user's sets while
+    // plug-ins stay disabled. Stop before anything happens.
+    if (!host.CanSwitchSets()) {
+        result.hostRunning = true;
+        return result;
+    }
+
+    result.moves = MoveEveryPlugInBack(doc, options);
+    for (const SWITCH_MOVE& move : result.moves) {
+        if (move.ok) {
+            ++result.enabled;
+        } else {
+            ++result.failed;
+        }
+    }
+
+    EndUninstall(doc, result);
+    return result;
+}
+
+void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
+    CHostApp& host = doc.Host();
+    // A plug-in that could not be moved back is still disabled: its sets are
+    // kept, so that the user can run the uninstall again once it can move.
+    result.configExisted = PATHNAME_Exists(doc.GetMasterPath().c_str()) != FALSE;
+    // A plug-in the program cannot take up, left in the disabled folder, is
+    // still disabled: the user moves it back by hand (the uninstall says
+    // which), then runs the uninstall again.
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) &&
+        PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+        result.leftDisabled.clear();
+        result.leftDisabledForeign.clear();
+        // The walk passes over the names no Windows name can hold: the
+        // plug-ins among them are heard of here.
+        OS_FindSetPassedOverListener(
+            [](void* context, const std::string& folder, const char* name) {
+                if (CVantroDoc::HasPlugInExtension(name)) {
+                    std::string path = folder;
+                    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+                        path += '/';
+                    }
+                    static_cast<std::vector<std::string>*>(context)->push_back(path + name);
+                }
+            },
+            &result.leftDisabledForeign);
+        FindLeftDisabled(disabledFolder, enabledFolder, "", result.leftDisabled);
+        OS_FindSetPassedOverListener(nullptr, nullptr);
+    }
+    result.failed +=
+        static_cast<int>(result.leftDisabled.size() + result.leftDisabledForeign.size());
+    if (result.failed == 0) {
+        result.configIncomplete = doc.m_bLoadIncomplete != FALSE;
+        errno = 0;
+        result.configRemoved = doc.DeleteMaster() != FALSE;
+        if (result.configExisted && !result.configRemoved && !result.configIncomplete) {
+            result.configError = errno != 0 ? errno : EIO;
+        }
+    }
+
+    char FullPathDisabled[OS_MAX_PATH + 1];
+    PATHNAME_Join(FullPathDisabled, host.AppRoot, host.DisabledFolder);
+    const unsigned long long passedOver = OS_FindPassedOverCount();
+    result.filesLeft = CountFilesInFolder(FullPathDisabled);
+    result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);
+    if (result.filesLeft == 0) {
+        PATHNAME_AddTrailingSeparator(FullPathDisabled);
+        result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
+    }
+}
+
+UNINSTALL_RESULT EndFinishedUninstall(CVantroDoc& doc, int notBack) {
+    UNINSTALL_RESULT result;
+    result.failed = notBack;
+    // What a walk of the uninstall would still bring back (nothing is moved;
+    // a move the recovery failed counts again here).
+    SWITCH_OPTIONS look;
+    look.dryRun = true;
+    result.failed += static_cast<int>(MoveEveryPlugInBack(doc, look).size());
+    EndUninstall(doc, result);
+    return result;
+}
