@@ -1,5 +1,6 @@
-// The wildcard rule of directory enumeration and the names passed over,
-// the same on every platform.
+// The parts of Find.h that are the same on every platform: the wildcard
+// rule of directory enumeration, the plain search over the one with
+// options, and the names passed over.
 #include "lib/os/Find.h"
 
 #include "lib/os/Debug.h"
@@ -92,4 +93,8 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
         cur.swap(next);
     }
     return next[0] != 0 ? TRUE : FALSE;
+}
+
+OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
+    return OS_FindFirstEx(pattern, data, 0);
 }
