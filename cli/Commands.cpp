@@ -361,8 +361,8 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["executable"] = host.m_PathName.empty() ? "" : Native(host.m_PathName);
     j["version"] = host.m_sVersion;
     j["versionNumber"] = host.m_Version;
-    j["pluginsFolder"] = Native(JoinPath(host.AppRoot, host.PlugInsFolder));
-    j["disabledFolder"] = Native(JoinPath(host.AppRoot, host.DisabledFolder));
+    j["pluginsFolder"] = Native(JoinPath(host.PlugInsRoot, host.PlugInsFolder));
+    j["disabledFolder"] = Native(JoinPath(host.PlugInsRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
     j["records"] = s.Doc().m_MasterList.GetCount();
     j["sets"] = s.Doc().m_Sets.GetCount();
@@ -888,6 +888,9 @@ int CmdDemo(const std::string& dir, const std::string& kindName) {
     }
     std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
               << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
+    if (*kind->programFolder != '\0') {
+        std::cout << "Its program folder (for --host): " << r.hostFolder << "\n";
+    }
     return kExitOk;
 }
 
@@ -919,6 +922,9 @@ int Run(int argc, char** argv) {
     ZKL_SetPrefixFromModule();
 
     CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
+    app.footer("Hosts recognised in the folder: " + CHostApp::DescribeRecognisedHosts() +
+               "; an Illustrator of today from its Support Files\\Contents\\Windows folder, "
+               "with the Plug-ins folder of its install folder.");
     app.set_version_flag("--version", VHX_VERSION_TEXT);
     app.require_subcommand(1);
     std::string hostDir;
@@ -1000,6 +1006,12 @@ int Run(int argc, char** argv) {
     const std::string folder = HostFolder(given);
     if (folder.empty()) {
         std::cerr << "vantrohx: " << given << " is not a folder\n";
+        return kExitUsage;
+    }
+    // A folder with no host executable and no plug-ins folder is no host's:
+    // nothing is read from it, and nothing written into it.
+    if (OS_FolderExists(folder.c_str()) && !CHostApp(folder.c_str()).IsHostFolder()) {
+        std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
         return kExitUsage;
     }
     switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {
