@@ -972,11 +972,7 @@ int Run(int argc, char** argv) {
         "tidy", "remove the disabled copy of every plug-in in both folders with the same bytes");
     auto* demo = app.add_subcommand("demo", "make a demo host folder");
     demo->add_option("DIR", dir, "the folder to make")->required();
-    std::string kinds;
-    for (const auto& k : demohost::Kinds()) {
-        kinds += (kinds.empty() ? "" : "|") + std::string(k.name);
-    }
-    demo->add_option("--host-kind", kind, kinds)->capture_default_str();
+    demo->add_option("--host-kind", kind, demohost::KindNames("|"))->capture_default_str();
 
     try {
         app.parse(argc, argv);
