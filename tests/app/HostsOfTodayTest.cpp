@@ -11,6 +11,7 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Paths.h"
+#include "lib/os/Text.h"
 #include "tests/app/VantroDocTestUtil.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
@@ -179,7 +180,12 @@ TEST(HostsOfToday, DetectionOrderAndLetterCase) {
         EXPECT_EQ(app.HostIndex, c.hostIndex);
         EXPECT_EQ(std::string(app.PlugInsRoot), WinFolder(dir.Native() / c.plugInsRoot));
         EXPECT_EQ(std::string(app.AppRoot), WinFolder(dir.Native() / c.programFolder));
+#ifdef _WIN32
+        // Names that differ only in letter case are one name there.
+        EXPECT_EQ(OS_CompareNoCase(app.PlugInsFolder, c.plugIns), 0) << app.PlugInsFolder;
+#else
         EXPECT_STREQ(app.PlugInsFolder, c.plugIns);
+#endif
         EXPECT_EQ(app.m_sVersion, "26.0");
     }
 }
