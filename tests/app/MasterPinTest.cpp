@@ -71,9 +71,18 @@ TEST(MasterPin, FirstStartOfEachOriginalHostWritesTheSameBytes) {
         std::size_t size;
         std::uint64_t fnv;
     } cases[] = {
+    // Each platform's scan meets the files in its own order, and the stored
+    // order of the records follows it: the bytes of each build, as the
+    // program wrote them before the hosts of today.
+#ifdef _WIN32
+        {"photoshop", 3815, 0x2b7db482fe233b48ull},   {"premiere5", 21495, 0xaefc2876dbe20b3aull},
+        {"premiere42", 17689, 0xe066964a070724d9ull}, {"aftereffects", 2364, 0x91e0cc31e81c2c17ull},
+        {"illustrator", 3815, 0x7ae79c4e96b06d76ull},
+#else
         {"photoshop", 3815, 0xe4a531dd7693e3aeull},   {"premiere5", 21495, 0x4f005de7d4c5ecb8ull},
         {"premiere42", 17689, 0xe5086c2f548b62cfull}, {"aftereffects", 2364, 0xfdc6e2aa12403629ull},
         {"illustrator", 3815, 0xeafb00230c28280cull},
+#endif
     };
     CMessageBoxCapture messages;
     for (const Case& c : cases) {
