@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1365,6 +1366,13 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
             EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
         }
 
+#ifdef _WIN32
+        // The kill tests, which may run meanwhile, manage an Illustrator:
+        // none is started here (HostsOfTodayTest starts one, never beside them).
+        if (std::string_view(c.executable) == "Illustrator.exe") {
+            continue;
+        }
+#endif
         FakeProcessTable table;
         const HostStartRecorder starts(m_Dir, program / c.executable, c.windowClass);
         const fs::path doc = m_Dir.Native() / "a picture.psd";
