@@ -166,17 +166,13 @@ CHostApp::CHostApp(const char* appRoot)
         PATHNAME installFolder;
         if (index == HOST_ILLUSTRATOR && !m_bPlugInsFound &&
             IllustratorInstallFolder(m_AppRoot, installFolder)) {
-            const char* const savedPlugIns = PlugInsFolder;
-            const char* const savedDisabled = DisabledFolder;
             if (FindPlugInsFolders(installFolder)) {
                 HostIndex = kIllustratorToday;
                 PATHNAME_Copy(m_PlugInsRoot, installFolder);
                 PlugInsRoot = m_PlugInsRoot;
                 m_bPlugInsFound = TRUE;
             } else {
-                PlugInsFolder = savedPlugIns;
-                DisabledFolder = savedDisabled;
-                FindPlugInsFolders(m_AppRoot);
+                FindPlugInsFolders(m_AppRoot); // the names beside the program again
             }
         }
         DWORD minor = 0;
