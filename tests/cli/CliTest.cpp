@@ -1266,7 +1266,8 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
         EXPECT_GT(j["sets"].get<int>(), 0);
         EXPECT_GT(j["baseSets"].get<int>(), 0);
         bool seen = false;
-        for (const json& rec : vhx({"plugins", "--json"}).Json()) {
+        const json plugins = vhx({"plugins", "--json"}).Json();
+        for (const json& rec : plugins["plugins"]) {
             if (rec["relativePath"] == c.relativePath) {
                 seen = true;
                 EXPECT_EQ(rec["category"], c.category);
