@@ -169,7 +169,7 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     }
 
     char FullPathDisabled[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathDisabled, host.AppRoot, host.DisabledFolder);
+    PATHNAME_Join(FullPathDisabled, host.PlugInsRoot, host.DisabledFolder);
     const unsigned long long passedOver = OS_FindPassedOverCount();
     result.filesLeft = CountFilesInFolder(FullPathDisabled);
     result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);
