@@ -40,7 +40,7 @@ bool HOSTFILES_IsOwnFile(const char* path) {
         return true;
     }
     for (const char* own : kOwnNames) {
-        if (OS_AreSameFile(file.c_str(), (folder + own).c_str())) {
+        if (OS_IsSameFile(file.c_str(), (folder + own).c_str())) {
             return true;
         }
     }

@@ -145,7 +145,7 @@ STRINGLIST* SETLIST_DroppedFiles(const std::vector<std::string>& paths) {
         // system tells them apart (Case.avi and case.avi on a Linux one).
         const auto same = [&path](const std::string* earlier) {
             return *earlier == path || (OS_EqualNoCase(*earlier, path) &&
-                                        OS_AreSameFile(earlier->c_str(), path.c_str()));
+                                        OS_IsSameFile(earlier->c_str(), path.c_str()));
         };
         if (std::any_of(taken.begin(), taken.end(), same)) {
             continue;

@@ -68,6 +68,14 @@ BOOL OS_FileExists(const char* path) {
     const Native n(path);
     struct stat st;
     if (ossys::Stat(n.c_str(), &st) != 0) {
+        // A symbolic link that points at nothing (a relative link moved to
+        // the other folder, its target not made yet) is still a name that
+        // is there, to be moved back as it went.
+        const int err = errno;
+        if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return TRUE;
+        }
+        errno = err;
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -280,9 +288,9 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
 
 namespace {
 
-// Whether a and b are one file: 1 when they are, 0 when they are two, -1
-// when either cannot be looked at.
-int OneFile(const char* a, const char* b) {
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
@@ -297,11 +305,11 @@ int OneFile(const char* a, const char* b) {
 } // namespace
 
 BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return OneFile(a, b) == 0 ? TRUE : FALSE;
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
 }
 
-BOOL OS_AreSameFile(const char* a, const char* b) {
-    return OneFile(a, b) == 1 ? TRUE : FALSE;
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------

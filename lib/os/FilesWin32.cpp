@@ -455,9 +455,9 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-// Whether a and b are one file: 1 when they are, 0 when they are two, -1
-// when either cannot be looked at.
-int OneFile(const char* a, const char* b) {
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
@@ -475,11 +475,11 @@ int OneFile(const char* a, const char* b) {
 } // namespace
 
 BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return OneFile(a, b) == 0 ? TRUE : FALSE;
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
 }
 
-BOOL OS_AreSameFile(const char* a, const char* b) {
-    return OneFile(a, b) == 1 ? TRUE : FALSE;
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------
