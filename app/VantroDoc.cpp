@@ -329,7 +329,10 @@ private:
 } // namespace
 
 BOOL CVantroDoc::HasPlugInExtension(const char* path) {
-    return path != nullptr && ::HasPlugInExtension(path) ? TRUE : FALSE;
+    // Every extension any host's scan takes up: what the uninstall moves back.
+    return path != nullptr && ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(TRUE))
+               ? TRUE
+               : FALSE;
 }
 
 thread_local CVantroDoc* CVantroDoc::Current = nullptr;
