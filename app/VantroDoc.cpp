@@ -328,8 +328,11 @@ private:
 
 } // namespace
 
-BOOL CVantroDoc::HasPlugInExtension(const char* path) {
-    return path != nullptr && ::HasPlugInExtension(path) ? TRUE : FALSE;
+BOOL CVantroDoc::HasPlugInExtension(const char* path, BOOL bHostOfToday) {
+    return path != nullptr &&
+                   ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(bHostOfToday))
+               ? TRUE
+               : FALSE;
 }
 
 thread_local CVantroDoc* CVantroDoc::Current = nullptr;
