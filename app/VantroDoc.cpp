@@ -328,9 +328,9 @@ private:
 
 } // namespace
 
-BOOL CVantroDoc::HasPlugInExtension(const char* path) {
-    // Every extension any host's scan takes up: what the uninstall moves back.
-    return path != nullptr && ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(TRUE))
+BOOL CVantroDoc::HasPlugInExtension(const char* path, BOOL bHostOfToday) {
+    return path != nullptr &&
+                   ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(bHostOfToday))
                ? TRUE
                : FALSE;
 }
