@@ -187,6 +187,8 @@ public:
         return (item & kNewPath) != 0 ? m_New[item & ~kNewPath]
                                       : m_MasterList.GetEntry(item).key.c_str();
     }
+    // Its master-list entry, for a path that is not new.
+    std::uint32_t Entry(std::size_t i) const { return Item(i); }
     // Its record, for a path that is not new.
     CPlugInAP* Record(std::size_t i) const {
         return static_cast<CPlugInAP*>(m_MasterList.GetEntry(Item(i)).value);
@@ -357,6 +359,7 @@ CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
 BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
     m_nNamesPassedOver = 0;
+    m_LoadWalk.clear();
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -378,6 +381,27 @@ BOOL CVantroDoc::LoadMaster() {
     CFolderScan enabled(m_MasterList, enabledFolder);
     CFolderScan disabled(m_MasterList, disabledFolder);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
+
+    // What the walk found, kept for a switch that follows under the same
+    // lock: the paths with a record now, the new ones once they have one.
+    m_LoadWalk.assign(m_MasterList.GetEntryLimit(), 0);
+    const auto keepWalk = [&](const CFolderScan& list, std::uint8_t bit, bool bNew) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list.IsNew(i) != bNew) {
+                continue;
+            }
+            const std::uint32_t entry = bNew ? m_MasterList.FindEntry(list.View(i)) : list.Entry(i);
+            if (entry >= m_LoadWalk.size()) {
+                if (entry >= m_MasterList.GetEntryLimit()) {
+                    continue; // no record was made for it
+                }
+                m_LoadWalk.resize(m_MasterList.GetEntryLimit(), 0);
+            }
+            m_LoadWalk[entry] |= bit;
+        }
+    };
+    keepWalk(enabled, kFoundEnabled, false);
+    keepWalk(disabled, kFoundDisabled, false);
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
@@ -447,7 +471,35 @@ BOOL CVantroDoc::LoadMaster() {
     };
     takeUp(enabledFolder, enabled);
     takeUp(disabledFolder, disabled);
+    keepWalk(enabled, kFoundEnabled, true);
+    keepWalk(disabled, kFoundDisabled, true);
     return TRUE;
+}
+
+std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
+    std::vector<std::uint8_t> found(m_MasterList.GetEntryLimit(), 0);
+    const CHostApp& host = Host();
+    const auto walk = [&](const char* name, std::uint8_t bit) {
+        PATHNAME folder;
+        PATHNAME pattern;
+        if (!PATHNAME_Join(folder, host.AppRoot, name) || !PATHNAME_AddTrailingSeparator(folder) ||
+            !PATHNAME_Join(pattern, folder, "*.*")) {
+            return;
+        }
+        const std::size_t prefixLength = std::strlen(folder);
+        WalkFolder(pattern, [&](const char* path) {
+            if (!HasPlugInExtension(path) || std::strncmp(path, folder, prefixLength) != 0) {
+                return;
+            }
+            const std::uint32_t entry = m_MasterList.FindEntry(path + prefixLength);
+            if (entry < found.size()) {
+                found[entry] |= bit;
+            }
+        });
+    };
+    walk(host.PlugInsFolder, kFoundEnabled);
+    walk(host.DisabledFolder, kFoundDisabled);
+    return found;
 }
 
 void CVantroDoc::FindPlugInFiles(STRINGLIST* pList, const char* pattern, const char* extension) {

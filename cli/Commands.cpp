@@ -606,6 +606,7 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
+    options.useLoadWalk = s.IsLocked() != FALSE; // loaded under the lock, nothing moved since
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     return Summarize(set->m_Name, dryRun, moves, asJson);
 }
@@ -642,6 +643,7 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
     options.setName = set->m_Name;
+    options.useLoadWalk = s.IsLocked() != FALSE;
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     int rc = Summarize(set->m_Name, false, moves, false);
     OS_STARTED_PROGRAM child;
@@ -716,7 +718,9 @@ int CmdExport(CHostSession& s, const std::string& file, const std::string& name,
 
 int CmdUninstall(CHostSession& s) {
     std::vector<SWITCH_MOVE> moves;
-    UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, false));
+    SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
+    options.useLoadWalk = s.IsLocked() != FALSE;
+    UNINSTALL_RESULT r = RunUninstall(s.Doc(), options);
     if (r.hostRunning) {
         return kExitRunning;
     }
@@ -749,7 +753,7 @@ int CmdUninstall(CHostSession& s) {
     } else if (r.filesLeft != 0) {
         std::cout << "disabled folder kept: " << r.filesLeft << " files are still in it\n";
     } else {
-        std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
+        std::cout << "disabled folder kept (it is missing, or could not be removed)\n";
     }
     return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
 }
