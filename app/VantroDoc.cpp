@@ -8,6 +8,7 @@
 #include "app/LineIO.h"
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
+#include "app/PlugInCatalogue.h"
 #include "app/PlugInSet.h"
 #include "app/SharedPaths.h"
 #include "lib/base/DIAG.h"
@@ -82,7 +83,7 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
         }
         const char* path = PATHFIND_PeekPathName(&find);
         if (path[0] != '\0') {
-            accept(path);
+            accept(path, find->entry);
         }
     } while (PATHFIND_Next(&find));
 }
@@ -148,7 +149,7 @@ public:
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
-        WalkFolder(pattern, [&](const char* path) {
+        WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA& listed) {
             if (!HasPlugInExtension(path)) {
                 return;
             }
@@ -161,6 +162,11 @@ public:
             if (relative.size() >= CNewPaths::kBlockSize) {
                 return;
             }
+            // Where the listing tells each file's size and time (Windows),
+            // they are kept for the reading of the file.
+            if (listed.stamp != 0 && m_Listed.size() == m_nItems) {
+                m_Listed.push_back(LISTED{listed.size, listed.stamp, listed.modified});
+            }
             const std::uint32_t entry = m_MasterList.FindEntry(relative);
             if (entry < kNewPath && m_MasterList.GetEntry(entry).value != nullptr) {
                 Push(entry);
@@ -170,6 +176,9 @@ public:
             // file, is new.
             Push(kNewPath | m_New.Add(relative));
         });
+        if (m_Listed.size() != m_nItems) {
+            m_Listed.clear(); // not told of every file
+        }
     }
 
     std::size_t size() const { return m_nItems; }
@@ -189,6 +198,17 @@ public:
     }
     // Its master-list entry, for a path that is not new.
     std::uint32_t Entry(std::size_t i) const { return Item(i); }
+    // The i-th file's size and time as the walk's listing told them; false
+    // when it did not.
+    bool GetListed(std::size_t i, OS_FILE_INFO* info) const {
+        if (i >= m_Listed.size()) {
+            return false;
+        }
+        info->size = static_cast<long long>(m_Listed[i].size);
+        info->stamp = m_Listed[i].stamp;
+        info->modified = m_Listed[i].modified;
+        return true;
+    }
     // Its record, for a path that is not new.
     CPlugInAP* Record(std::size_t i) const {
         return static_cast<CPlugInAP*>(m_MasterList.GetEntry(Item(i)).value);
@@ -234,10 +254,16 @@ public:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (keep[i]) {
+                if (!m_Listed.empty()) {
+                    m_Listed[kept] = m_Listed[i];
+                }
                 ItemRef(kept++) = Item(i);
             }
         }
         m_nItems = kept;
+        if (!m_Listed.empty()) {
+            m_Listed.resize(kept);
+        }
     }
 
 private:
@@ -265,7 +291,36 @@ private:
     std::vector<std::unique_ptr<std::uint32_t[]>> m_Items;
     std::size_t m_nItems = 0;
     CNewPaths m_New;
+    struct LISTED {
+        unsigned long long size;
+        unsigned long long stamp;
+        long long modified;
+    };
+    std::vector<LISTED> m_Listed; // one a file, or none
 };
+
+// Refreshes a record from the i-th file of a folder's scan (side: the
+// catalogue's name of the folder; full: the file's path): from the
+// catalogue when it holds the file as it is now (same size and time), else
+// by reading the file. Either way the facts go into the next catalogue.
+void TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& list, std::size_t i,
+                std::uint8_t side, const CPlugInCatalogue& catalogue,
+                CPlugInCatalogue& nextCatalogue, std::size_t& nRead) {
+    const std::string_view relative = list.View(i);
+    OS_FILE_INFO info;
+    const bool bListed = list.GetListed(i, &info);
+    // The file's status is asked only when the catalogue has an entry to
+    // compare it with (and the walk did not tell it).
+    if (catalogue.Holds(relative, side) && (bListed || OS_GetFileInfo(full, &info)) &&
+        catalogue.Fill(relative, side, info, full, record)) {
+        nextCatalogue.Add(relative, side, info, record);
+        return;
+    }
+    OS_FILE_INFO read;
+    record.RefreshFrom(full, bListed ? &info : nullptr, &read);
+    ++nRead;
+    nextCatalogue.Add(relative, side, read, record);
+}
 
 // The first characters of text (whole characters of the code page).
 std::string FirstChars(const std::string& text, std::size_t count) {
@@ -360,6 +415,7 @@ BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
     m_nNamesPassedOver = 0;
     m_LoadWalk.clear();
+    m_nFilesRead = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -439,8 +495,16 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
-    // Every record found is refreshed: their texts go into one pool.
+    // Every record found is refreshed: their texts go into one pool. A file
+    // that the catalogue holds as it is now is not read again.
     const CPooledTextScope texts;
+    const std::string cataloguePath = GetCataloguePath();
+    CPlugInCatalogue catalogue;
+    if (!cataloguePath.empty()) {
+        catalogue.Load(cataloguePath.c_str());
+    }
+    CPlugInCatalogue nextCatalogue;
+    std::size_t nRead = 0;
     const std::size_t total = enabled.size() + disabled.size();
     std::size_t done = 0;
     const auto progress = [&] {
@@ -449,7 +513,7 @@ BOOL CVantroDoc::LoadMaster() {
         }
     };
     progress();
-    const auto takeUp = [&](const char* folder, const CFolderScan& list) {
+    const auto takeUp = [&](const char* folder, const CFolderScan& list, std::uint8_t side) {
         PATHNAME full;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list.Text(i);
@@ -461,7 +525,24 @@ BOOL CVantroDoc::LoadMaster() {
                     delete slot; // a null entry read from the file
                     slot = pPlugIn;
                 }
-                pPlugIn->Refresh(host);
+                // A file also in the plug-ins folder was read there (the
+                // enabled copy is the one a record describes): its record
+                // only counts its category again, as a second reading would.
+                bool bReadInEnabled = false;
+                if (side == kFoundDisabled) {
+                    const std::uint32_t entry =
+                        list.IsNew(i) ? m_MasterList.FindEntry(list.View(i)) : list.Entry(i);
+                    bReadInEnabled =
+                        entry < m_LoadWalk.size() && (m_LoadWalk[entry] & kFoundEnabled) != 0;
+                }
+                if (bReadInEnabled) {
+                    pPlugIn->CountCategory();
+                } else {
+                    TakeUpFile(*pPlugIn, full, list, i,
+                               side == kFoundEnabled ? CPlugInCatalogue::kEnabled
+                                                     : CPlugInCatalogue::kDisabled,
+                               catalogue, nextCatalogue, nRead);
+                }
             }
             ++done;
             if (done % kLoadProgressStep == 0 || done == total) {
@@ -469,10 +550,16 @@ BOOL CVantroDoc::LoadMaster() {
             }
         }
     };
-    takeUp(enabledFolder, enabled);
-    takeUp(disabledFolder, disabled);
+    takeUp(enabledFolder, enabled, kFoundEnabled);
     keepWalk(enabled, kFoundEnabled, true);
+    takeUp(disabledFolder, disabled, kFoundDisabled);
     keepWalk(disabled, kFoundDisabled, true);
+    // The catalogue is written anew when a file had to be read, or when it
+    // holds files no longer there; a start that read nothing changes nothing.
+    if (!cataloguePath.empty() && (nRead != 0 || nextCatalogue.AddedCount() != catalogue.Count())) {
+        nextCatalogue.Write(cataloguePath.c_str());
+    }
+    m_nFilesRead = nRead;
     return TRUE;
 }
 
@@ -487,7 +574,7 @@ std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
-        WalkFolder(pattern, [&](const char* path) {
+        WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
             if (!HasPlugInExtension(path) || std::strncmp(path, folder, prefixLength) != 0) {
                 return;
             }
@@ -507,7 +594,7 @@ void CVantroDoc::FindPlugInFiles(STRINGLIST* pList, const char* pattern, const c
         DIAG_PreCondition(nullptr, __FILE__, __LINE__);
         return;
     }
-    WalkFolder(pattern, [&](const char* path) {
+    WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
         if (PATHNAME_HasExtension(path, extension)) {
             STRINGLIST_Add(pList, path);
         }
@@ -683,6 +770,14 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     return TRUE;
 }
 
+std::string CVantroDoc::GetCataloguePath() const {
+    PATHNAME path;
+    if (!PATHNAME_Join(path, Host().AppRoot, kCatalogueFileName)) {
+        return std::string();
+    }
+    return path;
+}
+
 std::string CVantroDoc::GetMasterPath() const {
     PATHNAME path;
     if (!PATHNAME_Join(path, Host().AppRoot, kMasterFileName)) {
@@ -713,7 +808,17 @@ BOOL CVantroDoc::SaveMaster() {
 
 BOOL CVantroDoc::DeleteMaster() {
     const std::string path = GetMasterPath();
+    // The catalogue of the plug-ins read goes (nothing of the program stays
+    // beside the host); it is only ever a help, and is made again by the
+    // next start that reads plug-ins.
+    const auto removeCatalogue = [this] {
+        const std::string catalogue = GetCataloguePath();
+        if (!catalogue.empty() && PATHNAME_Exists(catalogue.c_str())) {
+            PATHNAME_Remove(catalogue.c_str());
+        }
+    };
     if (path.empty() || !PATHNAME_Exists(path.c_str())) {
+        removeCatalogue();
         return FALSE;
     }
     if (m_bLoadIncomplete) {
@@ -726,6 +831,9 @@ BOOL CVantroDoc::DeleteMaster() {
     // errno says why when the file could not be deleted.
     const BOOL bRemoved = PATHNAME_Remove(path.c_str());
     const int error = errno;
+    if (bRemoved) {
+        removeCatalogue();
+    }
     ZKL_VERIFY(bRemoved);
     errno = error;
     return bRemoved ? TRUE : FALSE;

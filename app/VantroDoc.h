@@ -89,6 +89,10 @@ public:
     // control character ... in a POSIX name): such files are never taken up.
     unsigned long long m_nNamesPassedOver = 0;
 
+    // How many plug-in files the last LoadMaster read (the others it took
+    // up came from the catalogue, or needed no reading).
+    std::size_t m_nFilesRead = 0;
+
     // The largest master file that is read (room for well over a million
     // records): a bigger one is not one of ours ("Unexpected file format.").
     static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
@@ -108,13 +112,16 @@ public:
     // when it is written; FALSE after a message when it could not be, or
     // when the load was incomplete (the file is then left as it is).
     BOOL SaveMaster();
-    // Deletes the master file (the uninstall). TRUE when it was deleted;
+    // Deletes the master file (the uninstall), and the catalogue beside it
+    // unless the file is kept. TRUE when the master file was deleted;
     // FALSE after a message when the load was incomplete (the file is kept),
     // and FALSE when there was none or it could not be deleted (errno then
     // says why).
     BOOL DeleteMaster();
     // The master file's path, empty when it cannot be formed.
     std::string GetMasterPath() const;
+    // The catalogue's path beside it (app/PlugInCatalogue.h).
+    std::string GetCataloguePath() const;
     BOOL GetAllPlugInsAsSet(CPlugInSet& set);
     void AddMenuBaseSets();
     void AddFolderBaseSets();

@@ -329,6 +329,11 @@ long long OS_GetFileSizeAt(const char* path) {
 
 namespace {
 
+unsigned long long Stamp(const struct stat& st) {
+    return static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+           static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+}
+
 OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
@@ -373,6 +378,7 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (info != nullptr) {
         info->size = static_cast<long long>(st.st_size);
         info->modified = static_cast<long long>(st.st_mtime);
+        info->stamp = Stamp(st);
     }
     return fd;
 }
@@ -385,6 +391,29 @@ OS_HFILE OS_Open(const char* path, int mode) {
 
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
     return OpenRegular(path, OS_OPEN_READ, info);
+}
+
+OS_HFILE OS_OpenListedFile(const char* path) {
+    // The status query that tells a regular file comes with the opening.
+    return OpenRegular(path, OS_OPEN_READ, nullptr);
+}
+
+BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
+    if (Bad(path) || info == nullptr) {
+        return FALSE;
+    }
+    struct stat st {};
+    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    info->size = static_cast<long long>(st.st_size);
+    info->modified = static_cast<long long>(st.st_mtime);
+    info->stamp = Stamp(st);
+    return TRUE;
 }
 
 OS_HFILE OS_Create(const char* path) {

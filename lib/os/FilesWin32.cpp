@@ -440,6 +440,32 @@ BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
 
 namespace {
 
+unsigned long long StampOf(const FILETIME& ft) {
+    return (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+// Whether the name (before its first dot) is one Windows takes for a device
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9) on some of its versions.
+bool IsDeviceName(const std::string& native) {
+    const std::size_t start = native.find_last_of('\\') + 1;
+    std::size_t end = native.find('.', start);
+    if (end == std::string::npos) {
+        end = native.size();
+    }
+    while (end > start && native[end - 1] == ' ') {
+        --end;
+    }
+    std::string base = native.substr(start, end - start);
+    for (char& c : base) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+        return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
@@ -490,6 +516,7 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
         info->size = static_cast<long long>(
             (static_cast<unsigned long long>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
         info->modified = UnixFromFileTime(fi.ftLastWriteTime);
+        info->stamp = StampOf(fi.ftLastWriteTime);
     }
     return FromHandle(h);
 }
@@ -502,6 +529,40 @@ OS_HFILE OS_Open(const char* path, int mode) {
 
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
     return OpenRegular(path, OS_OPEN_READ, info);
+}
+
+OS_HFILE OS_OpenListedFile(const char* path) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    const std::string n = OS_ToNativePath(path);
+    // A name a device answers to is checked as any opening checks it.
+    if (IsDeviceName(n)) {
+        return OpenRegular(path, OS_OPEN_READ, nullptr);
+    }
+    // The listing said it is a file, its size and its time: the one call
+    // that opens it is all.
+    HANDLE h = ossys::Create(n.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING);
+    return h == INVALID_HANDLE_VALUE ? OS_HFILE_ERROR : FromHandle(h);
+}
+
+BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
+    if (Bad(path) || info == nullptr) {
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+        return FALSE;
+    }
+    if (IsFolder(d.dwFileAttributes)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    info->size = static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
+                                        d.nFileSizeLow);
+    info->modified = UnixFromFileTime(d.ftLastWriteTime);
+    info->stamp = StampOf(d.ftLastWriteTime);
+    return TRUE;
 }
 
 OS_HFILE OS_Create(const char* path) {
