@@ -302,10 +302,11 @@ private:
 // Refreshes a record from the i-th file of a folder's scan (side: the
 // catalogue's name of the folder; full: the file's path): from the
 // catalogue when it holds the file as it is now (same size and time), else
-// by reading the file. Either way the facts go into the next catalogue.
-void TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& list, std::size_t i,
-                std::uint8_t side, const CPlugInCatalogue& catalogue,
-                CPlugInCatalogue& nextCatalogue, std::size_t& nRead) {
+// by reading the file. The facts of the file as the record has it now
+// (stamp 0: none) for the next catalogue; nRead or nHits counts the file.
+OS_FILE_INFO TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& list, std::size_t i,
+                        std::uint8_t side, const CPlugInCatalogue& catalogue, std::size_t& nRead,
+                        std::size_t& nHits) {
     const std::string_view relative = list.View(i);
     OS_FILE_INFO info;
     const bool bListed = list.GetListed(i, &info);
@@ -313,13 +314,13 @@ void TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& list, st
     // compare it with (and the walk did not tell it).
     if (catalogue.Holds(relative, side) && (bListed || OS_GetFileInfo(full, &info)) &&
         catalogue.Fill(relative, side, info, full, record)) {
-        nextCatalogue.Add(relative, side, info, record);
-        return;
+        ++nHits;
+        return info;
     }
     OS_FILE_INFO read;
     record.RefreshFrom(full, bListed ? &info : nullptr, &read);
     ++nRead;
-    nextCatalogue.Add(relative, side, read, record);
+    return read;
 }
 
 // The first characters of text (whole characters of the code page).
@@ -503,8 +504,11 @@ BOOL CVantroDoc::LoadMaster() {
     if (!cataloguePath.empty()) {
         catalogue.Load(cataloguePath.c_str());
     }
-    CPlugInCatalogue nextCatalogue;
+    // The facts of each file taken up, by folder and place in its scan: the
+    // next catalogue is made of them only when it is written.
+    std::vector<OS_FILE_INFO> facts[2];
     std::size_t nRead = 0;
+    std::size_t nHits = 0;
     const std::size_t total = enabled.size() + disabled.size();
     std::size_t done = 0;
     const auto progress = [&] {
@@ -515,6 +519,8 @@ BOOL CVantroDoc::LoadMaster() {
     progress();
     const auto takeUp = [&](const char* folder, const CFolderScan& list, std::uint8_t side) {
         PATHNAME full;
+        std::vector<OS_FILE_INFO>& listFacts = facts[side == kFoundEnabled ? 0 : 1];
+        listFacts.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list.Text(i);
             if (PATHNAME_Join(full, folder, relative)) {
@@ -538,10 +544,10 @@ BOOL CVantroDoc::LoadMaster() {
                 if (bReadInEnabled) {
                     pPlugIn->CountCategory();
                 } else {
-                    TakeUpFile(*pPlugIn, full, list, i,
-                               side == kFoundEnabled ? CPlugInCatalogue::kEnabled
-                                                     : CPlugInCatalogue::kDisabled,
-                               catalogue, nextCatalogue, nRead);
+                    listFacts[i] = TakeUpFile(*pPlugIn, full, list, i,
+                                              side == kFoundEnabled ? CPlugInCatalogue::kEnabled
+                                                                    : CPlugInCatalogue::kDisabled,
+                                              catalogue, nRead, nHits);
                 }
             }
             ++done;
@@ -556,8 +562,21 @@ BOOL CVantroDoc::LoadMaster() {
     keepWalk(disabled, kFoundDisabled, true);
     // The catalogue is written anew when a file had to be read, or when it
     // holds files no longer there; a start that read nothing changes nothing.
-    if (!cataloguePath.empty() && (nRead != 0 || nextCatalogue.AddedCount() != catalogue.Count())) {
-        nextCatalogue.Write(cataloguePath.c_str());
+    if (!cataloguePath.empty() && (nRead != 0 || nHits != catalogue.Count())) {
+        CPlugInCatalogue next;
+        const auto add = [&](const CFolderScan& list, std::size_t side) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const CPlugInAP* pPlugIn = FindPlugIn(list.View(i));
+                if (facts[side][i].stamp != 0 && pPlugIn != nullptr) {
+                    next.Add(list.View(i),
+                             side == 0 ? CPlugInCatalogue::kEnabled : CPlugInCatalogue::kDisabled,
+                             facts[side][i], *pPlugIn);
+                }
+            }
+        };
+        add(enabled, 0);
+        add(disabled, 1);
+        next.Write(cataloguePath.c_str());
     }
     m_nFilesRead = nRead;
     return TRUE;
