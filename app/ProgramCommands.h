@@ -3,13 +3,11 @@
 // resource.h, which the resource script builds the menus and table from).
 #pragma once
 
-#include "app/PlugInTree.h" // its constants before resource.h's macros of the same names
+#include "app/resource.h"
 #include "lib/os/Types.h"
 
 #include <string>
 #include <vector>
-
-#include "app/resource.h"
 
 // The dialog results and the keys the models speak of (the platform's numbers).
 constexpr UINT DLG_IDOK = 1;

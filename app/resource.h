@@ -1,6 +1,6 @@
 // Every resource number of VantroHX.exe, in one place: dialog templates,
 // controls, menus, commands, accelerator tables, bitmaps, icons and strings.
-// Plain #defines, so that the resource script (app/VantroHX.rc), the window
+// Plain #defines, so that the resource script (app/win/VantroHX.rc), the window
 // code and the tests all include this one file. Numbers of different kinds
 // may coincide (dialog 139 and bitmap 139, control 1005 in two dialogs):
 // the platform keeps each resource type apart, and a control number only

@@ -5,7 +5,7 @@
 # On Windows they are real resources of each executable: a generated resource
 # script (generated/PetResources.rc, one line per file) is compiled by windres
 # into one object that every program linking vantro_resources gets. The window
-# program's own script (app/VantroHX.rc) includes the generated one, so that
+# program's own script (app/win/VantroHX.rc) includes the generated one, so that
 # the set texts have one list. On POSIX they are a generated C++ table.
 file(GLOB vhx_pet_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/pet/*.pet)
 if(WIN32)

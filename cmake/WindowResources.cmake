@@ -1,4 +1,4 @@
-# The resources of the window program VantroHX.exe: app/VantroHX.rc with the
+# The resources of the window program VantroHX.exe: app/win/VantroHX.rc with the
 # numbers of app/resource.h, the pictures under resources/icons and
 # resources/bitmaps, the version header and the manifest (both made here from
 # the project version), and the manual resources/VantroHX.html that lies
@@ -22,7 +22,7 @@ set(VHX_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${vhx_minor}.${PROJECT_VERSION_PA
 
 set(VHX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)
-configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.manifest.in
+configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/win/VantroHX.manifest.in
                ${VHX_GENERATED_DIR}/VantroHX.manifest @ONLY)
 if(TARGET vantro_resources)
     # Version.h for every program (an interface path: vantro_resources is an
@@ -44,7 +44,7 @@ file(WRITE ${VHX_PET_RC}.tmp "${vhx_rc}")
 file(COPY_FILE ${VHX_PET_RC}.tmp ${VHX_PET_RC} ONLY_IF_DIFFERENT)
 file(REMOVE ${VHX_PET_RC}.tmp)
 
-set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/VantroHX.rc)
+set(VHX_RC ${VHX_RESOURCE_SOURCE_DIR}/app/win/VantroHX.rc)
 set(VHX_MANUAL ${VHX_RESOURCE_SOURCE_DIR}/resources/VantroHX.html)
 file(GLOB vhx_rc_files CONFIGURE_DEPENDS
      ${VHX_RESOURCE_SOURCE_DIR}/resources/icons/*.ico

@@ -5,8 +5,8 @@
 //   cmake/wine-display-run.sh build/windows/vantro_bench_win.exe [N]
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
-#include "app/PlugInSetWindows.h"
 #include "app/VantroDoc.h"
+#include "app/win/PlugInSetWindows.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/zkl/TREELIST.h"
 #include "tests/app/VantroDocTestUtil.h"

@@ -65,7 +65,7 @@ std::string Unescape(const std::string& text) {
 }
 
 TEST(ProgramCommands, MenusAreTheScriptsMenus) {
-    const std::string script = Slurp(SourceDir() / "app" / "VantroHX.rc");
+    const std::string script = Slurp(SourceDir() / "app" / "win" / "VantroHX.rc");
     const std::map<std::string, UINT> numbers = Numbers();
     const std::regex item(R"re(MENUITEM\s+"([^"]*)",\s*(\w+))re");
     for (const char* name : {"IDR_EDIT_MENU", "IDR_SET_MENU", "IDR_FILE_MENU"}) {
@@ -88,7 +88,7 @@ TEST(ProgramCommands, MenusAreTheScriptsMenus) {
 }
 
 TEST(ProgramCommands, AcceleratorsAreTheScriptsTable) {
-    const std::string script = Slurp(SourceDir() / "app" / "VantroHX.rc");
+    const std::string script = Slurp(SourceDir() / "app" / "win" / "VantroHX.rc");
     const std::map<std::string, UINT> numbers = Numbers();
     const std::map<std::string, WORD> keys{
         {"VK_DELETE", VKEY_DELETE}, {"VK_INSERT", VKEY_INSERT}, {"VK_RETURN", VKEY_RETURN}};

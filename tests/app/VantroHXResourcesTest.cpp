@@ -1,4 +1,4 @@
-// The resources of VantroHX.exe as the program finds them: app/VantroHX.rc
+// The resources of VantroHX.exe as the program finds them: app/win/VantroHX.rc
 // compiled by the mingw-w64 windres and linked into a resource-only DLL by
 // the build (in the Windows build: into this test program), read back with
 // the program's own PE reader. Every dialog,

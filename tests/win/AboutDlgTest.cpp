@@ -1,10 +1,10 @@
 // The About box as a person sees it, and every dialog template of the
 // program: each one can be made, and the controls the program's code works
 // with exist with the class and style it relies on.
-#include "app/AboutDlg.h"
-#include "app/CustomResource.h"
+#include "app/win/AboutDlg.h"
 #include "app/resource.h"
-#include "lib/base/WINDOW.h"
+#include "app/win/CustomResource.h"
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/Controls.h"
 #include "tests/win/support/WinTest.h"
 

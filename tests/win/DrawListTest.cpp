@@ -1,7 +1,7 @@
 // The owner-drawn list box: rows drawn by their objects, to the pixel where
 // the drawing is specified, the blink of the selection, the redraw lock, and
 // the row objects' lifetime.
-#include "lib/zkl/DRAWLIST.h"
+#include "lib/zkl/win/DRAWLIST.h"
 #include "app/resource.h"
 #include "lib/fw/win/Services.h"
 #include "lib/os/Debug.h"

@@ -10,7 +10,7 @@
 #include "lib/fw/win/FileDialog.h"
 #include "lib/fw/win/Menu.h"
 #include "lib/fw/win/Services.h"
-#include "lib/zkl/DRAWLIST.h"
+#include "lib/zkl/win/DRAWLIST.h"
 
 #include "tests/win/support/WinTest.h"
 #include <dlgs.h>

@@ -2,13 +2,13 @@
 // window, which fills its list from the host's sets; the tests click, press
 // keys, drop files and answer the message boxes as a person would, and leave
 // screenshots of what the windows showed.
-#include "app/BubbleWnd.h"
-#include "app/GlobalSetsDlg.h"
 #include "app/HostApp.h"
-#include "app/VantroDlg.h"
 #include "app/VantroDoc.h"
 #include "app/resource.h"
-#include "lib/base/WINDOW.h"
+#include "app/win/BubbleWnd.h"
+#include "app/win/GlobalSetsDlg.h"
+#include "app/win/VantroDlg.h"
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/Menu.h"
 #include "lib/fw/win/Services.h"
 #include "tests/support/Child.h"

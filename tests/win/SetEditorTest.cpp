@@ -1,13 +1,13 @@
 // The set editor's windows as a person uses them, under Wine: the set
 // properties dialog with its tree, menus, length checks, OK and Cancel; the
 // contents window; the set file dialogs with their check boxes.
-#include "app/PETDialogs.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
-#include "app/PlugInSetWindows.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
+#include "app/win/PETImportExportDlg.h"
+#include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/win/Services.h"
@@ -304,7 +304,7 @@ TEST_F(SetEditorTest, BaseSetStatesCycleThroughTheirMenu) {
         // A click on a base set opens its menu; each choice changes its state.
         AnswerMenus({ID_BASESET_ENABLED});
         Click(dlg, one, true);
-        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_MENU});
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
         EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
         AnswerMenus({ID_BASESET_UNUSED});
         Click(dlg, two, true);
@@ -312,7 +312,7 @@ TEST_F(SetEditorTest, BaseSetStatesCycleThroughTheirMenu) {
         // A right click anywhere with a base set selected: the selected one's menu.
         AnswerMenus({ID_BASESET_DISABLED});
         RightClick(dlg, one);
-        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_MENU});
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
         EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
         EXPECT_EQ(IconOf(dlg, two), TREEICON_EXCLUDED);
         Press(dlg, IDOK);
@@ -648,7 +648,7 @@ TEST_F(SetEditorTest, ExportOntoAnExistingFileAsksAndNoKeepsTheFile) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST(PETDialogs, NotepadCommandLineQuotesThePathAsOneArgument) {
+TEST(PETImportExportDlg, NotepadCommandLineQuotesThePathAsOneArgument) {
     EXPECT_EQ(PET_NotepadCommandLine("C:\\sets\\a.pet"), "notepad.exe C:\\sets\\a.pet");
     EXPECT_EQ(PET_NotepadCommandLine("C:\\my sets\\a b.pet"),
               "notepad.exe \"C:\\my sets\\a b.pet\"");

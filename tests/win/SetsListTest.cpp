@@ -1,9 +1,9 @@
 // The sets list as a window: its model follows the selection of the
 // platform's list, and reading that selection (a message to the list itself)
 // does not read it again.
-#include "app/ItemListBox.h"
 #include "app/PlugInSet.h"
 #include "app/resource.h"
+#include "app/win/ItemListBox.h"
 #include "tests/support/TempDir.h"
 #include "tests/win/support/WinTest.h"
 
@@ -66,7 +66,7 @@ protected:
         m_Parent.DestroyWindow();
     }
     CWnd m_Parent;
-    CSetListModel m_Model;
+    CItemListBoxModel m_Model;
     CItemListBox m_List;
 };
 

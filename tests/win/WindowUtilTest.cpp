@@ -2,9 +2,9 @@
 // cursor, opening the help, drawing bitmaps with a transparent colour, and
 // the memory drawing context.
 #include "lib/base/HLPFILE.h"
-#include "lib/base/WINDOW.h"
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/GDI.h"
-#include "lib/zkl/MDC.h"
+#include "lib/zkl/win/MDC.h"
 #include "tests/win/support/WinTest.h"
 
 #include <gtest/gtest.h>

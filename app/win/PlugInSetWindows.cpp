@@ -1,0 +1,307 @@
+// The window side of a set: its properties dialog, its commands and its
+// contents report.
+#include "app/win/PlugInSetWindows.h"
+
+#include "app/HostApp.h"
+#include "app/HostSession.h"
+#include "app/PlugInAP.h"
+#include "app/PlugInSet.h"
+#include "app/VantroDoc.h"
+#include "lib/base/PATHNAME.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/fw/win/FileDialog.h"
+#include "lib/fw/win/Services.h"
+#include "lib/os/SystemLibrary.h"
+#include "lib/os/Text.h"
+#include "lib/zkl/ZKLDBG.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <unordered_set>
+
+// Last: its macros name the same numbers as the constants of the headers above.
+#include "app/resource.h"
+
+IMPLEMENT_DYNAMIC(CPlugInSetPropertiesDlg, CDialog)
+
+namespace {
+
+CHostSession* g_pSession = nullptr;
+
+// Contents windows opened so far in this run.
+int g_nContentsWindows = 0;
+
+} // namespace
+
+void PLUGINSET_SetSession(CHostSession* pSession) {
+    g_pSession = pSession;
+}
+
+CHostSession* PLUGINSET_GetSession() {
+    return g_pSession;
+}
+
+// ---- The properties dialog ------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CPlugInSetPropertiesDlg, CDialog)
+ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+BEGIN_COMMAND_MAP(CPlugInSetPropertiesDlg, CDialog)
+ON_COMMAND(IDC_ICON_BROWSE, OnIconButton)
+END_COMMAND_MAP()
+
+CPlugInSetPropertiesDlg::CPlugInSetPropertiesDlg(CPlugInSet* pSet, CWnd* pParent, BOOL bBaseSet,
+                                                 CVantroDoc* pDoc)
+    : CDialog(IDD_SET_PROPERTIES, pParent), m_Core(pSet), m_Tree(m_Core.Tree()), m_pDoc(pDoc),
+      m_bBaseSet(bBaseSet) {
+    BindControl(IDC_PLUGIN_TREE, &m_Tree);
+}
+
+void CPlugInSetPropertiesDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_SET_NAME, m_Core.m_Name);
+    DDV_MaxChars(pDX, m_Core.m_Name, SET_NAME_MAX_CHARS);
+    DDX_Text(pDX, IDC_SET_ICON, m_Core.m_IconPath);
+    DDV_MaxChars(pDX, m_Core.m_IconPath, SET_ICON_PATH_MAX_CHARS);
+}
+
+BOOL CPlugInSetPropertiesDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CVantroDoc* pDoc = m_pDoc != nullptr ? m_pDoc : CVantroDoc::Current;
+    if (pDoc != nullptr) {
+        m_Core.InitTree(pDoc, m_bBaseSet);
+    }
+    if (m_Tree.GetCount() != m_Core.Tree().GetCount()) {
+        m_Tree.Refill();
+    }
+    return TRUE;
+}
+
+void CPlugInSetPropertiesDlg::OnOK() {
+    // The length checks show the standard message and keep the dialog open;
+    // the set changes only when the dialog closes with OK.
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    if (!m_Core.OnOK()) {
+        const UINT nField = m_Core.FindTooLong();
+        AfxMessageBox(AfxMaxCharsMessage(nField == IDC_SET_NAME ? SET_NAME_MAX_CHARS
+                                                                : SET_ICON_PATH_MAX_CHARS),
+                      MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* pField = GetDlgItem((int)nField)) {
+            GotoDlgCtrl(pField);
+        }
+        return;
+    }
+    if (CPlugInSet* pSet = m_Core.GetSet()) {
+        STRINGLIST_Dump(pSet->m_pPlugIns, m_Core.m_Name.c_str());
+    }
+    EndDialog(IDOK);
+}
+
+LRESULT CPlugInSetPropertiesDlg::OnNcHitTest(CPoint) {
+    // No caption bar: the whole dialog drags.
+    return HTCAPTION;
+}
+
+void CPlugInSetPropertiesDlg::OnIconButton() {
+    CWnd* pEdit = GetDlgItem(IDC_SET_ICON);
+    const std::string text = pEdit != nullptr ? pEdit->GetWindowText() : std::string();
+    const char* appRoot = CHostApp::Current != nullptr ? CHostApp::Current->AppRoot : "";
+    char saved[OS_MAX_PATH + 1] = {};
+    const BOOL bSaved = PATHNAME_GetCurrentFolder(saved);
+    if (*appRoot != '\0') {
+        PATHNAME_SetCurrentFolder(appRoot);
+    }
+    const std::string initial = PROPERTIES_IconDialogFileName(text);
+    CFileDialog dlg(TRUE, nullptr, initial.c_str(),
+                    OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_SHAREAWARE, PROPERTIES_ICON_FILTER,
+                    this);
+    const std::wstring initialDir = AfxWide(appRoot);
+    if (*appRoot != '\0') {
+        dlg.m_ofn.lpstrInitialDir = initialDir.c_str();
+    }
+    if (dlg.DoModal() == IDOK && pEdit != nullptr) {
+        pEdit->SetWindowText(PROPERTIES_IconTextForFile(dlg.GetPathName(), appRoot));
+    }
+    if (bSaved) {
+        PATHNAME_SetCurrentFolder(saved);
+    }
+}
+
+// ---- The set commands ------------------------------------------------------------------------
+
+INT_PTR PLUGINSET_EditProperties(CPlugInSet& set, CWnd* pParent, BOOL bBaseSet) {
+    if (pParent == nullptr) {
+        // Only from one of the program's dialogs.
+        pParent = CWnd::FromHandlePermanent(::GetActiveWindow());
+        if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CDialog))) {
+            return IDCANCEL;
+        }
+    }
+    // OK has put the name, the icon text and the tree's states into the set.
+    CPlugInSetPropertiesDlg dlg(&set, pParent, bBaseSet);
+    return dlg.DoModal();
+}
+
+BOOL PLUGINSET_SwitchToSet(CPlugInSet& set) {
+    // One writer at a time: the host's lock is held for the moves.
+    std::unique_ptr<CHostWriteScope> pScope;
+    if (g_pSession != nullptr) {
+        pScope = std::make_unique<CHostWriteScope>(*g_pSession);
+        if (!pScope->IsHeld()) {
+            return FALSE;
+        }
+    }
+    CWnd* pMain = AfxGetMainWnd();
+    HCURSOR hOld = nullptr;
+    if (pMain != nullptr && pMain->m_hWnd != nullptr) {
+        pMain->SetCapture();
+        hOld = ::SetCursor(::LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
+    }
+    const BOOL ok = set.SwitchToSet();
+    if (pMain != nullptr && pMain->m_hWnd != nullptr) {
+        ::ReleaseCapture();
+        ::SetCursor(hOld);
+    }
+    return ok;
+}
+
+BOOL PLUGINSET_SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles) {
+    PLUGINSET_SwitchToSet(set);
+    return CHostApp::Current != nullptr ? CHostApp::Current->LaunchHost(pFiles) : FALSE;
+}
+
+std::string PLUGINSET_ContentsTitle(const CPlugInSet& set) {
+    return "Vantro HX Set Contents - " + set.m_Name;
+}
+
+RECT PLUGINSET_ContentsRect(int n, int cx, int cy, int h) {
+    RECT r;
+    r.left = 60 + n * h;
+    r.top = cy / 3 + 110 + n * h;
+    r.right = cx - 60;
+    r.bottom = cy - h - 80;
+    return r;
+}
+
+HWND PLUGINSET_ListContents(CPlugInSet& set) {
+    STRINGLIST_HOLDER enabled;
+    if (!set.GetEnabledPlugIns(enabled.Out()) || enabled.Get() == nullptr) {
+        return nullptr;
+    }
+    OS_InitCommonControls(ICC_LISTVIEW_CLASSES);
+    const int n = g_nContentsWindows++;
+    const RECT r =
+        PLUGINSET_ContentsRect(n, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                               ::GetSystemMetrics(SM_CYCAPTION));
+    const DWORD style = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_DLGFRAME | WS_THICKFRAME |
+                        WS_VSCROLL | WS_HSCROLL | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                        LVS_NOLABELWRAP | LVS_ALIGNLEFT;
+    HWND hList = ::CreateWindowExW(0, WC_LISTVIEWW, AfxWide(PLUGINSET_ContentsTitle(set)).c_str(),
+                                   style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (hList == nullptr) {
+        return nullptr;
+    }
+    struct COLUMN {
+        const wchar_t* title;
+        int width;
+    };
+    static const COLUMN columns[] = {{L"Plug-In", 100},
+                                     {L"Category", 160},
+                                     {L"Description", 200},
+                                     {L"Version", 60},
+                                     {L"Path", 240}};
+    for (int i = 0; i < 5; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        col.fmt = LVCFMT_LEFT;
+        col.cx = columns[i].width;
+        col.pszText = const_cast<wchar_t*>(columns[i].title);
+        col.iSubItem = i;
+        const bool ok = ::SendMessageW(hList, LVM_INSERTCOLUMNW, i, (LPARAM)&col) == i;
+        ZKL_VERIFY_TEXT(ok, AfxUtf8(columns[i].title).c_str());
+    }
+    // The enabled paths, folded once: one look-up per plug-in of the master list.
+    std::unordered_set<std::string> wanted;
+    STRINGLIST_ITERATOR it;
+    for (BOOL more = STRINGLIST_GetFirst(&it, enabled.Get()); more;
+         more = STRINGLIST_GetNext(&it)) {
+        wanted.insert(OS_FoldAsciiText(it.pszText));
+    }
+    CVantroDoc* pDoc = CVantroDoc::Current;
+    int row = 0;
+    ::SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    if (pDoc != nullptr) {
+        for (const auto& entry : pDoc->m_MasterList) {
+            const auto* pRec = static_cast<const CPlugInAP*>(entry.value);
+            if (pRec == nullptr ||
+                wanted.count(OS_FoldAsciiText(pRec->m_RelativePath.c_str())) == 0) {
+                continue;
+            }
+            const std::wstring texts[5] = {
+                AfxWide(pRec->m_RelativePath.c_str()), AfxWide(pRec->m_Category.c_str()),
+                AfxWide(pRec->GetDescription().c_str()), AfxWide(pRec->m_Version.c_str()),
+                AfxWide(pRec->GetFullPath().c_str())};
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = row;
+            item.pszText = const_cast<wchar_t*>(texts[0].c_str());
+            const int at = (int)::SendMessageW(hList, LVM_INSERTITEMW, 0, (LPARAM)&item);
+            if (!ZKL_VERIFY_TEXT(at >= 0, "InsertItem(m_RelativePath)")) {
+                continue;
+            }
+            static const char* const fields[5] = {"m_RelativePath", "m_Category", "m_Description",
+                                                  "m_Version", "m_FullPathName"};
+            for (int c = 1; c < 5; ++c) {
+                LVITEMW sub{};
+                sub.iSubItem = c;
+                sub.pszText = const_cast<wchar_t*>(texts[c].c_str());
+                const bool ok = ::SendMessageW(hList, LVM_SETITEMTEXTW, at, (LPARAM)&sub) != FALSE;
+                ZKL_VERIFY_TEXT(ok, fields[c]);
+            }
+            ++row;
+        }
+    }
+    ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+    ::ShowWindow(hList, SW_SHOWNORMAL);
+    ::BringWindowToTop(hList);
+    return hList;
+}
+
+BOOL PLUGINSET_OnCommand(CPlugInSet& set, UINT nID, CWnd* pParent, BOOL bBaseSet) {
+    switch (nID) {
+    case ID_SET_PROPERTIES:
+        PLUGINSET_EditProperties(set, pParent, bBaseSet);
+        return TRUE;
+    case ID_SET_SWITCH:
+        PLUGINSET_SwitchToSet(set);
+        return TRUE;
+    case ID_SET_LAUNCH:
+        // "Launch With Set..." starts the host, as the double click does.
+        PLUGINSET_SwitchAndLaunch(set, nullptr);
+        return TRUE;
+    case ID_SET_LIST_CONTENTS:
+        PLUGINSET_ListContents(set);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL PLUGINSET_OnUpdateCommand(CPlugInSet&, CCmdUI* pCmdUI) {
+    switch (pCmdUI->m_nID) {
+    case ID_SET_PROPERTIES:
+    case ID_SET_SWITCH:
+    case ID_SET_LAUNCH:
+    case ID_SET_LIST_CONTENTS:
+        pCmdUI->Enable(TRUE);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,88 @@
+// The window side of a set: the set properties dialog, the set commands
+// (properties, switch, switch and launch, the contents report) and the
+// contents window. Every switch goes through the window program's host
+// session (its writer lock around the moves); nothing here writes the
+// master file.
+#pragma once
+
+#include "app/PlugInSetPropertiesDlgModel.h"
+#include "app/win/PlugInTree.h"
+#include "lib/fw/win/Dialog.h"
+
+struct STRINGLIST;
+class CPlugInSet;
+class CHostSession;
+class CVantroDoc;
+
+// The session of the host the window program works on; every switch takes
+// its writer lock for the time of the moves. Without one (tests of a bare
+// document) the switch runs without a lock. The main window sets it.
+void PLUGINSET_SetSession(CHostSession* pSession);
+CHostSession* PLUGINSET_GetSession();
+
+// The set properties dialog (template 134): the name, the icon text with
+// its "&Icon..." button, and the tree of the set's plug-ins. The set changes
+// only when OK is accepted (CPlugInSetPropertiesDlgModel).
+class CPlugInSetPropertiesDlg : public CDialog {
+    DECLARE_DYNAMIC(CPlugInSetPropertiesDlg)
+public:
+    // bBaseSet: the set is a base set (its editor shows no base-set branch).
+    // pDoc: the document whose master list the tree shows (null:
+    // CVantroDoc::Current).
+    CPlugInSetPropertiesDlg(CPlugInSet* pSet, CWnd* pParent, BOOL bBaseSet,
+                            CVantroDoc* pDoc = nullptr);
+
+    CPlugInSetPropertiesDlgModel& Core() { return m_Core; }
+    CPlugInTree& Tree() { return m_Tree; }
+    // Whether the modal dialog has been told to end (it closes as its loop
+    // next looks).
+    BOOL HasEnded() const { return m_bEndModal ? TRUE : FALSE; }
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    DECLARE_COMMAND_MAP()
+    LRESULT OnNcHitTest(CPoint pt);
+    void OnIconButton();
+
+    CPlugInSetPropertiesDlgModel m_Core;
+    CPlugInTree m_Tree;
+    CVantroDoc* m_pDoc;
+    BOOL m_bBaseSet;
+};
+
+// Runs the properties dialog on the set, owned by pParent (null: the active
+// window, and nothing is shown when that is no dialog of the program). The
+// dialog's result (IDOK, IDCANCEL, or IDCANCEL at once).
+INT_PTR PLUGINSET_EditProperties(CPlugInSet& set, CWnd* pParent = nullptr, BOOL bBaseSet = FALSE);
+
+// Switches the host's plug-in folders to the set, under the session's lock,
+// with the wait cursor; FALSE when the host is running or the lock could not
+// be had (the user was told), or no list could be made.
+BOOL PLUGINSET_SwitchToSet(CPlugInSet& set);
+// Switches, then starts the host with the files (null: none), whatever the
+// switch did. "Launch &With Set..." and the double click on a set.
+BOOL PLUGINSET_SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles = nullptr);
+
+// Opens a contents report of the set: a new top-level list view window that
+// lives until the user closes it. Its window, or null when the set enables
+// no list or the window could not be made.
+HWND PLUGINSET_ListContents(CPlugInSet& set);
+// The contents window's title and place for the n-th window of the run
+// (n from 0), on a screen of cx by cy with captions of height h.
+std::string PLUGINSET_ContentsTitle(const CPlugInSet& set);
+RECT PLUGINSET_ContentsRect(int n, int cx, int cy, int h);
+
+// The set menu's commands, for the sets lists to route to the selected set:
+// "P&roperties..." (32771), "S&witch To Set..." (32777), "Launch &With
+// Set..." (32785), "&List Set Contents..." (32787). TRUE when nID is one of
+// them (it has been run, or its update answered).
+constexpr UINT ID_SET_PROPERTIES = 32771;
+constexpr UINT ID_SET_SWITCH = 32777;
+constexpr UINT ID_SET_LAUNCH = 32785;
+constexpr UINT ID_SET_LIST_CONTENTS = 32787;
+BOOL PLUGINSET_OnCommand(CPlugInSet& set, UINT nID, CWnd* pParent = nullptr, BOOL bBaseSet = FALSE);
+BOOL PLUGINSET_OnUpdateCommand(CPlugInSet& set, CCmdUI* pCmdUI);
