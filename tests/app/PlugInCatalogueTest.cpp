@@ -3,8 +3,8 @@
 // hostile or half-written catalogue is passed over and written anew.
 #include "app/PlugInCatalogue.h"
 #include "app/PlugInAP.h"
+#include "app/Uninstall.h"
 #include "app/VantroDoc.h"
-#include "app/VantroHXDlg.h"
 #include "lib/os/Files.h"
 #include "lib/os/Sys.h"
 #include "tests/support/host/HostFixture.h"
