@@ -71,19 +71,25 @@ BOOL OS_Exists(const char* path) {
     return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) ? TRUE : FALSE;
 }
 
-BOOL OS_FileExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
+namespace {
+
+// The attributes of the file (not a folder: EISDIR) at path.
+bool FileAttributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
+    if (Bad(path) || !ossys::Attributes(OS_ToNativePath(path).c_str(), d)) {
+        return false;
     }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    if (IsFolder(d.dwFileAttributes)) {
+    if (IsFolder(d->dwFileAttributes)) {
         errno = EISDIR;
-        return FALSE;
+        return false;
     }
-    return TRUE;
+    return true;
+}
+
+} // namespace
+
+BOOL OS_FileExists(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return FileAttributes(path, &d) ? TRUE : FALSE;
 }
 
 BOOL OS_FolderExists(const char* path) {
@@ -422,18 +428,11 @@ BOOL OS_AreDifferentFiles(const char* a, const char* b) {
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    if (Bad(path) || out == nullptr) {
+    OS_FILE_INFO info;
+    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
         return FALSE;
     }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    if (IsFolder(d.dwFileAttributes)) {
-        errno = EISDIR;
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(UnixFromFileTime(d.ftLastWriteTime), out);
+    return OS_UnixTimeToDosTime(info.modified, out);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -547,15 +546,8 @@ OS_HFILE OS_OpenListedFile(const char* path) {
 }
 
 BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
-    if (Bad(path) || info == nullptr) {
-        return FALSE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    if (IsFolder(d.dwFileAttributes)) {
-        errno = EISDIR;
+    if (info == nullptr || !FileAttributes(path, &d)) {
         return FALSE;
     }
     info->size = static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
