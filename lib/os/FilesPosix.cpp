@@ -3,6 +3,7 @@
 #include "lib/os/Files.h"
 
 #include "lib/os/FileWriter.h"
+#include "lib/os/FilesHalves.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 
@@ -46,19 +47,6 @@ bool Bad(const char* path) {
         return true;
     }
     return false;
-}
-
-DWORD CopyOut(const std::string& s, char* out, DWORD size) {
-    if (out == nullptr || size == 0) {
-        return 0;
-    }
-    if (s.size() + 1 > size) {
-        out[0] = '\0';
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
 }
 
 } // namespace
@@ -138,7 +126,7 @@ DWORD OS_GetCurrentFolder(char* out, DWORD size) {
     if (!ossys::Getcwd(cwd)) {
         return 0;
     }
-    return CopyOut(OS_FromNativePath(cwd.c_str()), out, size);
+    return OS_CopyPathOut(OS_FromNativePath(cwd.c_str()), out, size);
 }
 
 BOOL OS_SetCurrentFolder(const char* path) {
@@ -156,7 +144,7 @@ DWORD OS_GetModuleFileName(char* out, DWORD size) {
     if (!ossys::Readlink("/proc/self/exe", exe)) {
         return 0;
     }
-    return CopyOut(OS_FromNativePath(exe.c_str()), out, size);
+    return OS_CopyPathOut(OS_FromNativePath(exe.c_str()), out, size);
 }
 
 DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
@@ -236,10 +224,6 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
 }
 
 } // namespace
-
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
 
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
@@ -334,7 +318,9 @@ unsigned long long Stamp(const struct stat& st) {
            static_cast<unsigned long long>(st.st_mtim.tv_nsec);
 }
 
-OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
+} // namespace
+
+OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
     }
@@ -383,19 +369,9 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     return fd;
 }
 
-} // namespace
-
-OS_HFILE OS_Open(const char* path, int mode) {
-    return OpenRegular(path, mode, nullptr);
-}
-
-OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
-    return OpenRegular(path, OS_OPEN_READ, info);
-}
-
 OS_HFILE OS_OpenListedFile(const char* path) {
     // The status query that tells a regular file comes with the opening.
-    return OpenRegular(path, OS_OPEN_READ, nullptr);
+    return OS_OpenRegularFile(path, OS_OPEN_READ, nullptr);
 }
 
 BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {

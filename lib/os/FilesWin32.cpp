@@ -3,6 +3,7 @@
 // every system call goes through SysWin32.h, which calls the wide functions.
 #include "lib/os/Files.h"
 
+#include "lib/os/FilesHalves.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysWin32.h"
 
@@ -21,19 +22,6 @@ bool Bad(const char* path) {
         return true;
     }
     return false;
-}
-
-DWORD CopyOut(const std::string& s, char* out, DWORD size) {
-    if (out == nullptr || size == 0) {
-        return 0;
-    }
-    if (s.size() + 1 > size) {
-        out[0] = '\0';
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
 }
 
 HANDLE ToHandle(OS_HFILE h) {
@@ -149,7 +137,7 @@ DWORD OS_GetCurrentFolder(char* out, DWORD size) {
         return 0;
     }
     w.resize(got);
-    return CopyOut(ossys::Utf8(w), out, size);
+    return OS_CopyPathOut(ossys::Utf8(w), out, size);
 }
 
 BOOL OS_SetCurrentFolder(const char* path) {
@@ -184,7 +172,7 @@ DWORD OS_GetModuleFileName(char* out, DWORD size) {
         }
         w.resize(w.size() * 2);
     }
-    return CopyOut(ossys::Utf8(w), out, size);
+    return OS_CopyPathOut(ossys::Utf8(w), out, size);
 }
 
 DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
@@ -207,7 +195,7 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
         return 0;
     }
     s.resize(got);
-    return CopyOut(ossys::Utf8(s), out, size);
+    return OS_CopyPathOut(ossys::Utf8(s), out, size);
 }
 
 // ---- Moves -----------------------------------------------------------------
@@ -346,10 +334,6 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
 
 } // namespace
 
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
@@ -465,7 +449,9 @@ bool IsDeviceName(const std::string& native) {
            base[3] >= '1' && base[3] <= '9';
 }
 
-OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
+} // namespace
+
+OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
     }
@@ -520,16 +506,6 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
     return FromHandle(h);
 }
 
-} // namespace
-
-OS_HFILE OS_Open(const char* path, int mode) {
-    return OpenRegular(path, mode, nullptr);
-}
-
-OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
-    return OpenRegular(path, OS_OPEN_READ, info);
-}
-
 OS_HFILE OS_OpenListedFile(const char* path) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
@@ -537,7 +513,7 @@ OS_HFILE OS_OpenListedFile(const char* path) {
     const std::string n = OS_ToNativePath(path);
     // A name a device answers to is checked as any opening checks it.
     if (IsDeviceName(n)) {
-        return OpenRegular(path, OS_OPEN_READ, nullptr);
+        return OS_OpenRegularFile(path, OS_OPEN_READ, nullptr);
     }
     // The listing said it is a file, its size and its time: the one call
     // that opens it is all.

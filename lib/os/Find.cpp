@@ -1,4 +1,6 @@
-// The wildcard rule of directory enumeration, the same on every platform.
+// The parts of Find.h that are the same on every platform: the wildcard
+// rule of directory enumeration, and the plain search over the one with
+// options.
 #include "lib/os/Find.h"
 
 #include "lib/os/Text.h"
@@ -48,4 +50,8 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
         cur.swap(next);
     }
     return next[0] != 0 ? TRUE : FALSE;
+}
+
+OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
+    return OS_FindFirstEx(pattern, data, 0);
 }

@@ -126,10 +126,6 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
 
 } // namespace
 
-OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
-    return OS_FindFirstEx(pattern, data, 0);
-}
-
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
         errno = EINVAL;
