@@ -135,7 +135,8 @@ BOOL CPlugInCatalogue::LoadBytes(std::string bytes) {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string_view key;
         if (!ReadText(b, at, end, &key) || key.size() < 2 || key.size() > OS_MAX_PATH + 1 ||
-            (key[0] != kEnabled && key[0] != kDisabled) || end - at < 8 + 8 + 4) {
+            ((key[0] & ~kToday) != kEnabled && (key[0] & ~kToday) != kDisabled) ||
+            end - at < 8 + 8 + 4) {
             return refuse();
         }
         const std::size_t facts = at;

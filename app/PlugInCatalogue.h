@@ -29,6 +29,8 @@ public:
     // Which folder the file was read in.
     static constexpr std::uint8_t kEnabled = 1;
     static constexpr std::uint8_t kDisabled = 2;
+    // Added to either for a host of today (its categories are others).
+    static constexpr std::uint8_t kToday = 4;
 
     // The largest catalogue that is read: a bigger one is passed over.
     static constexpr unsigned long long kMaxFileSize = 512ull << 20;

@@ -48,19 +48,21 @@ std::string ExtensionOf(const char* path) {
     return ext;
 }
 
-// TRUE when path has one of the scan's extensions (after the last dot that
-// follows the last separator), letters compared without regard to case.
+// TRUE when path has one of the first `extensions` of the scan's extensions
+// (after the last dot that follows the last separator), letters compared
+// without regard to case.
 // The walk asks this of every file: it looks at the last bytes in place.
 // The scan's extensions are three letters or digits, so a match has its dot
 // four bytes from the end and no dot or separator after it.
-bool HasPlugInExtension(const char* path) {
+bool HasPlugInExtension(const char* path, int extensions) {
     const std::size_t n = std::strlen(path);
     if (n < 4 || path[n - 4] != '.') {
         return false;
     }
     const char ext[3] = {OS_FoldAscii(path[n - 3]), OS_FoldAscii(path[n - 2]),
                          OS_FoldAscii(path[n - 1])};
-    for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
+    for (int i = 0; i < extensions; ++i) {
+        const char* known = CPlugInAP::GetPlugInExtension(i);
         if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;
         }
@@ -143,14 +145,16 @@ private:
 // from the master list.
 class CFolderScan {
 public:
-    CFolderScan(const CMapStringToOb& masterList, const char* folder) : m_MasterList(masterList) {
+    // extensions: how many of the scan's extensions the walk takes up.
+    CFolderScan(const CMapStringToOb& masterList, const char* folder, int extensions)
+        : m_MasterList(masterList) {
         PATHNAME pattern;
         if (!PATHNAME_Join(pattern, folder, "*.*")) {
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
         WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA& listed) {
-            if (!HasPlugInExtension(path)) {
+            if (!HasPlugInExtension(path, extensions)) {
                 return;
             }
             // Every path the walk builds begins with the folder; one that
@@ -304,9 +308,9 @@ private:
 // catalogue when it holds the file as it is now (same size and time), else
 // by reading the file. The facts of the file as the record has it now
 // (stamp 0: none) for the next catalogue; nRead or nHits counts the file.
-OS_FILE_INFO TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& list, std::size_t i,
-                        std::uint8_t side, const CPlugInCatalogue& catalogue, std::size_t& nRead,
-                        std::size_t& nHits) {
+OS_FILE_INFO TakeUpFile(const CHostApp& host, CPlugInAP& record, const char* full,
+                        const CFolderScan& list, std::size_t i, std::uint8_t side,
+                        const CPlugInCatalogue& catalogue, std::size_t& nRead, std::size_t& nHits) {
     const std::string_view relative = list.View(i);
     OS_FILE_INFO info;
     const bool bListed = list.GetListed(i, &info);
@@ -318,9 +322,18 @@ OS_FILE_INFO TakeUpFile(CPlugInAP& record, const char* full, const CFolderScan& 
         return info;
     }
     OS_FILE_INFO read;
-    record.RefreshFrom(full, bListed ? &info : nullptr, &read);
+    record.RefreshFrom(host, full, bListed ? &info : nullptr, &read);
     ++nRead;
     return read;
+}
+
+// The catalogue's name of a folder of the host: what a file gives depends
+// on the host's kind too (today's hosts know more categories), so the
+// entries of the two kinds are kept apart.
+std::uint8_t CatalogueSide(const CHostApp& host, std::uint8_t found) {
+    const std::uint8_t side = found == CVantroDoc::kFoundEnabled ? CPlugInCatalogue::kEnabled
+                                                                 : CPlugInCatalogue::kDisabled;
+    return host.IsHostOfToday() ? static_cast<std::uint8_t>(side | CPlugInCatalogue::kToday) : side;
 }
 
 // The first characters of text (whole characters of the code page).
@@ -382,6 +395,13 @@ private:
 
 } // namespace
 
+BOOL CVantroDoc::HasPlugInExtension(const char* path) {
+    // Any extension a host of either kind takes up.
+    return path != nullptr && ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(TRUE))
+               ? TRUE
+               : FALSE;
+}
+
 thread_local CVantroDoc* CVantroDoc::Current = nullptr;
 
 CVantroDoc::CVantroDoc(CHostApp* pHost) : m_pHost(pHost) {
@@ -427,16 +447,17 @@ BOOL CVantroDoc::LoadMaster() {
 
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
         !PATHNAME_AddTrailingSeparator(enabledFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder) ||
         !PATHNAME_AddTrailingSeparator(disabledFolder)) {
         return TRUE;
     }
 
     const unsigned long long passedOverBefore = OS_FindPassedOverCount();
-    CFolderScan enabled(m_MasterList, enabledFolder);
-    CFolderScan disabled(m_MasterList, disabledFolder);
+    const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
+    CFolderScan enabled(m_MasterList, enabledFolder, extensions);
+    CFolderScan disabled(m_MasterList, disabledFolder, extensions);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // What the walk found, kept for a switch that follows under the same
@@ -544,10 +565,8 @@ BOOL CVantroDoc::LoadMaster() {
                 if (bReadInEnabled) {
                     pPlugIn->CountCategory();
                 } else {
-                    listFacts[i] = TakeUpFile(*pPlugIn, full, list, i,
-                                              side == kFoundEnabled ? CPlugInCatalogue::kEnabled
-                                                                    : CPlugInCatalogue::kDisabled,
-                                              catalogue, nRead, nHits);
+                    listFacts[i] = TakeUpFile(host, *pPlugIn, full, list, i,
+                                              CatalogueSide(host, side), catalogue, nRead, nHits);
                 }
             }
             ++done;
@@ -569,7 +588,7 @@ BOOL CVantroDoc::LoadMaster() {
                 const CPlugInAP* pPlugIn = FindPlugIn(list.View(i));
                 if (facts[side][i].stamp != 0 && pPlugIn != nullptr) {
                     next.Add(list.View(i),
-                             side == 0 ? CPlugInCatalogue::kEnabled : CPlugInCatalogue::kDisabled,
+                             CatalogueSide(host, side == 0 ? kFoundEnabled : kFoundDisabled),
                              facts[side][i], *pPlugIn);
                 }
             }
@@ -585,6 +604,7 @@ BOOL CVantroDoc::LoadMaster() {
 std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
     std::vector<std::uint8_t> found(m_MasterList.GetEntryLimit(), 0);
     const CHostApp& host = Host();
+    const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
     const auto walk = [&](const char* name, std::uint8_t bit) {
         PATHNAME folder;
         PATHNAME pattern;
@@ -594,7 +614,8 @@ std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
         }
         const std::size_t prefixLength = std::strlen(folder);
         WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
-            if (!HasPlugInExtension(path) || std::strncmp(path, folder, prefixLength) != 0) {
+            if (!::HasPlugInExtension(path, extensions) ||
+                std::strncmp(path, folder, prefixLength) != 0) {
                 return;
             }
             const std::uint32_t entry = m_MasterList.FindEntry(path + prefixLength);

@@ -68,6 +68,14 @@ BOOL OS_FileExists(const char* path) {
     const Native n(path);
     struct stat st;
     if (ossys::Stat(n.c_str(), &st) != 0) {
+        // A symbolic link that points at nothing (a relative link moved to
+        // the other folder, its target not made yet) is still a name that
+        // is there, to be moved back as it went.
+        const int err = errno;
+        if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return TRUE;
+        }
+        errno = err;
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -269,16 +277,30 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+namespace {
+
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     struct stat sa;
     struct stat sb;
     if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
-        return FALSE;
+        return -1;
     }
-    return sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino ? TRUE : FALSE;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------

@@ -392,21 +392,31 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     BY_HANDLE_FILE_INFORMATION ia;
     BY_HANDLE_FILE_INFORMATION ib;
     if (!FileIdentity(OS_ToNativePath(a), &ia) || !FileIdentity(OS_ToNativePath(b), &ib)) {
-        return FALSE;
+        return -1;
     }
-    return ia.dwVolumeSerialNumber != ib.dwVolumeSerialNumber ||
-                   ia.nFileIndexHigh != ib.nFileIndexHigh || ia.nFileIndexLow != ib.nFileIndexLow
-               ? TRUE
-               : FALSE;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                   ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------

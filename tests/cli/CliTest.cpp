@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -749,8 +750,9 @@ TEST_F(CliTest, UninstallSaysWhatHappened) {
 #ifndef _WIN32
 // POSIX only: names Windows cannot hold.
 // Names a Windows name cannot hold are not taken up and are counted; a
-// record of one (from a master file written before) that needs a move is a
-// failed move, and a dry run says it cannot succeed.
+// record of one (from a master file written before) is no move of any
+// switch; the uninstall reports such a file left in the disabled folder,
+// and ends once the user has moved it back.
 TEST_F(CliTest, NamesWindowsCannotHold) {
     MakeDemo("photoshop");
     const fs::path plugIns = HostPath() / "Plug-ins";
@@ -782,19 +784,14 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
     }
     fs::create_directories(HostPath() / "Plug-ins (disabled)");
     fs::rename(plugIns / "Blur: Soft.8bf", HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf");
+    // No switch looks at that record, nor waits for it: the name is passed
+    // over and counted, as every such name.
     Result dry = Vhx({"switch", "Full", "--dry-run"});
-    EXPECT_EQ(dry.status, 3);
-    EXPECT_NE(dry.out.find("would enable  Blur: Soft.8bf  (cannot succeed: the name is one Windows "
-                           "cannot hold)"),
-              std::string::npos)
-        << dry.out;
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(dry.out.find("Blur"), std::string::npos) << dry.out;
     Result sw = Vhx({"switch", "Full", "--json"});
-    EXPECT_EQ(sw.status, 3);
-    json moves = sw.Json()["moves"];
-    ASSERT_EQ(moves.size(), 1u) << sw.out;
-    EXPECT_EQ(moves[0]["relativePath"], "Blur: Soft.8bf");
-    EXPECT_EQ(moves[0]["ok"], false);
-    EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
+    EXPECT_EQ(sw.status, 0) << sw.out << sw.err;
+    EXPECT_TRUE(sw.Json()["moves"].empty()) << sw.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
 
     // An uninstall interrupted after planning its moves (that record is no
@@ -815,8 +812,25 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
         << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
     EXPECT_TRUE(fs::exists(plugIns / "Filters/Twirl.8bf"));
+    EXPECT_NE(finish.out.find("Still in the disabled folder, and never brought back by vantrohx"),
+              std::string::npos)
+        << finish.out;
+    EXPECT_NE(finish.out.find("Blur: Soft.8bf (a name that Windows cannot hold)"),
+              std::string::npos)
+        << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
     EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+
+    // The user moves it back by hand: the uninstall then ends, whatever
+    // that record says.
+    Result kept = Vhx({"uninstall"});
+    EXPECT_EQ(kept.status, 3) << kept.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+    fs::rename(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf", plugIns / "Blur: Soft.8bf");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.out << un.err;
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_TRUE(fs::exists(plugIns / "Blur: Soft.8bf"));
 }
 #endif
 
@@ -936,6 +950,26 @@ TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(r.Json()["records"].get<int>(), 10);
     EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
+}
+
+TEST_F(CliTest, AFifoAsTheLockEndsEveryWriterWithItsMessage) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(mkfifo((HostPath() / "config.VantroHX.lock").c_str(), 0600), 0);
+    const auto before = Snapshot(HostPath());
+    const bool hadConfig = fs::exists(HostPath() / "config.VantroHX");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"save"}, {"switch", "Full"}, {"uninstall"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto start = std::chrono::steady_clock::now();
+        Result r = Vhx(args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot be changed: config.VantroHX.lock is not a plain file"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_EQ(fs::exists(HostPath() / "config.VantroHX"), hadConfig);
 }
 #endif
 
@@ -1064,6 +1098,38 @@ TEST_F(InterruptedSwitchTest, FinishAndUndo) {
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
     EXPECT_EQ(Vhx({"recover", "--finish", "--undo"}).status, 1);
 }
+
+#ifndef _WIN32 // symbolic links
+TEST_F(InterruptedSwitchTest, TwoNamesOfOneFileAreNeverTakenForTwoCopies) {
+    // A planned move whose other place holds a link to the file: the same
+    // bytes at both places, and one file. Neither way removes either name.
+    const fs::path notDoneFrom = moves[1]["from"].get<std::string>();
+    const fs::path notDoneTo = moves[1]["to"].get<std::string>();
+    const fs::path doneFrom = moves[0]["from"].get<std::string>();
+    const fs::path doneTo = moves[0]["to"].get<std::string>();
+    fs::create_directories(notDoneTo.parent_path());
+    fs::create_symlink(notDoneFrom, notDoneTo);
+    fs::create_symlink(doneTo, doneFrom);
+    const std::string journal = Slurp(HostPath() / kJournalFileName);
+    for (const char* how : {"--finish", "--undo"}) {
+        SCOPED_TRACE(how);
+        std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << journal;
+        const std::string file =
+            std::string(how) == "--finish" ? moves[1]["relativePath"] : moves[0]["relativePath"];
+        Result r = Vhx({"recover", how});
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_EQ(r.out.find("second copies"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("two names of one file"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+        // The real files are whole, and the links still point at them.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(notDoneFrom)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(doneTo)));
+        EXPECT_EQ(Slurp(notDoneTo), Slurp(notDoneFrom));
+        EXPECT_EQ(Slurp(doneFrom), Slurp(doneTo));
+    }
+}
+#endif
 
 TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     std::string journal = Slurp(HostPath() / kJournalFileName);
@@ -1211,6 +1277,170 @@ TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("(nothing to move)"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(file));
+}
+
+// ---- The hosts of today ----------------------------------------------------------
+
+// Each layout of today (made by `demo`, 64-bit plug-ins), managed from the
+// folder its executable lies in: found, read, switched and back, refused
+// while it runs, and started with its files.
+TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
+    struct Case {
+        const char* kind;
+        const char* programFolder; // below the demo folder
+        const char* executable;
+        const char* host;
+        int index;
+        const char* builtIn;
+        const char* plugInsFolder; // below the demo folder
+        const char* windowClass;
+        const char* relativePath; // one plug-in and its category
+        const char* category;
+    } cases[] = {
+        {"photoshop2025", "", "Photoshop.exe", "Adobe Photoshop", 6, "PHOTOSHOPCC", "Plug-ins",
+         "Photoshop", "Color Pickers\\Wheel Picker.8bc", "Photoshop Color Pickers"},
+        {"aftereffects2025", "Support Files", "AfterFX.exe", "Adobe After Effects", 2, "AFTERFX3x",
+         "Support Files/Plug-ins", "AE_CApplication_Cls", "Format\\OpenEXR.aex",
+         "AfterFX File I/O Modules"},
+        {"illustrator2025", "Support Files/Contents/Windows", "Illustrator.exe",
+         "Adobe Illustrator", 7, "ILLUSTRATORCC", "Plug-ins", "illustrator",
+         "Extensions\\Pathfinder.aip", "Illustrator Plug-Ins"},
+        {"premierepro2025", "", "Adobe Premiere Pro.exe", "Adobe Premiere Pro", 8, "PREMIEREPRO",
+         "Plug-ins", "Premiere Pro", "Common\\Lumetri.aex", "AfterFX Special Effects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(HostPath());
+        Result made = RunVhx({"demo", Host(), "--host-kind", c.kind});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const fs::path program = (HostPath() / c.programFolder).lexically_normal();
+        const std::string folder = program.string();
+        auto vhx = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--host", folder});
+            return RunVhx(args);
+        };
+        Result st = vhx({"status", "--json"});
+        ASSERT_EQ(st.status, 0) << st.err;
+        json j = st.Json();
+        EXPECT_EQ(j["host"], c.host);
+        EXPECT_EQ(j["hostIndex"], c.index);
+        EXPECT_EQ(j["builtInSets"], c.builtIn);
+        EXPECT_EQ(fs::path(j["pluginsFolder"].get<std::string>()),
+                  (HostPath() / c.plugInsFolder).make_preferred());
+        EXPECT_GT(j["records"].get<int>(), 0);
+        EXPECT_EQ(j["enabled"], j["records"]);
+        EXPECT_GT(j["sets"].get<int>(), 0);
+        EXPECT_GT(j["baseSets"].get<int>(), 0);
+        bool seen = false;
+        const json plugins = vhx({"plugins", "--json"}).Json();
+        for (const json& rec : plugins["plugins"]) {
+            if (rec["relativePath"] == c.relativePath) {
+                seen = true;
+                EXPECT_EQ(rec["category"], c.category);
+            }
+        }
+        EXPECT_TRUE(seen) << c.relativePath;
+
+        // "Full" is every plug-in; a set of none disables them all, and
+        // "Full" brings each back with its bytes.
+        const auto before = Snapshot(HostPath() / c.plugInsFolder / "..");
+        Result full = vhx({"switch", "Full"});
+        EXPECT_EQ(full.status, 0) << full.err;
+        EXPECT_NE(full.out.find("(nothing to move)"), std::string::npos) << full.out;
+        const fs::path none = m_Dir.Native() / "none.pet";
+        std::ofstream(none) << "PLUGINSET:\"None\"\r\n";
+        ASSERT_EQ(vhx({"import", none.string()}).status, 0);
+        ASSERT_EQ(vhx({"switch", "None"}).status, 0);
+        EXPECT_EQ(vhx({"status", "--json"}).Json()["enabled"], 0);
+        ASSERT_EQ(vhx({"switch", "Full"}).status, 0);
+        EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
+        // The master file beside the program.
+        EXPECT_TRUE(fs::exists(program / "config.VantroHX"));
+
+        {
+            FakeProcessTable table;
+            table.Add({{"/usr/lib/wine/wine64",
+                        "C:\\Program Files\\Adobe\\" + std::string(c.executable)}});
+            Result sw = vhx({"switch", "None"});
+            EXPECT_EQ(sw.status, 2);
+            EXPECT_NE(
+                sw.err.find(std::string(c.host) + " is currently running.  Cannot switch sets."),
+                std::string::npos)
+                << sw.err;
+            EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
+        }
+
+#ifdef _WIN32
+        // The kill tests, which may run meanwhile, manage an Illustrator:
+        // none is started here (HostsOfTodayTest starts one, never beside them).
+        if (std::string_view(c.executable) == "Illustrator.exe") {
+            continue;
+        }
+#endif
+        FakeProcessTable table;
+        const HostStartRecorder starts(m_Dir, program / c.executable, c.windowClass);
+        const fs::path doc = m_Dir.Native() / "a picture.psd";
+        std::ofstream(doc) << "x";
+        Result launch = vhx({"launch", "Full", doc.string()});
+        EXPECT_EQ(launch.status, 0) << launch.err;
+        EXPECT_NE(launch.out.find(std::string("Started ") + c.host), std::string::npos)
+            << launch.out;
+        const std::vector<std::string> args = starts.Arguments();
+        ASSERT_EQ(args.size(), 2u);
+#ifdef _WIN32
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(args[0], program / c.executable, ec)) << args[0];
+        EXPECT_TRUE(fs::equivalent(args[1], doc, ec)) << args[1];
+#else
+        EXPECT_EQ(args[0], OS_FromNativePath((program / c.executable).c_str()));
+        EXPECT_EQ(args[1], OS_FromNativePath(doc.c_str()));
+#endif
+    }
+}
+
+// A folder that holds neither a host executable nor a plug-ins folder is no
+// host's: every command says so and exits with 1, and nothing is written.
+TEST_F(CliTest, AFolderThatIsNoHostIsRefused) {
+    fs::create_directories(HostPath() / "Documents");
+    std::ofstream(HostPath() / "readme.txt") << "not a host";
+    const fs::path pet = m_Dir.Native() / "x.pet";
+    std::ofstream(pet) << "PLUGINSET:\"X\"\r\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"}, {"status", "--json"},     {"plugins"},   {"sets"}, {"switch", "Full"},
+        {"save"},   {"import", pet.string()}, {"uninstall"}, {"tidy"}, {"recover", "--finish"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        Result r = Vhx(command);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("no host found in " + HostPath().string()), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+        EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX.lock"));
+    }
+    // A plug-ins folder alone is enough.
+    fs::create_directories(HostPath() / "Plug-ins");
+    EXPECT_EQ(Vhx({"status"}).status, 0);
+}
+
+TEST_F(CliTest, HelpNamesTheRecognisedHosts) {
+    Result h = RunVhx({"--help"});
+    EXPECT_EQ(h.status, 0);
+    // The text as words, whatever its lines.
+    std::string words;
+    std::istringstream in(h.out);
+    for (std::string word; in >> word;) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    for (const char* exe : {"Premiere.exe", "Photoshp.exe", "AfterFX.exe", "Illustrator.exe",
+                            "Photoshop.exe", "Adobe Premiere Pro.exe"}) {
+        EXPECT_NE(words.find(exe), std::string::npos) << exe;
+    }
+    Result d = RunVhx({"demo", "--help"});
+    for (const char* kind :
+         {"photoshop2025", "aftereffects2025", "illustrator2025", "premierepro2025"}) {
+        EXPECT_NE(d.out.find(kind), std::string::npos) << kind;
+    }
 }
 
 } // namespace
