@@ -395,9 +395,9 @@ private:
 
 } // namespace
 
-BOOL CVantroDoc::HasPlugInExtension(const char* path) {
-    // Any extension a host of either kind takes up.
-    return path != nullptr && ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(TRUE))
+BOOL CVantroDoc::HasPlugInExtension(const char* path, BOOL bHostOfToday) {
+    return path != nullptr &&
+                   ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(bHostOfToday))
                ? TRUE
                : FALSE;
 }
