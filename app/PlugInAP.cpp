@@ -657,7 +657,35 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     } else {
         return FALSE;
     }
+    return RefreshFrom(host, path);
+}
 
+void CPlugInAP::TakeReadFacts(const char* path, std::string_view category,
+                              std::string_view description, std::string_view version,
+                              std::string_view piplName, std::string_view piplCategory,
+                              DWORD fileTime) {
+    SetFullPath(path != nullptr ? path : "");
+    m_Category = CategoryText(category);
+    m_PiPLName = CPooledText(piplName);
+    m_PiPLCategory = CPooledText(piplCategory);
+    m_Version = CPooledText(version);
+    SetDescription(description);
+    if (m_nDescriptionForm == descriptionTail && IsPiPLDescriptionHead(m_DescriptionHead.view())) {
+        m_nDescriptionForm = descriptionPiPL;
+        m_DescriptionHead.clear();
+    }
+    m_FileTime = fileTime;
+    CountCategory();
+}
+
+BOOL CPlugInAP::RefreshFrom(const CHostApp& host, const char* path, const OS_FILE_INFO* pListed,
+                            OS_FILE_INFO* pRead) {
+    if (pRead != nullptr) {
+        *pRead = OS_FILE_INFO();
+    }
+    if (path == nullptr) {
+        return FALSE;
+    }
     SetFullPath(path);
     const BOOL bToday = host.IsHostOfToday();
     m_Category = CategoryText(FileNameCategory(path, bToday));
@@ -671,12 +699,17 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     // The file's time comes with the opening (one status query), else from
     // a query of its own.
     BOOL result = FALSE;
-    std::unique_ptr<OS_PEFile> module = OS_PEFile::Open(path);
+    OS_FILE_INFO opened;
+    std::unique_ptr<OS_ByteSource> source = OS_OpenFileSource(path, pListed, &opened);
+    const bool bOpened = source != nullptr;
+    if (bOpened && pRead != nullptr) {
+        *pRead = opened;
+    }
+    std::unique_ptr<OS_PEFile> module = OS_PEFile::FromSource(std::move(source));
     DWORD fileTime = 0;
-    long long modified = 0;
     bool bTime;
-    if (module != nullptr && module->GetModifiedTime(&modified)) {
-        bTime = OS_UnixTimeToDosTime(modified, &fileTime) != FALSE;
+    if (bOpened) {
+        bTime = OS_UnixTimeToDosTime(opened.modified, &fileTime) != FALSE;
     } else {
         bTime = PATHNAME_GetFileDosTime(path, &fileTime) != FALSE;
     }

@@ -17,6 +17,7 @@
 class CArchive;
 class CHostApp;
 class OS_PEFile;
+struct OS_FILE_INFO;
 
 // The number of categories in the table: the 24 the program always had
 // (indices 0..23, whose numbers stored sets and files rely on), then the
@@ -90,6 +91,18 @@ public:
     // the category from the file name and the relative path as description,
     // and its category is counted).
     virtual BOOL Refresh(const CHostApp& host);
+    // The same from the file at path, which a walk of the folders has just
+    // found there (nothing asks again whether it is). pListed: its size and
+    // time as the walk's listing told them (nullptr: asked of the file as
+    // it is opened). pRead, when given, receives the facts of the file as
+    // it was read (stamp 0 when it could not be opened).
+    BOOL RefreshFrom(const CHostApp& host, const char* path, const OS_FILE_INFO* pListed = nullptr,
+                     OS_FILE_INFO* pRead = nullptr);
+    // Takes what an earlier reading of the file at path gave (kept in the
+    // catalogue) as RefreshFrom would have set it, and counts the category.
+    void TakeReadFacts(const char* path, std::string_view category, std::string_view description,
+                       std::string_view version, std::string_view piplName,
+                       std::string_view piplCategory, DWORD fileTime);
 
     // Adds one to the category counter for m_Category.
     virtual void CountCategory();

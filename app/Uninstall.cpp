@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 BOOL IsUninstallCommandLine(const char* commandLine) {
@@ -46,6 +47,37 @@ int CountFilesInFolder(const char* folder) {
 }
 
 namespace {
+
+// Removes every empty folder below folder, deepest first (a folder that
+// only empty folders leave empty goes too); never a file, and never through
+// a link or junction (the walk does not report one as a folder). folder
+// itself stays.
+void RemoveEmptyFoldersBelow(const char* folder) {
+    PATHNAME pattern;
+    if (!PATHNAME_Join(pattern, folder, "*")) {
+        return;
+    }
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return;
+    }
+    std::vector<std::string> subFolders;
+    do {
+        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
+            std::strcmp(data.name, "..") != 0) {
+            subFolders.emplace_back(data.name);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+    for (const std::string& name : subFolders) {
+        PATHNAME sub;
+        if (PATHNAME_Join(sub, folder, name.c_str())) {
+            RemoveEmptyFoldersBelow(sub);
+            OS_RemoveFolder(sub); // fails, and changes nothing, unless empty
+        }
+    }
+}
 
 // The uninstall's moves: every record of the master list, not the list
 // sorted by file name, so that two plug-ins of one file name in different
@@ -181,6 +213,8 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     result.filesLeft = CountFilesInFolder(FullPathDisabled);
     result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);
     if (result.filesLeft == 0) {
+        // The sub-folders the plug-ins lay in are empty now.
+        RemoveEmptyFoldersBelow(FullPathDisabled);
         PATHNAME_AddTrailingSeparator(FullPathDisabled);
         result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
     }

@@ -8,6 +8,7 @@
 #include "app/LineIO.h"
 #include "app/Membership.h"
 #include "app/PlugInAP.h"
+#include "app/PlugInCatalogue.h"
 #include "app/PlugInSet.h"
 #include "app/SharedPaths.h"
 #include "lib/base/DIAG.h"
@@ -84,7 +85,7 @@ template <class ACCEPT> void WalkFolder(const char* pattern, ACCEPT&& accept) {
         }
         const char* path = PATHFIND_PeekPathName(&find);
         if (path[0] != '\0') {
-            accept(path);
+            accept(path, find->entry);
         }
     } while (PATHFIND_Next(&find));
 }
@@ -152,7 +153,7 @@ public:
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
-        WalkFolder(pattern, [&](const char* path) {
+        WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA& listed) {
             if (!HasPlugInExtension(path, extensions)) {
                 return;
             }
@@ -165,6 +166,11 @@ public:
             if (relative.size() >= CNewPaths::kBlockSize) {
                 return;
             }
+            // Where the listing tells each file's size and time (Windows),
+            // they are kept for the reading of the file.
+            if (listed.stamp != 0 && m_Listed.size() == m_nItems) {
+                m_Listed.push_back(LISTED{listed.size, listed.stamp, listed.modified});
+            }
             const std::uint32_t entry = m_MasterList.FindEntry(relative);
             if (entry < kNewPath && m_MasterList.GetEntry(entry).value != nullptr) {
                 Push(entry);
@@ -174,6 +180,9 @@ public:
             // file, is new.
             Push(kNewPath | m_New.Add(relative));
         });
+        if (m_Listed.size() != m_nItems) {
+            m_Listed.clear(); // not told of every file
+        }
     }
 
     std::size_t size() const { return m_nItems; }
@@ -190,6 +199,19 @@ public:
         const std::uint32_t item = Item(i);
         return (item & kNewPath) != 0 ? m_New[item & ~kNewPath]
                                       : m_MasterList.GetEntry(item).key.c_str();
+    }
+    // Its master-list entry, for a path that is not new.
+    std::uint32_t Entry(std::size_t i) const { return Item(i); }
+    // The i-th file's size and time as the walk's listing told them; false
+    // when it did not.
+    bool GetListed(std::size_t i, OS_FILE_INFO* info) const {
+        if (i >= m_Listed.size()) {
+            return false;
+        }
+        info->size = static_cast<long long>(m_Listed[i].size);
+        info->stamp = m_Listed[i].stamp;
+        info->modified = m_Listed[i].modified;
+        return true;
     }
     // Its record, for a path that is not new.
     CPlugInAP* Record(std::size_t i) const {
@@ -236,10 +258,16 @@ public:
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (keep[i]) {
+                if (!m_Listed.empty()) {
+                    m_Listed[kept] = m_Listed[i];
+                }
                 ItemRef(kept++) = Item(i);
             }
         }
         m_nItems = kept;
+        if (!m_Listed.empty()) {
+            m_Listed.resize(kept);
+        }
     }
 
 private:
@@ -267,7 +295,46 @@ private:
     std::vector<std::unique_ptr<std::uint32_t[]>> m_Items;
     std::size_t m_nItems = 0;
     CNewPaths m_New;
+    struct LISTED {
+        unsigned long long size;
+        unsigned long long stamp;
+        long long modified;
+    };
+    std::vector<LISTED> m_Listed; // one a file, or none
 };
+
+// Refreshes a record from the i-th file of a folder's scan (side: the
+// catalogue's name of the folder; full: the file's path): from the
+// catalogue when it holds the file as it is now (same size and time), else
+// by reading the file. The facts of the file as the record has it now
+// (stamp 0: none) for the next catalogue; nRead or nHits counts the file.
+OS_FILE_INFO TakeUpFile(const CHostApp& host, CPlugInAP& record, const char* full,
+                        const CFolderScan& list, std::size_t i, std::uint8_t side,
+                        const CPlugInCatalogue& catalogue, std::size_t& nRead, std::size_t& nHits) {
+    const std::string_view relative = list.View(i);
+    OS_FILE_INFO info;
+    const bool bListed = list.GetListed(i, &info);
+    // The file's status is asked only when the catalogue has an entry to
+    // compare it with (and the walk did not tell it).
+    if (catalogue.Holds(relative, side) && (bListed || OS_GetFileInfo(full, &info)) &&
+        catalogue.Fill(relative, side, info, full, record)) {
+        ++nHits;
+        return info;
+    }
+    OS_FILE_INFO read;
+    record.RefreshFrom(host, full, bListed ? &info : nullptr, &read);
+    ++nRead;
+    return read;
+}
+
+// The catalogue's name of a folder of the host: what a file gives depends
+// on the host's kind too (today's hosts know more categories), so the
+// entries of the two kinds are kept apart.
+std::uint8_t CatalogueSide(const CHostApp& host, std::uint8_t found) {
+    const std::uint8_t side = found == CVantroDoc::kFoundEnabled ? CPlugInCatalogue::kEnabled
+                                                                 : CPlugInCatalogue::kDisabled;
+    return host.IsHostOfToday() ? static_cast<std::uint8_t>(side | CPlugInCatalogue::kToday) : side;
+}
 
 // The first characters of text (whole characters of the code page).
 std::string FirstChars(const std::string& text, std::size_t count) {
@@ -368,6 +435,8 @@ CPlugInAP* CVantroDoc::FindPlugIn(std::string_view relativePath) const {
 BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
     m_nNamesPassedOver = 0;
+    m_LoadWalk.clear();
+    m_nFilesRead = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return TRUE;
@@ -390,6 +459,27 @@ BOOL CVantroDoc::LoadMaster() {
     CFolderScan enabled(m_MasterList, enabledFolder, extensions);
     CFolderScan disabled(m_MasterList, disabledFolder, extensions);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
+
+    // What the walk found, kept for a switch that follows under the same
+    // lock: the paths with a record now, the new ones once they have one.
+    m_LoadWalk.assign(m_MasterList.GetEntryLimit(), 0);
+    const auto keepWalk = [&](const CFolderScan& list, std::uint8_t bit, bool bNew) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list.IsNew(i) != bNew) {
+                continue;
+            }
+            const std::uint32_t entry = bNew ? m_MasterList.FindEntry(list.View(i)) : list.Entry(i);
+            if (entry >= m_LoadWalk.size()) {
+                if (entry >= m_MasterList.GetEntryLimit()) {
+                    continue; // no record was made for it
+                }
+                m_LoadWalk.resize(m_MasterList.GetEntryLimit(), 0);
+            }
+            m_LoadWalk[entry] |= bit;
+        }
+    };
+    keepWalk(enabled, kFoundEnabled, false);
+    keepWalk(disabled, kFoundDisabled, false);
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
@@ -427,8 +517,19 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
-    // Every record found is refreshed: their texts go into one pool.
+    // Every record found is refreshed: their texts go into one pool. A file
+    // that the catalogue holds as it is now is not read again.
     const CPooledTextScope texts;
+    const std::string cataloguePath = GetCataloguePath();
+    CPlugInCatalogue catalogue;
+    if (!cataloguePath.empty()) {
+        catalogue.Load(cataloguePath.c_str());
+    }
+    // The facts of each file taken up, by folder and place in its scan: the
+    // next catalogue is made of them only when it is written.
+    std::vector<OS_FILE_INFO> facts[2];
+    std::size_t nRead = 0;
+    std::size_t nHits = 0;
     const std::size_t total = enabled.size() + disabled.size();
     std::size_t done = 0;
     const auto progress = [&] {
@@ -437,8 +538,10 @@ BOOL CVantroDoc::LoadMaster() {
         }
     };
     progress();
-    const auto takeUp = [&](const char* folder, const CFolderScan& list) {
+    const auto takeUp = [&](const char* folder, const CFolderScan& list, std::uint8_t side) {
         PATHNAME full;
+        std::vector<OS_FILE_INFO>& listFacts = facts[side == kFoundEnabled ? 0 : 1];
+        listFacts.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list.Text(i);
             if (PATHNAME_Join(full, folder, relative)) {
@@ -449,7 +552,22 @@ BOOL CVantroDoc::LoadMaster() {
                     delete slot; // a null entry read from the file
                     slot = pPlugIn;
                 }
-                pPlugIn->Refresh(host);
+                // A file also in the plug-ins folder was read there (the
+                // enabled copy is the one a record describes): its record
+                // only counts its category again, as a second reading would.
+                bool bReadInEnabled = false;
+                if (side == kFoundDisabled) {
+                    const std::uint32_t entry =
+                        list.IsNew(i) ? m_MasterList.FindEntry(list.View(i)) : list.Entry(i);
+                    bReadInEnabled =
+                        entry < m_LoadWalk.size() && (m_LoadWalk[entry] & kFoundEnabled) != 0;
+                }
+                if (bReadInEnabled) {
+                    pPlugIn->CountCategory();
+                } else {
+                    listFacts[i] = TakeUpFile(host, *pPlugIn, full, list, i,
+                                              CatalogueSide(host, side), catalogue, nRead, nHits);
+                }
             }
             ++done;
             if (done % kLoadProgressStep == 0 || done == total) {
@@ -457,9 +575,58 @@ BOOL CVantroDoc::LoadMaster() {
             }
         }
     };
-    takeUp(enabledFolder, enabled);
-    takeUp(disabledFolder, disabled);
+    takeUp(enabledFolder, enabled, kFoundEnabled);
+    keepWalk(enabled, kFoundEnabled, true);
+    takeUp(disabledFolder, disabled, kFoundDisabled);
+    keepWalk(disabled, kFoundDisabled, true);
+    // The catalogue is written anew when a file had to be read, or when it
+    // holds files no longer there; a start that read nothing changes nothing.
+    if (!cataloguePath.empty() && (nRead != 0 || nHits != catalogue.Count())) {
+        CPlugInCatalogue next;
+        const auto add = [&](const CFolderScan& list, std::size_t side) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const CPlugInAP* pPlugIn = FindPlugIn(list.View(i));
+                if (facts[side][i].stamp != 0 && pPlugIn != nullptr) {
+                    next.Add(list.View(i),
+                             CatalogueSide(host, side == 0 ? kFoundEnabled : kFoundDisabled),
+                             facts[side][i], *pPlugIn);
+                }
+            }
+        };
+        add(enabled, 0);
+        add(disabled, 1);
+        next.Write(cataloguePath.c_str());
+    }
+    m_nFilesRead = nRead;
     return TRUE;
+}
+
+std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
+    std::vector<std::uint8_t> found(m_MasterList.GetEntryLimit(), 0);
+    const CHostApp& host = Host();
+    const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
+    const auto walk = [&](const char* name, std::uint8_t bit) {
+        PATHNAME folder;
+        PATHNAME pattern;
+        if (!PATHNAME_Join(folder, host.AppRoot, name) || !PATHNAME_AddTrailingSeparator(folder) ||
+            !PATHNAME_Join(pattern, folder, "*.*")) {
+            return;
+        }
+        const std::size_t prefixLength = std::strlen(folder);
+        WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
+            if (!::HasPlugInExtension(path, extensions) ||
+                std::strncmp(path, folder, prefixLength) != 0) {
+                return;
+            }
+            const std::uint32_t entry = m_MasterList.FindEntry(path + prefixLength);
+            if (entry < found.size()) {
+                found[entry] |= bit;
+            }
+        });
+    };
+    walk(host.PlugInsFolder, kFoundEnabled);
+    walk(host.DisabledFolder, kFoundDisabled);
+    return found;
 }
 
 void CVantroDoc::FindPlugInFiles(STRINGLIST* pList, const char* pattern, const char* extension) {
@@ -467,7 +634,7 @@ void CVantroDoc::FindPlugInFiles(STRINGLIST* pList, const char* pattern, const c
         DIAG_PreCondition(nullptr, __FILE__, __LINE__);
         return;
     }
-    WalkFolder(pattern, [&](const char* path) {
+    WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
         if (PATHNAME_HasExtension(path, extension)) {
             STRINGLIST_Add(pList, path);
         }
@@ -643,6 +810,14 @@ BOOL CVantroDoc::LoadMasterArchive(const char* folder) {
     return TRUE;
 }
 
+std::string CVantroDoc::GetCataloguePath() const {
+    PATHNAME path;
+    if (!PATHNAME_Join(path, Host().AppRoot, kCatalogueFileName)) {
+        return std::string();
+    }
+    return path;
+}
+
 std::string CVantroDoc::GetMasterPath() const {
     PATHNAME path;
     if (!PATHNAME_Join(path, Host().AppRoot, kMasterFileName)) {
@@ -673,7 +848,17 @@ BOOL CVantroDoc::SaveMaster() {
 
 BOOL CVantroDoc::DeleteMaster() {
     const std::string path = GetMasterPath();
+    // The catalogue of the plug-ins read goes (nothing of the program stays
+    // beside the host); it is only ever a help, and is made again by the
+    // next start that reads plug-ins.
+    const auto removeCatalogue = [this] {
+        const std::string catalogue = GetCataloguePath();
+        if (!catalogue.empty() && PATHNAME_Exists(catalogue.c_str())) {
+            PATHNAME_Remove(catalogue.c_str());
+        }
+    };
     if (path.empty() || !PATHNAME_Exists(path.c_str())) {
+        removeCatalogue();
         return FALSE;
     }
     if (m_bLoadIncomplete) {
@@ -686,6 +871,9 @@ BOOL CVantroDoc::DeleteMaster() {
     // errno says why when the file could not be deleted.
     const BOOL bRemoved = PATHNAME_Remove(path.c_str());
     const int error = errno;
+    if (bRemoved) {
+        removeCatalogue();
+    }
     ZKL_VERIFY(bRemoved);
     errno = error;
     return bRemoved ? TRUE : FALSE;

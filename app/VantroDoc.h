@@ -8,6 +8,7 @@
 #include "lib/fw/Document.h"
 #include "lib/os/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ struct SWITCH_OPTIONS {
     // Missing folders on the enabled side are made too (the uninstall), only
     // below real folders of the plug-ins folder.
     bool makeEnabledFolders = false;
+    // true: which files lie in which folder is taken from the walk that
+    // loading the document made, instead of a walk of its own. Only for a
+    // caller that has held the host's writer lock since that load (so that
+    // no other writer of ours has moved a file since) and has moved nothing
+    // itself meanwhile; the walk is used up by the switch. A file that went
+    // all the same is a failed move, reported.
+    bool useLoadWalk = false;
     // false: no journal is written, so an interrupted switch cannot be
     // recovered. For the benchmark's comparison with a switch as it was
     // before the journal; nothing else turns it off.
@@ -79,6 +87,10 @@ public:
     // control character ... in a POSIX name): such files are never taken up.
     unsigned long long m_nNamesPassedOver = 0;
 
+    // How many plug-in files the last LoadMaster read (the others it took
+    // up came from the catalogue, or needed no reading).
+    std::size_t m_nFilesRead = 0;
+
     // The largest master file that is read (room for well over a million
     // records): a bigger one is not one of ours ("Unexpected file format.").
     static constexpr unsigned long long kMaxMasterFileSize = 256ull << 20;
@@ -98,13 +110,16 @@ public:
     // when it is written; FALSE after a message when it could not be, or
     // when the load was incomplete (the file is then left as it is).
     BOOL SaveMaster();
-    // Deletes the master file (the uninstall). TRUE when it was deleted;
+    // Deletes the master file (the uninstall), and the catalogue beside it
+    // unless the file is kept. TRUE when the master file was deleted;
     // FALSE after a message when the load was incomplete (the file is kept),
     // and FALSE when there was none or it could not be deleted (errno then
     // says why).
     BOOL DeleteMaster();
     // The master file's path, empty when it cannot be formed.
     std::string GetMasterPath() const;
+    // The catalogue's path beside it (app/PlugInCatalogue.h).
+    std::string GetCataloguePath() const;
     BOOL GetAllPlugInsAsSet(CPlugInSet& set);
     void AddMenuBaseSets();
     void AddFolderBaseSets();
@@ -132,6 +147,17 @@ public:
     // any other: by the whole entry; 0, 1 and 2 ignore case.
     static void SortStringList(STRINGLIST* pList, int mode,
                                int (*pfnCompare)(const char*, const char*) = nullptr);
+    // Where a walk of the two plug-in folders found each record's file, by
+    // master-list entry number: kFoundEnabled, kFoundDisabled, both, or 0
+    // (in neither, as far as the walk could see). One byte a record.
+    static constexpr std::uint8_t kFoundEnabled = 1;
+    static constexpr std::uint8_t kFoundDisabled = 2;
+    // Walks both folders now (the walk of a switch).
+    std::vector<std::uint8_t> FindRecordsOnDisk() const;
+    // What the last LoadMaster's walk found (empty when it made none); taken
+    // by the switch that uses it.
+    std::vector<std::uint8_t> TakeLoadWalk() { return std::move(m_LoadWalk); }
+
     // A relative plug-in path that stays inside the folder it is joined to
     // and that Windows can hold: not empty, no drive, no leading separator,
     // no "." or ".." component, every name one a Windows name can hold
@@ -145,4 +171,5 @@ public:
 
 private:
     CHostApp* m_pHost;
+    std::vector<std::uint8_t> m_LoadWalk;
 };

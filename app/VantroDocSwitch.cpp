@@ -12,6 +12,8 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -89,8 +91,12 @@ struct PLANNED {
 // Decides for one record whether its file must move. Only a move that is
 // needed can fail for a path too long: a plug-in that lies where the set
 // wants it is left, whatever its other-side path would be.
+// found: where the switch's walk saw the file (CVantroDoc::kFound* bits);
+// a file it saw in neither folder is looked for by name (a path the walk
+// cannot list: through a link, in other letter case on Windows, or gone).
 void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* disabledFolder,
-              const CNoCaseIndex& enabled, std::size_t record, std::vector<PLANNED>& planned) {
+              const CNoCaseIndex& enabled, std::uint8_t found, std::size_t record,
+              std::vector<PLANNED>& planned) {
     // The record's path as the file operations take it (up to a NUL).
     const char* relative = plugIn.m_RelativePath.c_str();
     // A damaged or edited master file may hold a path that leads out of the
@@ -120,10 +126,15 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
         // no switch waits for it, nor reports it as a move.
         return;
     }
-    if (bTargetJoined && PATHNAME_FileExists(target)) {
+    const std::uint8_t targetBit = bEnable ? CVantroDoc::kFoundEnabled : CVantroDoc::kFoundDisabled;
+    const bool bTargetThere =
+        found != 0 ? (found & targetBit) != 0 : bTargetJoined && PATHNAME_FileExists(target);
+    if (bTargetJoined && bTargetThere) {
         return; // where the set wants it
     }
-    if (!bSourceJoined || !PATHNAME_FileExists(source)) {
+    const bool bSourceThere =
+        found != 0 ? (found & ~targetBit) != 0 : bSourceJoined && PATHNAME_FileExists(source);
+    if (!bSourceJoined || !bSourceThere) {
         return; // in neither folder
     }
     PLANNED p;
@@ -142,6 +153,42 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
         p.move.to = target;
     }
     planned.push_back(std::move(p));
+}
+
+// The sub-folders of the disabled folder that the switch's moves back into
+// the plug-ins folder have left empty are removed, and then their parents
+// that this leaves empty, up to the disabled folder itself (which stays).
+// Only empty folders are ever removed (a folder that holds anything, even
+// an empty folder the switch did not empty, is not), and only on the
+// disabled side: the plug-ins folder's own folders are the host's.
+void RemoveEmptiedFolders(const std::vector<SWITCH_MOVE>& moves, const char* disabledFolder) {
+    const std::size_t rootLength = std::strlen(disabledFolder);
+    std::vector<std::string> folders;
+    for (const SWITCH_MOVE& move : moves) {
+        if (!move.ok || !move.enable) {
+            continue;
+        }
+        const std::size_t at = move.from.find_last_of('\\');
+        if (at == std::string::npos || at <= rootLength ||
+            move.from.compare(0, rootLength, disabledFolder) != 0 ||
+            move.from[rootLength] != '\\') {
+            continue; // directly in the disabled folder
+        }
+        if (folders.empty() || folders.back().size() != at ||
+            move.from.compare(0, at, folders.back()) != 0) {
+            folders.push_back(move.from.substr(0, at));
+        }
+    }
+    // Deepest first, so that a parent is tried after its children.
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (std::string folder : folders) {
+        while (folder.size() > rootLength && OS_RemoveFolder(folder.c_str())) {
+            folder.resize(folder.find_last_of('\\'));
+        }
+    }
 }
 
 // Every move of the plan, reported as failed: the switch did not start.
@@ -181,17 +228,27 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
 
     // The walk: which files lie in the wrong folder. Most are where the set
     // wants them: they are looked at and left, and make no record of a move.
+    // Which file lies where comes from one walk of both folders (the load's,
+    // when the caller has held the lock since), not from a look per record.
+    std::vector<std::uint8_t> found = TakeLoadWalk();
+    if (!options.useLoadWalk || found.empty()) {
+        found = FindRecordsOnDisk();
+    }
     std::vector<PLANNED> planned;
     const std::size_t total = static_cast<std::size_t>(m_MasterList.GetCount());
     std::size_t walked = 0;
-    for (const auto& [key, pObject] : m_MasterList) {
-        (void)key;
+    for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
+        if (!m_MasterList.HasEntry(n)) {
+            continue;
+        }
         ++walked;
-        const auto* pPlugIn = static_cast<const CPlugInAP*>(pObject);
+        const auto* pPlugIn = static_cast<const CPlugInAP*>(m_MasterList.GetEntry(n).value);
         if (pPlugIn != nullptr) {
-            PlanMove(*pPlugIn, enabledFolder, disabledFolder, enabled, walked, planned);
+            PlanMove(*pPlugIn, enabledFolder, disabledFolder, enabled,
+                     n < found.size() ? found[n] : 0, walked, planned);
         }
     }
+    found = std::vector<std::uint8_t>();
 
     // The journal holds the plan before the first move, so that a switch
     // that is interrupted can be finished or undone.
@@ -248,6 +305,9 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
     // The switch has ended, whatever its failed moves (they were reported).
     if (journalled && !JOURNAL_Remove(journal.c_str())) {
         ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
+    }
+    if (!options.dryRun) {
+        RemoveEmptiedFolders(moves, disabledFolder);
     }
     if (options.onProgress) {
         options.onProgress(total, total);

@@ -5,14 +5,34 @@
 //                                    read config.VantroHX
 //   vantro_bare first ROOT RANGES    walk both folders, then read exactly the
 //                                    bytes each file's resources need
+//   vantro_bare whole ROOT           walk both folders, then per file open,
+//                                    fstat, read it whole, close
+//   vantro_bare switch ROOT LIST +|- walk both folders, then move each file
+//                                    of LIST (relative paths, one a line)
+//                                    into the plug-ins folder (+) or the
+//                                    disabled folder (-) with
+//                                    renameat2(RENAME_NOREPLACE), making its
+//                                    folder when the rename says ENOENT and
+//                                    removing the folders of the disabled
+//                                    side that the moves back left empty
 //   vantro_bare empty                nothing: the cost of a process
 //
 // RANGES is the file the benchmark writes for the tree: the byte ranges of
 // each template and the template of each plug-in number.
 #include "bench/Baseline.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,11 +70,85 @@ bool ReadRanges(const char* path, bench::HostTree& tree) {
     return ok;
 }
 
+std::size_t WholeFiles(const std::string& root) {
+    std::size_t total = 0;
+    std::vector<char> buffer;
+    for (const char* side : {"/Plug-ins/", "/Plug-ins (disabled)/"}) {
+        const std::string folder = root + side;
+        std::vector<std::string> files;
+        bench::BaselineWalk(folder, files);
+        for (const std::string& relative : files) {
+            const int fd = ::open((folder + relative).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            struct stat st;
+            if (::fstat(fd, &st) == 0) {
+                buffer.resize(static_cast<std::size_t>(st.st_size));
+                const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+                total += got > 0 ? static_cast<std::size_t>(got) : 0;
+            }
+            ::close(fd);
+        }
+    }
+    return total;
+}
+
+int MoveListed(const std::string& root, const char* listPath, bool enable) {
+    std::vector<std::string> enabled;
+    std::vector<std::string> disabled;
+    bench::BaselineWalk(root + "/Plug-ins", enabled);
+    bench::BaselineWalk(root + "/Plug-ins (disabled)", disabled);
+    const std::string from = root + (enable ? "/Plug-ins (disabled)/" : "/Plug-ins/");
+    const std::string to = root + (enable ? "/Plug-ins/" : "/Plug-ins (disabled)/");
+    std::ifstream list(listPath);
+    int failed = 0;
+    std::vector<std::string> left; // folders the moves back took files from
+    for (std::string relative; std::getline(list, relative);) {
+        const std::string a = from + relative;
+        const std::string b = to + relative;
+        if (enable && relative.find('/') != std::string::npos) {
+            const std::string folder = a.substr(0, a.rfind('/'));
+            if (left.empty() || left.back() != folder) {
+                left.push_back(folder);
+            }
+        }
+        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
+            continue;
+        }
+        if (errno == ENOENT) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(b).parent_path(), ec);
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
+                continue;
+            }
+        }
+        ++failed;
+    }
+    std::sort(left.begin(), left.end(), [](const std::string& x, const std::string& y) {
+        return x.size() != y.size() ? x.size() > y.size() : x < y;
+    });
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    for (std::string folder : left) {
+        while (folder.size() > from.size() && ::rmdir(folder.c_str()) == 0) {
+            folder.resize(folder.rfind('/'));
+        }
+    }
+    return failed == 0 && enabled.size() + disabled.size() > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "empty") == 0) {
         return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "whole") == 0) {
+        WholeFiles(argv[2]);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "switch") == 0) {
+        return MoveListed(argv[2], argv[3], argv[4][0] == '+');
     }
     if (argc == 3 && std::strcmp(argv[1], "startup") == 0) {
         bench::BaselineStartUp(argv[2]);
@@ -70,6 +164,7 @@ int main(int argc, char** argv) {
         bench::BaselineFirstStart(tree);
         return 0;
     }
-    std::fprintf(stderr, "usage: vantro_bare startup ROOT | first ROOT RANGES | empty\n");
+    std::fprintf(stderr, "usage: vantro_bare startup ROOT | first ROOT RANGES | whole ROOT | "
+                         "switch ROOT LIST +|- | empty\n");
     return 2;
 }

@@ -1,16 +1,26 @@
-// vantro_bench_process: start-up as the user meets it. The whole
-// `vantrohx --host H sets` process, started as a child, timed from outside
-// with its peak resident memory, beside a bare program started the same way
-// (vantro_bare: the readdir walk of both folders and the read of the master
-// file; for the first start, the walk and exactly the bytes each file's
-// resources need). Host folders of N plug-ins as vantro_bench makes them,
-// and one of none for the empty process.
+// vantro_bench_process: the waits as the user meets them, whole processes
+// started as children and timed from outside (vantro_spawn), each beside
+// its floor started the same way (vantro_bare), in alternation:
+//   first start   `vantrohx sets` with neither master file nor catalogue;
+//                 floor: the readdir walk of both folders and exactly the
+//                 bytes each file's resources need (small files: per file
+//                 open, fstat, read whole, close)
+//   second start  `vantrohx sets` after a first start left without saving
+//                 (the catalogue there, no master file); floor: the same
+//                 command with the master file saved
+//   start-up      `vantrohx sets` with the master file, nothing new; floor:
+//                 the walk and the read of the master file
+//   switch        `vantrohx switch` of 1,000 plug-ins, and of all, there and
+//                 back; floor: the walk of both folders and the same renames
+// Host folders of N plug-ins as vantro_bench makes them (above 50,000, and
+// with --small, of small files).
 //
-//   vantro_bench_process [--quick] [--sizes N,N,...] [--reps R] [--tmp DIR]
-//                        [--vantrohx PATH] [--keep]
+//   vantro_bench_process [--quick|--full] [--sizes N,N,...] [--reps R]
+//                        [--tmp DIR] [--vantrohx PATH] [--keep] [--small]
 //
-// Defaults: N = 1000,10000,50000 (--quick: 1000,10000), 5 repetitions; the
-// programs beside this one (../cli/vantrohx, vantro_bare, vantro_spawn).
+// Defaults: N = 1000,10000,50000 (--quick: 1000,10000; --full: and
+// 200000), 5 repetitions; the programs beside this one (../cli/vantrohx,
+// vantro_bare, vantro_spawn).
 #include "bench/BenchTree.h"
 
 #include <fcntl.h>
@@ -33,6 +43,7 @@ struct Options {
     std::string tmp;
     std::string vantrohx;
     bool keep = false;
+    bool small = false;
 };
 
 double Median(std::vector<double> v) {
@@ -84,64 +95,113 @@ std::string RunProgram(const std::vector<std::string>& args, bool& ok) {
     return out;
 }
 
-// The medians of one command of a vantro_spawn run.
-struct Figures {
-    double ms = 0;
-    double peakKiB = 0;
-};
-
-struct Pair {
-    Figures ours;
-    Figures bare;
-};
-
 struct Programs {
     std::string spawn;
     std::string bare;
     std::string vantrohx;
 };
 
-// Ours and the bare program, alternately, reps times after a warm-up each.
-bool MeasurePair(const Programs& p, int reps, const std::string& unlinkPath,
-                 const std::vector<std::string>& ours, const std::vector<std::string>& bare,
-                 Pair& out) {
+// Runs commands (each a list of vantro_spawn steps and a program with its
+// arguments) through vantro_spawn; the times (ms) and peaks (KiB) of each
+// command's timed runs, in round order.
+bool MeasureCommands(const Programs& p, int reps,
+                     const std::vector<std::vector<std::string>>& commands,
+                     std::vector<std::vector<double>>& ms, std::vector<std::vector<double>>& kib) {
     std::vector<std::string> args{p.spawn, std::to_string(reps)};
-    if (!unlinkPath.empty()) {
-        args.insert(args.end(), {"--unlink", unlinkPath});
+    for (const std::vector<std::string>& c : commands) {
+        args.push_back("--");
+        args.insert(args.end(), c.begin(), c.end());
     }
-    args.push_back("--");
-    args.insert(args.end(), ours.begin(), ours.end());
-    args.push_back("--");
-    args.insert(args.end(), bare.begin(), bare.end());
     bool ok = false;
     const std::string text = RunProgram(args, ok);
     if (!ok) {
         std::fprintf(stderr, "vantro_bench_process: %s failed\n", p.spawn.c_str());
         return false;
     }
-    std::vector<double> ms[2], kib[2];
+    ms.assign(commands.size(), {});
+    kib.assign(commands.size(), {});
     const char* line = text.c_str();
     while (*line != '\0') {
         int index = -1, status = -1;
         long long ns = 0;
         long peak = 0;
         if (std::sscanf(line, "%d %lld %ld %d", &index, &ns, &peak, &status) != 4 || index < 0 ||
-            index > 1) {
+            static_cast<std::size_t>(index) >= commands.size()) {
             return false;
         }
         if (status != 0) {
-            std::fprintf(stderr, "vantro_bench_process: %s ended with %d\n",
-                         (index == 0 ? ours : bare)[0].c_str(), status);
+            std::string shown;
+            for (const std::string& a : commands[static_cast<std::size_t>(index)]) {
+                shown += a + " ";
+            }
+            std::fprintf(stderr, "vantro_bench_process: %sended with %d\n", shown.c_str(), status);
             return false;
         }
-        ms[index].push_back(static_cast<double>(ns) / 1e6);
-        kib[index].push_back(static_cast<double>(peak));
+        ms[static_cast<std::size_t>(index)].push_back(static_cast<double>(ns) / 1e6);
+        kib[static_cast<std::size_t>(index)].push_back(static_cast<double>(peak));
         const char* next = std::strchr(line, '\n');
         line = next != nullptr ? next + 1 : line + std::strlen(line);
     }
-    out.ours = {Median(ms[0]), Median(kib[0])};
-    out.bare = {Median(ms[1]), Median(kib[1])};
-    return !ms[0].empty() && !ms[1].empty();
+    for (const std::vector<double>& v : ms) {
+        if (v.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One figure: ours against its floor, both medians, the median of the
+// rounds' ratios and their smallest and largest.
+struct Figure {
+    std::string what;
+    std::size_t n = 0;
+    double ours = 0;
+    double floor = 0;
+    double ratio = 0;
+    double low = 0;
+    double high = 0;
+    double target = 0;
+    double oursKiB = 0;
+};
+
+// Ours is the mean of the commands in oursAt, the floor that of floorAt,
+// per round.
+Figure MakeFigure(const std::string& what, std::size_t n, double target,
+                  const std::vector<std::vector<double>>& ms,
+                  const std::vector<std::vector<double>>& kib, std::vector<std::size_t> oursAt,
+                  std::vector<std::size_t> floorAt) {
+    Figure f;
+    f.what = what;
+    f.n = n;
+    f.target = target;
+    std::vector<double> ours, floor, ratios;
+    const std::size_t rounds = ms[oursAt[0]].size();
+    for (std::size_t r = 0; r < rounds; ++r) {
+        double o = 0, b = 0;
+        for (std::size_t c : oursAt) {
+            o += ms[c][r] / static_cast<double>(oursAt.size());
+        }
+        for (std::size_t c : floorAt) {
+            b += ms[c][r] / static_cast<double>(floorAt.size());
+        }
+        ours.push_back(o);
+        floor.push_back(b);
+        ratios.push_back(b > 0 ? o / b : 0);
+    }
+    f.ours = Median(ours);
+    f.floor = Median(floor);
+    f.ratio = Median(ratios);
+    f.low = *std::min_element(ratios.begin(), ratios.end());
+    f.high = *std::max_element(ratios.begin(), ratios.end());
+    f.oursKiB = Median(kib[oursAt[0]]);
+    return f;
+}
+
+void PrintFigure(const Figure& f) {
+    std::printf("%-44s %7zu %10.2f %10.2f %6.2f  %5.2f-%-5.2f  <= %.2f %s\n", f.what.c_str(), f.n,
+                f.ours, f.floor, f.ratio, f.low, f.high, f.target,
+                f.ratio <= f.target ? "met" : "MISSED");
+    std::fflush(stdout);
 }
 
 // The ranges file vantro_bare reads for the first start.
@@ -165,50 +225,163 @@ bool WriteRanges(const bench::HostTree& tree, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
+// The sets the switches go between, as a set file to import: "All" (every
+// plug-in), "Less" (all but 1,000, spread over the folders) and "None";
+// and the lists of the files each switch moves, for the floor.
+bool WriteSwitchSets(const bench::HostTree& tree, const std::string& pet, const std::string& less,
+                     const std::string& all) {
+    const std::size_t n = tree.relative.size();
+    const std::size_t moved = std::min<std::size_t>(1000, n);
+    const std::size_t step = n / moved;
+    std::vector<bool> out(n, false);
+    for (std::size_t k = 0; k < moved; ++k) {
+        out[k * step] = true;
+    }
+    std::FILE* f = std::fopen(pet.c_str(), "w");
+    std::FILE* l = std::fopen(less.c_str(), "w");
+    std::FILE* a = std::fopen(all.c_str(), "w");
+    if (f == nullptr || l == nullptr || a == nullptr) {
+        return false;
+    }
+    const auto windows = [](std::string path) {
+        for (char& c : path) {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
+    };
+    std::fprintf(f, "Benchmark sets\n\nPLUGINSET:\"All\"\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
+        std::fprintf(a, "%s\n", tree.relative[i].c_str());
+    }
+    std::fprintf(f, "\nPLUGINSET:\"Less\"\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out[i]) {
+            std::fprintf(l, "%s\n", tree.relative[i].c_str());
+        } else {
+            std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
+        }
+    }
+    std::fprintf(f, "\nPLUGINSET:\"None\"\n");
+    const bool ok = std::fclose(f) == 0;
+    return std::fclose(l) == 0 && std::fclose(a) == 0 && ok;
+}
+
 struct SizeResult {
     std::size_t n = 0;
-    Pair first;
-    Pair startUp;
+    std::vector<Figure> figures;
+    double startUpKiB = 0;
+    double firstKiB = 0;
 };
 
 bool MeasureSize(const Programs& p, std::size_t n, int reps, const std::string& tmp, bool keep,
-                 SizeResult& result) {
+                 bool small, SizeResult& result) {
     result.n = n;
     const std::string root = tmp + "/host" + std::to_string(n);
     const std::string ranges = tmp + "/ranges" + std::to_string(n) + ".txt";
     bench::HostTree tree;
-    if (!bench::GenerateHost(root, n, tree) || !WriteRanges(tree, ranges)) {
+    if (!bench::GenerateHost(root, n, tree, small) || !WriteRanges(tree, ranges)) {
         return false;
     }
+    // An Illustrator host: a switch refuses while a process of the host's
+    // name runs, and other programs on a shared machine may run one called
+    // Photoshp.exe (test stand-ins).
+    std::error_code renamed;
+    std::filesystem::rename(root + "/Photoshp.exe", root + "/Illustrator.exe", renamed);
     ::sync();
     const std::string master = root + "/config.VantroHX";
-    // First start: no master file before each run of ours.
-    if (!MeasurePair(p, reps, master, {p.vantrohx, "--host", root, "sets"},
-                     {p.bare, "first", root, ranges}, result.first)) {
+    const std::string catalogue = root + "/config.VantroHX.catalogue";
+    const std::string saved = tmp + "/saved" + std::to_string(n);
+    const std::vector<std::string> sets{p.vantrohx, "--host", root, "sets"};
+    std::vector<std::vector<double>> ms, kib;
+    const auto with = [](std::vector<std::string> steps, const std::vector<std::string>& cmd) {
+        steps.insert(steps.end(), cmd.begin(), cmd.end());
+        return steps;
+    };
+    // First start: neither master file nor catalogue before each run of ours.
+    const std::vector<std::string> floorFirst{p.bare, "whole", root};
+    if (!MeasureCommands(p, reps,
+                         {with({"--unlink", master, "--unlink", catalogue}, sets), floorFirst}, ms,
+                         kib)) {
         return false;
     }
+    result.figures.push_back(MakeFigure(small ? "first start, small files (floor: walk; open, "
+                                                "fstat, read whole, close)"
+                                              : "first start (floor: walk; open, fstat, read "
+                                                "whole, close)",
+                                        n, small ? 1.5 : 1.0, ms, kib, {0}, {1}));
+    result.firstKiB = Median(kib[0]);
+    // The start after a first start left without saving (the catalogue
+    // there, no master file) against a start with the master file saved.
     bool ok = false;
+    RunProgram(sets, ok);
     RunProgram({p.vantrohx, "--host", root, "save"}, ok);
     if (!ok) {
         std::fprintf(stderr, "vantro_bench_process: vantrohx save failed\n");
         return false;
     }
-    if (!MeasurePair(p, reps, std::string(), {p.vantrohx, "--host", root, "sets"},
-                     {p.bare, "startup", root}, result.startUp)) {
+    std::filesystem::copy_file(master, saved, std::filesystem::copy_options::overwrite_existing);
+    if (!MeasureCommands(p, reps,
+                         {with({"--unlink", master}, sets), with({"--copy", saved, master}, sets)},
+                         ms, kib)) {
         return false;
+    }
+    result.figures.push_back(MakeFigure("second start, first left unsaved (floor: saved start)", n,
+                                        1.3, ms, kib, {0}, {1}));
+    // Start-up with the master file, nothing new.
+    if (!MeasureCommands(p, reps, {sets, {p.bare, "startup", root}}, ms, kib)) {
+        return false;
+    }
+    result.figures.push_back(
+        MakeFigure("start-up, nothing new (floor: walk + master read)", n, 1.3, ms, kib, {0}, {1}));
+    result.startUpKiB = Median(kib[0]);
+    // Switches: ours there and back, the floor's there and back.
+    const std::string pet = tmp + "/sets" + std::to_string(n) + ".pet";
+    const std::string less = tmp + "/less" + std::to_string(n) + ".txt";
+    const std::string all = tmp + "/all" + std::to_string(n) + ".txt";
+    if (!WriteSwitchSets(tree, pet, less, all)) {
+        return false;
+    }
+    RunProgram({p.vantrohx, "--host", root, "import", pet}, ok);
+    if (!ok) {
+        std::fprintf(stderr, "vantro_bench_process: vantrohx import failed\n");
+        return false;
+    }
+    RunProgram({p.vantrohx, "--host", root, "switch", "All"}, ok);
+    ::sync();
+    const auto sw = [&](const char* set) {
+        return std::vector<std::string>{p.vantrohx, "--host", root, "switch", set};
+    };
+    struct Switch {
+        const char* what;
+        const char* set;
+        const std::string& list;
+        double target;
+    } switches[] = {
+        {"switch, 1,000 moves (floor: walk + renames)", "Less", less, 2.0},
+        {"switch, all moves (floor: walk + renames)", "None", all, 1.5},
+        // (The floor makes and removes the disabled side's folders as the
+        // switch must: on ENOENT, and when its moves back empty them.)
+    };
+    for (const Switch& s : switches) {
+        if (!MeasureCommands(p, reps,
+                             {with({"--sync"}, sw(s.set)),
+                              with({"--sync"}, sw("All")),
+                              {"--sync", p.bare, "switch", root, s.list, "-"},
+                              {"--sync", p.bare, "switch", root, s.list, "+"}},
+                             ms, kib)) {
+            return false;
+        }
+        result.figures.push_back(MakeFigure(s.what, n, s.target, ms, kib, {0, 1}, {2, 3}));
     }
     if (!keep) {
         bench::RemoveTree(root);
-        std::filesystem::remove(ranges);
+        for (const std::string& f : {ranges, saved, pet, less, all}) {
+            std::error_code ec;
+            std::filesystem::remove(f, ec);
+        }
     }
     return true;
-}
-
-void PrintRow(const char* name, const Pair& pair, double target) {
-    const double ratio = pair.bare.ms > 0 ? pair.ours.ms / pair.bare.ms : 0;
-    std::printf("%-26s %10.2f %10.2f %7.2f  <= %.2f %-7s %9.0f %9.0f\n", name, pair.ours.ms,
-                pair.bare.ms, ratio, target, ratio <= target ? "met" : "MISSED", pair.ours.peakKiB,
-                pair.bare.peakKiB);
 }
 
 // Bytes per record of ours above the empty process.
@@ -239,7 +412,7 @@ std::string Beside(const char* self, const std::string& relative) {
 
 int Usage() {
     std::fprintf(stderr, "usage: vantro_bench_process [--quick] [--sizes N,N,...] [--reps R] "
-                         "[--tmp DIR] [--vantrohx PATH] [--keep]\n");
+                         "[--tmp DIR] [--vantrohx PATH] [--keep] [--small] [--full]\n");
     return 1;
 }
 
@@ -267,6 +440,10 @@ int main(int argc, char** argv) {
             opt.vantrohx = argv[++i];
         } else if (a == "--keep") {
             opt.keep = true;
+        } else if (a == "--small") {
+            opt.small = true;
+        } else if (a == "--full") {
+            opt.sizes = {1000, 10000, 50000, 200000};
         } else {
             return Usage();
         }
@@ -291,32 +468,26 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     SizeResult empty;
-    ok = MeasureSize(p, 0, opt.reps, tmp, opt.keep, empty);
-    if (ok) {
-        std::printf("\nempty host: sets %.2f ms, peak %.0f KiB (first start %.0f KiB); bare "
-                    "program %.2f ms, peak %.0f KiB\n",
-                    empty.startUp.ours.ms, empty.startUp.ours.peakKiB, empty.first.ours.peakKiB,
-                    empty.startUp.bare.ms, empty.startUp.bare.peakKiB);
-    }
+    ok = MeasureSize(p, 0 + 1, 1, tmp, opt.keep, true, empty);
+    std::printf("\n%-44s %7s %10s %10s %6s  %-11s  %s\n", "figure", "N", "ours ms", "floor ms",
+                "ratio", "spread", "target");
     for (std::size_t i = 0; ok && i < opt.sizes.size(); ++i) {
         const std::size_t n = opt.sizes[i];
         SizeResult r;
-        if (!MeasureSize(p, n, opt.reps, tmp, opt.keep, r)) {
+        // The largest hosts are made of small files: 200,000 real-sized
+        // plug-ins would take 10 GB of disk.
+        const bool small = opt.small || n > 50000;
+        if (!MeasureSize(p, n, opt.reps, tmp, opt.keep, small, r)) {
             ok = false;
             break;
         }
-        std::printf("\nN = %-22zu %10s %10s %7s  %-14s %9s %9s\n", n, "ours ms", "bare ms", "ratio",
-                    "target", "ours KiB", "bare KiB");
-        PrintRow("start-up, nothing new", r.startUp, 1.5);
-        PrintRow("first start", r.first, 1.6);
-        const double perRecord = PerRecord(r.startUp.ours.peakKiB, empty.startUp.ours.peakKiB, n);
-        const double perRecordFirst = PerRecord(r.first.ours.peakKiB, empty.first.ours.peakKiB, n);
-        std::printf("peak above the empty process: %.0f bytes per record (start-up), %.0f "
-                    "(first start)%s\n",
-                    perRecord, perRecordFirst,
-                    n == 50000 ? (perRecord <= 300 ? "; <= 300 at 50,000: met"
-                                                   : "; <= 300 at 50,000: MISSED")
-                               : "");
+        for (const Figure& f : r.figures) {
+            PrintFigure(f);
+        }
+        std::printf("%-44s %7zu peak %.0f KiB at start-up (%.0f bytes a record above a host of "
+                    "one), %.0f KiB at the first start\n",
+                    "memory", n, r.startUpKiB, PerRecord(r.startUpKiB, empty.startUpKiB, n - 1),
+                    r.firstKiB);
         std::fflush(stdout);
     }
     if (!opt.keep) {

@@ -148,7 +148,7 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
-bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree) {
+bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree, bool small) {
     tree = HostTree();
     tree.root = root;
     std::error_code ec;
@@ -164,10 +164,10 @@ bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree) {
 
     for (std::size_t t = 0; t < kSmallTemplates; ++t) {
         // 12 to 68 KiB.
-        tree.templates.push_back(MakeTemplate(t, 12 * kKiB + (t * 37 % 57) * kKiB));
+        tree.templates.push_back(MakeTemplate(t, small ? 0 : 12 * kKiB + (t * 37 % 57) * kKiB));
     }
-    tree.templates.push_back(MakeTemplate(kSmallTemplates, 3 * kMiB));
-    tree.templates.push_back(MakeTemplate(kSmallTemplates + 1, 6 * kMiB + 123 * kKiB));
+    tree.templates.push_back(MakeTemplate(kSmallTemplates, small ? 0 : 3 * kMiB));
+    tree.templates.push_back(MakeTemplate(kSmallTemplates + 1, small ? 0 : 6 * kMiB + 123 * kKiB));
 
     std::set<std::string> folders;
     for (std::size_t i = 0; i < count; ++i) {

@@ -38,8 +38,10 @@ struct HostTree {
 
 // Makes root (which must not exist) with the host executable "Photoshp.exe",
 // its "Plug-ins" folder and count plug-in files in it. False (and a message
-// on standard error) when a file cannot be written.
-bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree);
+// on standard error) when a file cannot be written. With small, every file
+// is as small as its resources make it (about 1.5 KiB) and none is big: the
+// plug-ins of the first read's floor under Wine, and hosts of 200,000.
+bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree, bool small = false);
 
 // Removes a folder and everything below it.
 void RemoveTree(const std::string& root);

@@ -2,11 +2,15 @@
 // whole process from outside: the wall time from posix_spawn to its end, and
 // its peak resident memory (wait4's ru_maxrss).
 //
-//   vantro_spawn REPS [--unlink PATH] -- PROGRAM ARGS... [-- PROGRAM ARGS...]...
+//   vantro_spawn REPS [--unlink PATH] -- [STEP...] PROGRAM ARGS... [-- ...]...
 //
 // One untimed warm-up of every command, then REPS rounds in which the
 // commands run one after the other (so that they meet the same moments of a
-// shared machine). --unlink removes PATH (untimed) before every run. Prints
+// shared machine). --unlink removes PATH (untimed) before every run. Each
+// command may begin with untimed steps of its own, made before each of its
+// runs: --unlink PATH, --copy FROM TO (the file FROM copied to TO), --sync
+// (every file system's changes written to the disk, as minutes between a
+// user's switches do). Prints
 // one line per timed run: "INDEX NANOSECONDS PEAK_KIB STATUS". Output of the
 // programs goes to /dev/null.
 //
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -34,6 +39,11 @@ long long Now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// How many words a command's untimed step takes.
+int StepLength(const char* step) {
+    return std::strcmp(step, "--copy") == 0 ? 3 : std::strcmp(step, "--sync") == 0 ? 1 : 2;
 }
 
 } // namespace
@@ -52,12 +62,21 @@ int main(int argc, char** argv) {
         i += 2;
     }
     char** commands[kMaxCommands];
+    char** steps[kMaxCommands];
     int nCommands = 0;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
             argv[i] = nullptr; // ends the command before it
             if (i + 1 < argc && nCommands < kMaxCommands) {
-                commands[nCommands++] = argv + i + 1;
+                steps[nCommands] = argv + i + 1;
+                int k = i + 1;
+                while (k + 1 < argc && (std::strcmp(argv[k], "--unlink") == 0 ||
+                                        std::strcmp(argv[k], "--sync") == 0 ||
+                                        (std::strcmp(argv[k], "--copy") == 0 && k + 2 < argc))) {
+                    k += StepLength(argv[k]);
+                }
+                commands[nCommands++] = argv + k;
+                i = k - 1;
             }
         }
     }
@@ -72,6 +91,17 @@ int main(int argc, char** argv) {
         for (int c = 0; c < nCommands; ++c) {
             if (unlinkPath != nullptr) {
                 ::unlink(unlinkPath);
+            }
+            for (char** s = steps[c]; s < commands[c]; s += StepLength(*s)) {
+                if (std::strcmp(*s, "--unlink") == 0) {
+                    ::unlink(s[1]);
+                } else if (std::strcmp(*s, "--sync") == 0) {
+                    ::sync();
+                } else {
+                    std::ifstream in(s[1], std::ios::binary);
+                    std::ofstream out(s[2], std::ios::binary | std::ios::trunc);
+                    out << in.rdbuf();
+                }
             }
             const long long t0 = Now();
             pid_t pid = 0;

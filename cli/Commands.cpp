@@ -409,15 +409,34 @@ struct PLACES {
     int enabled = 0, disabled = 0, both = 0, missing = 0;
 };
 
+// Where each record's file lies, from one walk of both folders (a switch
+// of 1,000 moves at 200,000 records must not look at every record after
+// it); a record the walk saw in neither folder is looked for by name.
 PLACES CountPlaces(const CHostSession& s) {
     PLACES n;
-    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
-        const PLUGIN_LOCATION where = GetPlugInLocation(s.Host(), rec);
+    const CVantroDoc& doc = s.Doc();
+    const std::vector<std::uint8_t> found = doc.FindRecordsOnDisk();
+    for (std::uint32_t e = 0; e < doc.m_MasterList.GetEntryLimit(); ++e) {
+        if (!doc.m_MasterList.HasEntry(e) || doc.m_MasterList.GetEntry(e).value == nullptr) {
+            continue;
+        }
+        const std::uint8_t at = e < found.size() ? found[e] : 0;
+        PLUGIN_LOCATION where = PLUGIN_LOCATION::Missing;
+        if (at == (CVantroDoc::kFoundEnabled | CVantroDoc::kFoundDisabled)) {
+            where = PLUGIN_LOCATION::Both;
+        } else if (at == CVantroDoc::kFoundEnabled) {
+            where = PLUGIN_LOCATION::Enabled;
+        } else if (at == CVantroDoc::kFoundDisabled) {
+            where = PLUGIN_LOCATION::Disabled;
+        } else {
+            where = GetPlugInLocation(
+                s.Host(), *static_cast<const CPlugInAP*>(doc.m_MasterList.GetEntry(e).value));
+        }
         n.enabled += where == PLUGIN_LOCATION::Enabled;
         n.disabled += where == PLUGIN_LOCATION::Disabled;
         n.both += where == PLUGIN_LOCATION::Both;
         n.missing += where == PLUGIN_LOCATION::Missing;
-    });
+    }
     return n;
 }
 
@@ -736,6 +755,7 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
+    options.useLoadWalk = s.IsLocked() != FALSE; // loaded under the lock, nothing moved since
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
     int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr);
@@ -785,6 +805,7 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     std::vector<SWITCH_MOVE> moves;
     SWITCH_OPTIONS options = SwitchOptions(false, &moves, asJson);
     options.setName = set->m_Name;
+    options.useLoadWalk = s.IsLocked() != FALSE;
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
     json jSwitch;
@@ -949,7 +970,9 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         return RefuseWhileRunning(s, "uninstall", "nothing was moved, and config.VantroHX is kept");
     }
     std::vector<SWITCH_MOVE> moves;
-    UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, asJson));
+    SWITCH_OPTIONS options = SwitchOptions(false, &moves, asJson);
+    options.useLoadWalk = s.IsLocked() != FALSE; // loaded under the lock, nothing moved since
+    UNINSTALL_RESULT r = RunUninstall(s.Doc(), options);
     if (r.hostRunning) {
         return kExitRunning;
     }
@@ -1008,7 +1031,7 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         std::cout << "disabled folder kept: " << Files(r.filesLeft)
                   << (r.filesLeft == 1 ? " is" : " are") << " still in it\n";
     } else {
-        std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
+        std::cout << "disabled folder kept (it is missing, or could not be removed)\n";
     }
     return rc;
 }

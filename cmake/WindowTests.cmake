@@ -62,3 +62,8 @@ target_include_directories(vantro_bench_barewindow_themed PRIVATE ${VHX_GENERATE
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/bench/win/BareWindowThemed.rc PROPERTIES
                             OBJECT_DEPENDS ${VHX_GENERATED_DIR}/VantroHX.manifest)
 vhx_unicode_entry(vantro_bench_barewindow_themed)
+
+# The floor of the first read (`./vhx bench --wine-read`): the walk and one
+# opening, read and closing a file, nothing more.
+add_executable(vantro_bench_readfloor ${CMAKE_CURRENT_SOURCE_DIR}/bench/win/ReadFloor.cpp)
+vhx_unicode_entry(vantro_bench_readfloor)

@@ -100,10 +100,22 @@ OS_HFILE OS_Open(const char* path, int mode);
 struct OS_FILE_INFO {
     long long size = 0;     // bytes
     long long modified = 0; // last write, seconds since 1970 (UTC)
+    // The last write in the platform's finest unit (nanoseconds since 1970
+    // on POSIX, the FILETIME on Windows): two stamps differ whenever the
+    // times do. 0 when not known.
+    unsigned long long stamp = 0;
 };
+// The same facts of the file at path from one status query (no opening);
+// FALSE for a folder or when it cannot be looked at.
+BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info);
 // OS_Open(path, OS_OPEN_READ), with the file's size and time from the same
 // status query (a scan of thousands of files asks nothing twice).
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info);
+// Opens for reading a file that a folder's listing has just shown to be a
+// file, with its size and time (OS_FIND_DATA): nothing is asked of the file
+// that the listing told already. Where the platform's opening says those
+// facts in the same call (POSIX), they are checked as OS_OpenRead does.
+OS_HFILE OS_OpenListedFile(const char* path);
 // Creates (or truncates) a file for writing; OS_HFILE_ERROR on failure.
 OS_HFILE OS_Create(const char* path);
 // Reads up to n bytes; the number read, or -1 on error.

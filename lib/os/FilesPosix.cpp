@@ -342,6 +342,15 @@ long long OS_GetFileSizeAt(const char* path) {
 
 // ---- Handles ---------------------------------------------------------------
 
+namespace {
+
+unsigned long long Stamp(const struct stat& st) {
+    return static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+           static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
 OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
@@ -386,8 +395,32 @@ OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (info != nullptr) {
         info->size = static_cast<long long>(st.st_size);
         info->modified = static_cast<long long>(st.st_mtime);
+        info->stamp = Stamp(st);
     }
     return fd;
+}
+
+OS_HFILE OS_OpenListedFile(const char* path) {
+    // The status query that tells a regular file comes with the opening.
+    return OS_OpenRegularFile(path, OS_OPEN_READ, nullptr);
+}
+
+BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
+    if (Bad(path) || info == nullptr) {
+        return FALSE;
+    }
+    struct stat st {};
+    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return FALSE;
+    }
+    info->size = static_cast<long long>(st.st_size);
+    info->modified = static_cast<long long>(st.st_mtime);
+    info->stamp = Stamp(st);
+    return TRUE;
 }
 
 OS_HFILE OS_Create(const char* path) {

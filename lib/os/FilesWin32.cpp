@@ -59,19 +59,25 @@ BOOL OS_Exists(const char* path) {
     return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) ? TRUE : FALSE;
 }
 
-BOOL OS_FileExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
+namespace {
+
+// The attributes of the file (not a folder: EISDIR) at path.
+bool FileAttributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
+    if (Bad(path) || !ossys::Attributes(OS_ToNativePath(path).c_str(), d)) {
+        return false;
     }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    if (IsFolder(d.dwFileAttributes)) {
+    if (IsFolder(d->dwFileAttributes)) {
         errno = EISDIR;
-        return FALSE;
+        return false;
     }
-    return TRUE;
+    return true;
+}
+
+} // namespace
+
+BOOL OS_FileExists(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return FileAttributes(path, &d) ? TRUE : FALSE;
 }
 
 BOOL OS_FolderExists(const char* path) {
@@ -485,21 +491,44 @@ BOOL OS_IsSameFile(const char* a, const char* b) {
 // ---- Times -----------------------------------------------------------------
 
 BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    if (Bad(path) || out == nullptr) {
+    OS_FILE_INFO info;
+    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
         return FALSE;
     }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    if (IsFolder(d.dwFileAttributes)) {
-        errno = EISDIR;
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(UnixFromFileTime(d.ftLastWriteTime), out);
+    return OS_UnixTimeToDosTime(info.modified, out);
 }
 
 // ---- Handles ---------------------------------------------------------------
+
+namespace {
+
+unsigned long long StampOf(const FILETIME& ft) {
+    return (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+// Whether the name (before its first dot) is one Windows takes for a device
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9) on some of its versions.
+bool IsDeviceName(const std::string& native) {
+    const std::size_t start = native.find_last_of('\\') + 1;
+    std::size_t end = native.find('.', start);
+    if (end == std::string::npos) {
+        end = native.size();
+    }
+    while (end > start && native[end - 1] == ' ') {
+        --end;
+    }
+    std::string base = native.substr(start, end - start);
+    for (char& c : base) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+        return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+} // namespace
 
 OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
@@ -551,8 +580,36 @@ OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
         info->size = static_cast<long long>(
             (static_cast<unsigned long long>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
         info->modified = UnixFromFileTime(fi.ftLastWriteTime);
+        info->stamp = StampOf(fi.ftLastWriteTime);
     }
     return FromHandle(h);
+}
+
+OS_HFILE OS_OpenListedFile(const char* path) {
+    if (Bad(path)) {
+        return OS_HFILE_ERROR;
+    }
+    const std::string n = OS_ToNativePath(path);
+    // A name a device answers to is checked as any opening checks it.
+    if (IsDeviceName(n)) {
+        return OS_OpenRegularFile(path, OS_OPEN_READ, nullptr);
+    }
+    // The listing said it is a file, its size and its time: the one call
+    // that opens it is all.
+    HANDLE h = ossys::Create(n.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING);
+    return h == INVALID_HANDLE_VALUE ? OS_HFILE_ERROR : FromHandle(h);
+}
+
+BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (info == nullptr || !FileAttributes(path, &d)) {
+        return FALSE;
+    }
+    info->size = static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
+                                        d.nFileSizeLow);
+    info->modified = UnixFromFileTime(d.ftLastWriteTime);
+    info->stamp = StampOf(d.ftLastWriteTime);
+    return TRUE;
 }
 
 OS_HFILE OS_Create(const char* path) {

@@ -18,6 +18,9 @@ struct OS_FIND_DATA {
     DWORD attributes; // OS_ATTR_* bits
     DWORD dosTime;    // last-write time, packed as OS_GetFileDosTime
     unsigned long long size;
+    // The last write as OS_FILE_INFO::stamp has it; 0 when not known.
+    unsigned long long stamp;
+    long long modified;     // the same in seconds since 1970 (UTC), when stamp is set
     char name[OS_MAX_PATH]; // the entry's name, no folder
 };
 
@@ -28,8 +31,10 @@ using OS_HFIND = OS_FIND*;
 // cannot be read.
 OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data);
 // With OS_FIND_BASIC, the entries carry only their name and the folder bit
-// (dosTime and size are 0): what a walk of the folders needs, without a
-// status query per entry where the folder gives the entry's type.
+// (dosTime is 0): what a walk of the folders needs, without a status query
+// per entry where the folder gives the entry's type. Where the listing
+// itself tells a file's size and time (Windows), size and stamp are set;
+// elsewhere they are 0.
 constexpr DWORD OS_FIND_BASIC = 0x1;
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags);
 // The next matching entry; 0 at the end.

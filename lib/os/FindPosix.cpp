@@ -49,6 +49,9 @@ void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     }
     data->dosTime = dos;
     data->size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
+    data->stamp = static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                  static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+    data->modified = static_cast<long long>(st.st_mtime);
     std::size_t n = std::strlen(name);
     if (n > sizeof data->name - 1) {
         n = sizeof data->name - 1;
@@ -62,6 +65,8 @@ void FillBasic(OS_FIND_DATA* data, const char* name, bool folder) {
     data->attributes = folder ? OS_ATTR_DIRECTORY : OS_ATTR_NORMAL;
     data->dosTime = 0;
     data->size = 0;
+    data->stamp = 0;
+    data->modified = 0;
     std::size_t n = std::strlen(name);
     std::memcpy(data->name, name, n);
     data->name[n] = '\0';

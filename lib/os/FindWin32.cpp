@@ -52,10 +52,15 @@ bool IsRealFolder(DWORD attributes) {
 void Fill(OS_FIND_DATA* data, DWORD attributes, const FILETIME& written, unsigned long long size,
           bool basic) {
     const bool folder = IsRealFolder(attributes);
+    // The listing gives these with every entry: nobody asks again.
+    data->size = folder ? 0 : size;
+    data->stamp = folder ? 0
+                         : (static_cast<unsigned long long>(written.dwHighDateTime) << 32) |
+                               written.dwLowDateTime;
+    data->modified = folder ? 0 : UnixFromFileTime(written);
     if (basic) {
         data->attributes = folder ? OS_ATTR_DIRECTORY : OS_ATTR_NORMAL;
         data->dosTime = 0;
-        data->size = 0;
         return;
     }
     DWORD attr = 0;
@@ -71,7 +76,6 @@ void Fill(OS_FIND_DATA* data, DWORD attributes, const FILETIME& written, unsigne
         dos = 0;
     }
     data->dosTime = dos;
-    data->size = folder ? 0 : size;
 }
 
 bool Advance(OS_FIND* h, OS_FIND_DATA* data) {

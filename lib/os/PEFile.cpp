@@ -35,6 +35,10 @@ constexpr std::size_t kMaxEntriesWalked = 1u << 20;
 // each, close together, and one system call each would cost more than all
 // the rest of the work.
 constexpr std::size_t kReadBlock = 8192;
+// A file up to this size is read whole, by the first read, in one system
+// call: most plug-ins are this small, and the reader needs bytes from the
+// headers at the start and the resources at the end.
+constexpr std::size_t kReadWhole = 64 * 1024;
 
 class FileSource final : public OS_ByteSource {
 public:
@@ -51,6 +55,13 @@ public:
             return false;
         }
         if (n == 0) {
+            return true;
+        }
+        if (m_nSize <= kReadWhole) {
+            if (m_nBlockSize != m_nSize && !ReadWhole()) {
+                return ReadDirect(offset, buf, n); // the file may have changed since
+            }
+            std::memcpy(buf, m_pBlock.get() + offset, n);
             return true;
         }
         if (n <= kReadBlock / 2) {
@@ -75,6 +86,29 @@ public:
     }
 
 private:
+    // The whole file into the block, with one read from its start (where a
+    // file just opened stands: no seek is needed).
+    bool ReadWhole() const {
+        const std::size_t size = static_cast<std::size_t>(m_nSize);
+        m_pBlock.reset(new char[size]); // filled by the read
+        m_nBlockAt = 0;
+        m_nBlockSize = 0;
+        std::size_t done = 0;
+        while (done < size) {
+            const long got = m_bAtStart ? OS_Read(m_hFile, m_pBlock.get() + done, size - done)
+                                        : OS_ReadAt(m_hFile, done, m_pBlock.get() + done,
+                                                    static_cast<unsigned long>(size - done));
+            if (got <= 0) {
+                m_bAtStart = false; // where the position stands is not known now
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        m_bAtStart = false;
+        m_nBlockSize = size;
+        return true;
+    }
+
     bool ReadDirect(unsigned long long offset, void* buf, std::size_t n) const {
         auto* out = static_cast<char*>(buf);
         while (n > 0) {
@@ -97,6 +131,8 @@ private:
     mutable std::unique_ptr<char[]> m_pBlock;
     mutable std::size_t m_nBlockSize = 0;
     mutable unsigned long long m_nBlockAt = 0;
+    // Nothing has been read yet: the file's position is its start.
+    mutable bool m_bAtStart = true;
 };
 
 class BufferSource final : public OS_ByteSource {
@@ -142,11 +178,25 @@ private:
 // ---- Byte sources ----------------------------------------------------------
 
 std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath) {
+    return OS_OpenFileSource(winPath, nullptr, nullptr);
+}
+
+std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath, const OS_FILE_INFO* pListed,
+                                                 OS_FILE_INFO* pInfo) {
     if (winPath == nullptr) {
         return nullptr;
     }
     OS_FILE_INFO info;
-    OS_HFILE h = OS_OpenRead(winPath, &info);
+    OS_HFILE h;
+    if (pListed != nullptr) {
+        info = *pListed;
+        h = OS_OpenListedFile(winPath);
+    } else {
+        h = OS_OpenRead(winPath, &info);
+    }
+    if (pInfo != nullptr) {
+        *pInfo = info;
+    }
     if (h == OS_HFILE_ERROR) {
         return nullptr;
     }

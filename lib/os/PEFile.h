@@ -41,6 +41,12 @@ public:
 // A file opened for reading (OS_Open, OS_ReadAt); nullptr when it cannot be
 // opened or its size cannot be told.
 std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath);
+// The same for a file whose size and time a folder's listing has just told
+// (pListed, see OS_OpenListedFile; nullptr: asked of the file). pInfo, when
+// given, receives the facts the source was opened with.
+struct OS_FILE_INFO;
+std::unique_ptr<OS_ByteSource> OS_OpenFileSource(const char* winPath, const OS_FILE_INFO* pListed,
+                                                 OS_FILE_INFO* pInfo);
 // A byte buffer that the caller keeps alive as long as the source.
 std::unique_ptr<OS_ByteSource> OS_BufferSource(const void* data, std::size_t size);
 // A byte buffer owned by the source.

@@ -438,3 +438,86 @@ TEST_F(SwitchTest, FilesWithoutARecordAreNeverMoved) {
     EXPECT_EQ(Side("unknown.8bf"), "E");
     EXPECT_EQ(Side("readme.txt"), "E");
 }
+
+TEST_F(SwitchTest, SubFoldersASwitchEmptiesOnTheDisabledSideAreRemoved) {
+    // A folder of the user's that the switch did not empty stays, as do the
+    // disabled folder itself and every folder of the plug-ins folder.
+    std::filesystem::create_directories(host.Native("Plug-ins (disabled)/Kept/Empty"));
+    Switch({});
+    ASSERT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins (disabled)/Filters/KPT")));
+    Switch({"Filters\\KPT\\x.8bf"});
+    EXPECT_FALSE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters/KPT")));
+    EXPECT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins (disabled)/Filters")));
+    Switch({"a.8bf", "Filters\\KPT\\x.8bf", "Filters\\y.8bi", "b.8bi"});
+    EXPECT_FALSE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters")));
+    EXPECT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins (disabled)/Kept/Empty")));
+    EXPECT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins (disabled)")));
+    EXPECT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins/Filters/KPT")));
+    // A dry run removes nothing.
+    Switch({});
+    Switch({"a.8bf", "Filters\\KPT\\x.8bf", "Filters\\y.8bi", "b.8bi"}, [] {
+        SWITCH_OPTIONS o;
+        o.dryRun = true;
+        return o;
+    }());
+    EXPECT_TRUE(std::filesystem::is_directory(host.Native("Plug-ins (disabled)/Filters/KPT")));
+}
+
+TEST_F(SwitchTest, AFolderWithAFileLeftIsNotRemoved) {
+    Switch({});
+    host.Dir().WriteFile("Plug-ins (disabled)/Filters/KPT/notes.txt", "mine");
+    Switch({"a.8bf", "Filters\\KPT\\x.8bf", "Filters\\y.8bi", "b.8bi"});
+    EXPECT_TRUE(std::filesystem::exists(host.Native("Plug-ins (disabled)/Filters/KPT/notes.txt")));
+    EXPECT_EQ(Side("Filters\\KPT\\x.8bf"), "E");
+}
+
+TEST_F(SwitchTest, WhereFilesLieComesFromOneWalkNotALookPerRecord) {
+    // Where every file lies is known from the walk; only the moves look at
+    // anything more (the folders on their way, once each).
+    for (int i = 0; i < 40; ++i) {
+        host.AddPlugIn("Many\\p" + std::to_string(i) + ".8bf", true);
+    }
+    doc = std::make_unique<CVantroDoc>(&host.Host());
+    ASSERT_TRUE(doc->LoadMaster());
+    const unsigned statOnly = 1u << static_cast<int>(OsOp::Stat);
+    for (const bool useLoadWalk : {true, false}) {
+        SWITCH_OPTIONS options;
+        options.useLoadWalk = useLoadWalk;
+        OS_FaultResetCount(statOnly);
+        std::vector<std::string> inEffect; // every plug-in where it lies: nothing to move
+        for (const auto& entry : doc->m_MasterList) {
+            if (entry.key.view() != "b.8bi") {
+                inEffect.emplace_back(entry.key.view());
+            }
+        }
+        ListPtr list = MakeList(inEffect);
+        EXPECT_EQ(doc->SwitchPlugIns(list.get(), options).size(), 0u);
+        EXPECT_EQ(OS_FaultCounted(), 0) << useLoadWalk;
+        doc->LoadMaster();
+    }
+}
+
+TEST_F(SwitchTest, AWalkGoneStaleLosesNothingAndReportsTheMove) {
+    // The load's walk is used by a switch under the same lock; should a file
+    // go or come meanwhile all the same, the move fails and says so, and no
+    // file is written over.
+    SWITCH_OPTIONS options;
+    options.useLoadWalk = true;
+    std::filesystem::remove(host.Native("Plug-ins/a.8bf"));
+    PlugInOptions o;
+    o.name = "appeared";
+    host.AddPlugIn("Filters\\y.8bi", false, o);
+    DebugCapture debug;
+    const auto before = SnapshotFolders(host);
+    ListPtr list = MakeList({"Filters\\KPT\\x.8bf", "b.8bi"});
+    const auto moves = doc->SwitchPlugIns(list.get(), options);
+    EXPECT_EQ(Contents(before), Contents(SnapshotFolders(host)));
+    int failed = 0;
+    for (const SWITCH_MOVE& move : moves) {
+        failed += move.ok ? 0 : 1;
+        EXPECT_EQ(move.ok, move.relativePath == "b.8bi") << move.relativePath;
+    }
+    EXPECT_EQ(failed, 2);
+    EXPECT_NE(debug.Take().find("MoveFile(EnabledPlugIn,DisabledPlugIn)"), std::string::npos);
+    ExpectPlacement({{"a.8bf", ""}, {"Filters\\y.8bi", "ED"}, {"b.8bi", "E"}});
+}

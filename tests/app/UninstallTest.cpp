@@ -112,9 +112,26 @@ TEST_F(UninstallTest, EveryRecordComesBackEvenWithTwoFilesOfOneName) {
     EXPECT_TRUE(r.configRemoved);
     EXPECT_FALSE(fs::exists(m_Host.Native("config.VantroHX")));
     EXPECT_EQ(r.filesLeft, 0);
-    // The emptied sub-folders stay, so the folder itself cannot go.
+    // The emptied sub-folders go first, then the folder itself.
+    EXPECT_TRUE(r.disabledRemoved);
+    EXPECT_FALSE(fs::exists(m_Host.Native("Plug-ins (disabled)")));
+    // The plug-ins folder's own sub-folders stay.
+    EXPECT_TRUE(fs::is_directory(m_Host.Native("Plug-ins/Deep/er")));
+}
+
+TEST_F(UninstallTest, AFileLeftInTheDisabledFolderKeepsItAndItsFolders) {
+    // What the uninstall cannot bring back (not a plug-in) keeps the folder
+    // and every folder on its way; the folders are never emptied of files.
+    m_Host.AddPlugIn("A/x.8bf", false);
+    m_Host.AddPlugIn("B/Notes/readme.txt", false);
+    fs::create_directories(m_Host.Native("Plug-ins (disabled)/Empty/Deeper"));
+    auto doc = Load();
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_EQ(r.filesLeft, 1);
     EXPECT_FALSE(r.disabledRemoved);
-    EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/A")));
+    EXPECT_TRUE(fs::exists(m_Host.Native("Plug-ins (disabled)/B/Notes/readme.txt")));
+    EXPECT_TRUE(Enabled("A/x.8bf"));
 }
 
 TEST_F(UninstallTest, FlatDisabledFolderIsRemovedAndMissingMasterFileIsReported) {
@@ -251,6 +268,24 @@ TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
     EXPECT_TRUE(Disabled("Linked/Deep/x.8bf"));
     EXPECT_TRUE(Enabled("Real/y.8bf"));
     EXPECT_FALSE(r.configRemoved);
+}
+
+TEST_F(UninstallTest, EmptyFoldersAreRemovedOnlyInsideTheDisabledFolder) {
+    // A link in the disabled folder to a folder outside the host, which
+    // holds only empty folders: they are not the program's to remove, and
+    // the link keeps the disabled folder.
+    TempDir outside;
+    fs::create_directories(outside.Native() / "Empty" / "Deeper");
+    fs::create_directories(m_Host.Native("Plug-ins (disabled)"));
+    fs::create_symlink(outside.Native(), m_Host.Native("Plug-ins (disabled)/Linked"));
+    m_Host.AddPlugIn("A/x.8bf", false);
+    auto doc = Load();
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_TRUE(fs::is_directory(outside.Native() / "Empty" / "Deeper"));
+    EXPECT_FALSE(r.disabledRemoved);
+    EXPECT_FALSE(fs::exists(m_Host.Native("Plug-ins (disabled)/A")));
+    EXPECT_TRUE(fs::is_symlink(m_Host.Native("Plug-ins (disabled)/Linked")));
 }
 
 TEST_F(UninstallTest, APlugInThatIsARelativeLinkGoesAndComesBackAsALink) {

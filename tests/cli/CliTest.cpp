@@ -812,8 +812,9 @@ TEST_F(CliTest, UninstallWithoutMasterFileAndWithEmptySubFolders) {
     Result un = Vhx({"uninstall"});
     EXPECT_EQ(un.status, 0) << un.err;
     EXPECT_NE(un.out.find("no config.VantroHX to delete"), std::string::npos) << un.out;
-    // Only empty folders are left: nothing is counted, the removal fails.
-    EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/empty/deeper"));
+    // Only empty folders are left: they go, and the folder with them.
+    EXPECT_NE(un.out.find("disabled folder removed"), std::string::npos) << un.out;
+    EXPECT_FALSE(fs::exists(HostPath() / "Plug-ins (disabled)"));
 }
 
 // Without a master file there are no sets to keep: the message says only

@@ -83,12 +83,13 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
 }
 
 // The master file and what writers make beside it (temporary files, the
-// journal); the lock's file aside.
+// journal); the lock's file and the catalogue of plug-ins read aside.
 std::vector<std::string> MasterFiles(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind("config.VantroHX", 0) == 0 && name != "config.VantroHX.lock") {
+        if (name.rfind("config.VantroHX", 0) == 0 && name != "config.VantroHX.lock" &&
+            name != "config.VantroHX.catalogue") {
             out.push_back(name);
         }
     }

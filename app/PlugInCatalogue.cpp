@@ -1,0 +1,235 @@
+// The catalogue of plug-in files read: its file, read with every length
+// and count checked, and written whole beside the master file.
+#include "app/PlugInCatalogue.h"
+
+#include "app/PlugInAP.h"
+#include "lib/os/FileWriter.h"
+#include "lib/os/Files.h"
+#include "lib/os/LittleEndian.h"
+#include "lib/os/Text.h"
+
+#include <cstring>
+
+namespace {
+
+// What the file is, and the version of its form.
+constexpr std::string_view kHeader = "VantroHX catalogue 1\n";
+// The count of entries (DWORD) and the checksum (QWORD) after the last.
+constexpr std::size_t kTrailer = 4 + 8;
+// The five texts of an entry after its facts.
+constexpr int kTexts = 5;
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::uint64_t Get64(const char* p) {
+    const auto* b = reinterpret_cast<const BYTE*>(p);
+    return static_cast<std::uint64_t>(OS_GetLE32(b)) |
+           (static_cast<std::uint64_t>(OS_GetLE32(b + 4)) << 32);
+}
+
+std::uint32_t Get32(const char* p) {
+    return OS_GetLE32(reinterpret_cast<const BYTE*>(p));
+}
+
+void Put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+}
+
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+void PutText(std::string& out, std::string_view text) {
+    Put32(out, static_cast<std::uint32_t>(text.size()));
+    out.append(text);
+}
+
+// A text the program can hold: UTF-8, no NUL (every text of a record ends
+// at its first NUL), not longer than the catalogue takes.
+bool IsSoundText(std::string_view text) {
+    return text.size() <= CPlugInCatalogue::kMaxText && text.find('\0') == std::string_view::npos &&
+           OS_IsUtf8(text);
+}
+
+// Reads one length-prefixed text at *pAt, bounded by end.
+bool ReadText(const std::string& bytes, std::size_t& at, std::size_t end, std::string_view* out) {
+    if (end - at < 4) {
+        return false;
+    }
+    const std::uint32_t n = Get32(bytes.data() + at);
+    at += 4;
+    if (n > end - at) {
+        return false;
+    }
+    *out = std::string_view(bytes.data() + at, n);
+    at += n;
+    return IsSoundText(*out);
+}
+
+// The index's key of a file: its folder's byte, then its relative path.
+struct KEY {
+    char text[OS_MAX_PATH + 2];
+    std::size_t size = 0;
+    bool Make(std::string_view relative, std::uint8_t side) {
+        if (relative.size() > OS_MAX_PATH) {
+            return false;
+        }
+        text[0] = static_cast<char>(side);
+        std::memcpy(text + 1, relative.data(), relative.size());
+        size = relative.size() + 1;
+        return true;
+    }
+    std::string_view View() const { return std::string_view(text, size); }
+};
+
+} // namespace
+
+CPlugInCatalogue::CPlugInCatalogue() = default;
+CPlugInCatalogue::~CPlugInCatalogue() = default;
+
+BOOL CPlugInCatalogue::Load(const char* path) {
+    std::string bytes;
+    if (path == nullptr || !OS_ReadWholeFile(path, bytes, kMaxFileSize)) {
+        m_Index.clear();
+        m_Bytes.clear();
+        return FALSE;
+    }
+    return LoadBytes(std::move(bytes));
+}
+
+BOOL CPlugInCatalogue::LoadBytes(std::string bytes) {
+    m_Index.clear();
+    m_Bytes = std::move(bytes);
+    const std::string& b = m_Bytes;
+    const auto refuse = [this] {
+        m_Index.clear();
+        m_Bytes.clear();
+        return FALSE;
+    };
+    if (b.size() < kHeader.size() + kTrailer || b.compare(0, kHeader.size(), kHeader) != 0) {
+        return refuse();
+    }
+    const std::size_t end = b.size() - kTrailer;
+    if (Get64(b.data() + end + 4) != Fnv1a(std::string_view(b.data(), end + 4))) {
+        return refuse();
+    }
+    const std::uint32_t count = Get32(b.data() + end);
+    // Each entry takes at least its fixed fields: a count the bytes cannot
+    // hold is refused before anything is reserved for it.
+    constexpr std::size_t kLeast = 4 + 1 + 8 + 8 + 4 + 4 * kTexts;
+    if (count > (end - kHeader.size()) / kLeast) {
+        return refuse();
+    }
+    m_Index.reserve(count);
+    std::size_t at = kHeader.size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string_view key;
+        if (!ReadText(b, at, end, &key) || key.size() < 2 || key.size() > OS_MAX_PATH + 1 ||
+            ((key[0] & ~kToday) != kEnabled && (key[0] & ~kToday) != kDisabled) ||
+            end - at < 8 + 8 + 4) {
+            return refuse();
+        }
+        const std::size_t facts = at;
+        at += 8 + 8 + 4;
+        for (int t = 0; t < kTexts; ++t) {
+            std::string_view text;
+            if (!ReadText(b, at, end, &text)) {
+                return refuse();
+            }
+        }
+        // Two entries of one file: the catalogue was not written by us.
+        if (!m_Index.emplace(key, static_cast<std::uint32_t>(facts)).second) {
+            return refuse();
+        }
+    }
+    if (at != end) {
+        return refuse();
+    }
+    return TRUE;
+}
+
+const char* CPlugInCatalogue::Entry(std::string_view relative, std::uint8_t side) const {
+    KEY key;
+    if (m_Index.empty() || !key.Make(relative, side)) {
+        return nullptr;
+    }
+    const auto it = m_Index.find(key.View());
+    return it != m_Index.end() ? m_Bytes.data() + it->second : nullptr;
+}
+
+bool CPlugInCatalogue::Holds(std::string_view relative, std::uint8_t side) const {
+    return Entry(relative, side) != nullptr;
+}
+
+BOOL CPlugInCatalogue::Fill(std::string_view relative, std::uint8_t side, const OS_FILE_INFO& info,
+                            const char* path, CPlugInAP& record) const {
+    const char* p = Entry(relative, side);
+    if (p == nullptr || info.stamp == 0 || info.size < 0 ||
+        Get64(p) != static_cast<std::uint64_t>(info.size) || Get64(p + 8) != info.stamp) {
+        return FALSE;
+    }
+    const DWORD fileTime = Get32(p + 16);
+    // The texts were checked when the catalogue was read.
+    std::size_t at = static_cast<std::size_t>(p + 20 - m_Bytes.data());
+    std::string_view texts[kTexts];
+    for (std::string_view& text : texts) {
+        ReadText(m_Bytes, at, m_Bytes.size(), &text);
+    }
+    record.TakeReadFacts(path, texts[0], texts[1], texts[2], texts[3], texts[4], fileTime);
+    return TRUE;
+}
+
+void CPlugInCatalogue::Add(std::string_view relative, std::uint8_t side, const OS_FILE_INFO& info,
+                           const CPlugInAP& record) {
+    KEY key;
+    const std::string description = record.GetDescription();
+    const std::string_view texts[kTexts] = {record.m_Category.view(), description,
+                                            record.m_Version.view(), record.m_PiPLName.view(),
+                                            record.m_PiPLCategory.view()};
+    if (info.stamp == 0 || info.size < 0 || !key.Make(relative, side) || !IsSoundText(relative)) {
+        return; // what cannot be checked again is not kept
+    }
+    for (const std::string_view text : texts) {
+        if (!IsSoundText(text)) {
+            return;
+        }
+    }
+    if (m_Out.empty()) {
+        m_Out.assign(kHeader);
+    }
+    PutText(m_Out, key.View());
+    Put64(m_Out, static_cast<std::uint64_t>(info.size));
+    Put64(m_Out, info.stamp);
+    Put32(m_Out, record.m_FileTime);
+    for (const std::string_view text : texts) {
+        PutText(m_Out, text);
+    }
+    ++m_nAdded;
+}
+
+std::string CPlugInCatalogue::TakeBytes() {
+    std::string out = std::move(m_Out);
+    if (out.empty()) {
+        out.assign(kHeader);
+    }
+    Put32(out, static_cast<std::uint32_t>(m_nAdded));
+    Put64(out, Fnv1a(out));
+    m_Out.clear();
+    m_nAdded = 0;
+    return out;
+}
+
+BOOL CPlugInCatalogue::Write(const char* path) {
+    const std::string bytes = TakeBytes();
+    return path != nullptr && OS_WriteFileReplacing(path, bytes) ? TRUE : FALSE;
+}

@@ -1,0 +1,88 @@
+// The catalogue: what reading each plug-in file gave (its category,
+// description, version, PIPL texts and file time), kept beside the master
+// file with the file's size and time, so that a start does not read again
+// a file that an earlier start read and that has not changed since, whether
+// or not the user saved. It holds only facts of files, nothing the user
+// made or changed (docs/catalogue.md).
+//
+// The file is only ever a help: one that is missing, cut short, damaged,
+// foreign or hostile is passed over whole (and written anew by the next
+// start that reads plug-ins), and an entry is taken only for a file whose
+// size and time are the ones it was read with.
+#pragma once
+
+#include "lib/os/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class CPlugInAP;
+struct OS_FILE_INFO;
+
+// The catalogue's name, beside the master file.
+inline constexpr const char* kCatalogueFileName = "config.VantroHX.catalogue";
+
+class CPlugInCatalogue {
+public:
+    // Which folder the file was read in.
+    static constexpr std::uint8_t kEnabled = 1;
+    static constexpr std::uint8_t kDisabled = 2;
+    // Added to either for a host of today (its categories are others).
+    static constexpr std::uint8_t kToday = 4;
+
+    // The largest catalogue that is read: a bigger one is passed over.
+    static constexpr unsigned long long kMaxFileSize = 512ull << 20;
+    // The longest text of an entry that is taken.
+    static constexpr std::uint32_t kMaxText = 1u << 20;
+
+    // An empty catalogue (nothing is found in it).
+    CPlugInCatalogue();
+    ~CPlugInCatalogue();
+    CPlugInCatalogue(const CPlugInCatalogue&) = delete;
+    CPlugInCatalogue& operator=(const CPlugInCatalogue&) = delete;
+
+    // Reads the catalogue at path (Windows form). FALSE, and the catalogue
+    // empty, when there is none or it is not whole and sound.
+    BOOL Load(const char* path);
+    // The same over bytes (tests, fuzzers).
+    BOOL LoadBytes(std::string bytes);
+    std::size_t Count() const { return m_Index.size(); }
+
+    // When the catalogue holds the file of relative in folder side as it is
+    // now (size and stamp of info), fills the record from it (the full path
+    // path, the category counted) and returns TRUE; else FALSE, the record
+    // untouched.
+    BOOL Fill(std::string_view relative, std::uint8_t side, const OS_FILE_INFO& info,
+              const char* path, CPlugInAP& record) const;
+    // Whether it holds an entry for that file at all (whatever its size and
+    // time): only then is the file's status asked before it is read.
+    bool Holds(std::string_view relative, std::uint8_t side) const;
+
+    // ---- Writing --------------------------------------------------------
+
+    // Adds what the record holds now as the facts of its file (relative in
+    // folder side, as info says it was read).
+    void Add(std::string_view relative, std::uint8_t side, const OS_FILE_INFO& info,
+             const CPlugInAP& record);
+    std::size_t AddedCount() const { return m_nAdded; }
+    // The catalogue of the entries added, as its file holds it.
+    std::string TakeBytes();
+    // Writes the entries added to path, through a temporary file of this
+    // process renamed over it: two starts writing at once leave one whole
+    // catalogue or the other. FALSE when it could not be written (nothing
+    // is lost: the next start reads the plug-ins again).
+    BOOL Write(const char* path);
+
+private:
+    // The entry of relative in side, nullptr when there is none.
+    const char* Entry(std::string_view relative, std::uint8_t side) const;
+
+    std::string m_Bytes; // the file read, whole
+    // side byte and relative path (a view into m_Bytes) -> the entry's facts.
+    std::unordered_map<std::string_view, std::uint32_t> m_Index;
+
+    std::string m_Out; // the entries added, as the file holds them
+    std::size_t m_nAdded = 0;
+};
