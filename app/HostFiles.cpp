@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr const char* kOwnNames[] = {kMasterFileName, kLockFileName, kJournalFileName};
+constexpr const char* kOwnNames[] = {kMasterFileName, kLockFileName, kJournalFileName,
+                                     kCatalogueFileName};
 
 } // namespace
 

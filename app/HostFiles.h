@@ -1,6 +1,7 @@
 // The program's own files beside a host: the master file, the lock that lets
 // one writer at a time change the host, the journal of a switch under way,
-// and the temporary files of their writing ("<name>.vhxtmp...",
+// the catalogue of the plug-in files read, and the temporary files of their
+// writing ("<name>.vhxtmp...",
 // FileWriter.h). Their names are defined here and nowhere else.
 #pragma once
 
@@ -12,6 +13,8 @@ inline constexpr const char* kMasterFileName = "config.VantroHX";
 inline constexpr const char* kLockFileName = "config.VantroHX.lock";
 // The switch journal beside it (SwitchJournal.h).
 inline constexpr const char* kJournalFileName = "config.VantroHX.journal";
+// What reading each plug-in file gave, beside it (PlugInCatalogue.h).
+inline constexpr const char* kCatalogueFileName = "config.VantroHX.catalogue";
 
 // Whether a file name (no folder) is the name of one of those files in any
 // letter case and with any trailing dots and blanks (which Windows drops),

@@ -11,6 +11,7 @@
 // size and time are the ones it was read with.
 #pragma once
 
+#include "app/HostFiles.h"
 #include "lib/os/Types.h"
 
 #include <cstdint>
@@ -20,9 +21,6 @@
 
 class CPlugInAP;
 struct OS_FILE_INFO;
-
-// The catalogue's name, beside the master file.
-inline constexpr const char* kCatalogueFileName = "config.VantroHX.catalogue";
 
 class CPlugInCatalogue {
 public:

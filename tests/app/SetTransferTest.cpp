@@ -153,7 +153,7 @@ TEST_F(SetTransferTest, ExportNeverReplacesTheProgramsOwnFiles) {
 // very file (a hard link) all name the program's own file.
 TEST_F(SetTransferTest, ExportRefusesTheProgramsOwnFilesUnderEverySpelling) {
     const CPlugInSet& set = *m_Doc->m_Sets.GetAt(0);
-    for (const char* own : {kMasterFileName, kLockFileName, kJournalFileName}) {
+    for (const char* own : {kMasterFileName, kLockFileName, kJournalFileName, kCatalogueFileName}) {
         SCOPED_TRACE(own);
         m_Host.Dir().WriteFile(own, "kept");
         const std::string path = m_Host.Dir().Win(own);
