@@ -645,6 +645,10 @@ void CPlugInSet::LoadFromBytes(const std::string& bytes) {
 // ---- Commands ---------------------------------------------------------------
 
 BOOL CPlugInSet::SwitchToSet() {
+    return SwitchToSet(SWITCH_OPTIONS());
+}
+
+BOOL CPlugInSet::SwitchToSet(const SWITCH_OPTIONS& options) {
     if (CHostApp::Current == nullptr || !CHostApp::Current->CanSwitchSets()) {
         return FALSE;
     }
@@ -656,7 +660,7 @@ BOOL CPlugInSet::SwitchToSet() {
     if (!GetEnabledPlugIns(enabled.Out())) {
         return FALSE;
     }
-    pDoc->SwitchPlugIns(enabled.Get());
+    pDoc->SwitchPlugIns(enabled.Get(), options);
     return TRUE;
 }
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct SWITCH_OPTIONS;
+
 struct STRINGLIST;
 class CHostApp;
 
@@ -106,4 +108,7 @@ public:
     // switch then start the host with the files (whatever the switch did).
     BOOL SwitchToSet();
     BOOL SwitchAndLaunch(STRINGLIST* pFiles);
+    // The same switch, with the engine's options (its moves and progress
+    // told to their callbacks).
+    BOOL SwitchToSet(const SWITCH_OPTIONS& options);
 };

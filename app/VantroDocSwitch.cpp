@@ -12,6 +12,7 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -249,8 +250,12 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         done = p.record;
         SWITCH_MOVE& move = p.move;
         if (p.possible) {
+            errno = 0;
             move.ok = mover.Move(move.from.c_str(), move.to.c_str(), move.enable, options.dryRun,
                                  &move.problem);
+            if (!move.ok && move.problem == nullptr) {
+                move.error = errno;
+            }
         }
         if (options.onMove) {
             options.onMove(move);

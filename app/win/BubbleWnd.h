@@ -57,6 +57,9 @@ public:
     CBubbleDlg(UINT nIDTemplate, CWnd* pParent);
     // Whether the window under the mouse cursor is this dialog.
     BOOL IsCursorOver() const;
+    // Shows the bubble with a line of text over the other windows until the
+    // next call (an empty text hides it): how far a long task is.
+    void ShowText(const std::string& text);
 
     CBubbleWnd* m_pBubble = nullptr;
 

@@ -15,6 +15,7 @@
 #include "tests/support/host/HostFixture.h"
 #include "tests/win/support/WinTest.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -241,6 +242,95 @@ TEST_F(SetEditorTest, RegularSetTreeCaptionsIconsClicksAndOK) {
     EXPECT_EQ(edited.m_Name, "Renamed");
     const Strings chosen = ListOf(edited.m_pPlugIns);
     EXPECT_EQ(chosen, (Strings{"Filter 02.8bf", "Filter 03.8bf", "Filter 04.8bf"}));
+}
+
+// A key pressed on a window as the dialog's loop gets it: through the
+// dialog's own processing, with the typed character made from it.
+void PressKey(HWND hTo, UINT vk, bool shift = false) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE saved[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(saved));
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    const bool bSys = vk == VK_F10;
+    ::PostMessageW(hTo, bSys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1);
+    ::PostMessageW(hTo, bSys ? WM_SYSKEYUP : WM_KEYUP, vk, 0xC0000001);
+    AfxPumpWaitingMessages();
+    ::SetKeyboardState(saved);
+}
+
+TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
+    // Open the filters, tick Filter 04 and Filter 05, enable "Base one",
+    // OK: once by mouse, once by keys alone.
+    CPlugInSet byMouse(*doc.m_Sets.GetAt(0));
+    CPlugInSet byKeys(*doc.m_Sets.GetAt(0));
+    EXPECT_EQ(RunProperties(byMouse, FALSE,
+                            [&](CPlugInSetPropertiesDlg& dlg) {
+                                const int filters = FindRow(dlg, kFilters);
+                                Click(dlg, filters);
+                                Click(dlg, filters + 4);
+                                Click(dlg, filters + 5);
+                                const int branch = FindRow(dlg, "Base Sets");
+                                Click(dlg, branch, true);
+                                AnswerMenus({ID_BASESET_ENABLED});
+                                Click(dlg, FindRow(dlg, "Base one"), true);
+                                Press(dlg, IDOK);
+                            }),
+              IDOK);
+    const INT_PTR result = RunProperties(byKeys, FALSE, [&](CPlugInSetPropertiesDlg& dlg) {
+        HWND hTree = dlg.Tree().m_hWnd;
+        ::SetFocus(hTree);
+        ASSERT_EQ(::GetFocus(), hTree);
+        const auto Selected = [&] { return dlg.Tree().Model().GetSelection(); };
+        PressKey(hTree, VK_HOME);
+        EXPECT_EQ(Selected(), 0);
+        const int filters = FindRow(dlg, kFilters);
+        for (int i = 0; i < filters; ++i) {
+            PressKey(hTree, VK_DOWN);
+        }
+        ASSERT_EQ(Selected(), filters);
+        PressKey(hTree, VK_RIGHT); // opens
+        EXPECT_EQ(IconOf(dlg, filters), TREEICON_OPEN);
+        EXPECT_EQ(Selected(), filters);
+        PressKey(hTree, VK_RIGHT); // to Filter 01
+        EXPECT_EQ(Selected(), filters + 1);
+        for (int i = 0; i < 3; ++i) {
+            PressKey(hTree, VK_DOWN);
+        }
+        PressKey(hTree, VK_SPACE); // Filter 04
+        EXPECT_EQ(IconOf(dlg, filters + 4), TREEICON_CHECKED);
+        PressKey(hTree, VK_DOWN);
+        PressKey(hTree, VK_SPACE); // Filter 05
+        EXPECT_EQ(IconOf(dlg, filters + 5), TREEICON_CHECKED);
+        // Left goes up to the category; the category's menu by Shift+F10
+        // (nothing chosen); the first letter of a row still finds it.
+        PressKey(hTree, VK_LEFT);
+        EXPECT_EQ(Selected(), filters);
+        AnswerMenus({0});
+        PressKey(hTree, VK_F10, true);
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_CATEGORY_MENU});
+        PressKey(hTree, VK_HOME);
+        PressKey(hTree, VK_ADD); // '+' opens "Base Sets"
+        const int one = FindRow(dlg, "Base one");
+        ASSERT_EQ(one, 1) << ::testing::PrintToString(Rows(dlg));
+        PressKey(hTree, VK_DOWN);
+        AnswerMenus({ID_BASESET_ENABLED});
+        PressKey(hTree, VK_APPS);
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
+        EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
+        EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "set_properties_keys"));
+        PressKey(hTree, VK_RETURN); // OK
+        EXPECT_TRUE(dlg.HasEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), ListOf(byMouse.m_pPlugIns));
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), (Strings{"Filter 01.8bf", "Filter 02.8bf", "Filter 03.8bf",
+                                                  "Filter 04.8bf", "Filter 05.8bf"}));
+    EXPECT_EQ(byKeys.m_BaseSetStates.GetState("Base one"), '+');
+    EXPECT_EQ(byKeys.m_BaseSetStates.GetState("Base two"), '-');
+    EXPECT_EQ(byMouse.m_BaseSetStates.GetState("Base one"), '+');
+    EXPECT_EQ(byMouse.m_BaseSetStates.GetState("Base two"), '-');
 }
 
 TEST_F(SetEditorTest, CancelAndTooLongTextsLeaveTheSetAsItWas) {
