@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -648,6 +649,48 @@ TEST_F(SetEditorTest, ExportDialogsWriteTheirFilesAndOpenNotepad) {
         char after[OS_MAX_PATH + 1] = {};
         ASSERT_TRUE(PATHNAME_GetCurrentFolder(after));
         EXPECT_STREQ(after, before);
+    }
+}
+
+TEST_F(SetEditorTest, SaveDialogsOpenWithTheFocusInTheFileName) {
+    // Each save dialog (templates 143, 141, 142), and the open dialog.
+    for (const char* name : {"base", "one set", "all sets", "import"}) {
+        SCOPED_TRACE(name);
+        bool bRan = false;
+        CFileDialog::SetScript([&](CFileDialog& d) {
+            bRan = true;
+            HWND hExplorer = d.GetExplorerWindow();
+            HWND hName = ::GetDlgItem(hExplorer, cmb13);
+            if (hName == nullptr) {
+                hName = ::GetDlgItem(hExplorer, edt1);
+            }
+            HWND hFocus = ::GetFocus();
+            EXPECT_TRUE(hName != nullptr && (hFocus == hName || ::IsChild(hName, hFocus)));
+            // A letter typed goes into the name, whose text was selected:
+            // no check box changes.
+            const UINT view = ::IsDlgButtonChecked(d.m_hWnd, IDC_VIEW_IN_NOTEPAD);
+            ::SendMessageW(hFocus, WM_CHAR, 'v', 1);
+            wchar_t text[64] = {};
+            ::GetWindowTextW(hFocus, text, 64);
+            EXPECT_EQ(AfxUtf8(text), "v");
+            EXPECT_EQ(::IsDlgButtonChecked(d.m_hWnd, IDC_VIEW_IN_NOTEPAD), view);
+            WinTestFlush();
+            if (std::string(name) == "one set") {
+                EXPECT_TRUE(WinTestSaveWindow(hExplorer, "save_dialog_focus"));
+            }
+            d.ScriptPressCancel();
+        });
+        if (std::string(name) == "base") {
+            PET_ExportSet(&owner, *doc.m_BaseSets.GetAt(0), TRUE);
+        } else if (std::string(name) == "one set") {
+            PET_ExportSet(&owner, *doc.m_Sets.GetAt(0), FALSE);
+        } else if (std::string(name) == "all sets") {
+            PET_ExportAll(&owner, doc);
+        } else {
+            PET_ImportSets(&owner, doc);
+        }
+        CFileDialog::SetScript(nullptr);
+        EXPECT_TRUE(bRan);
     }
 }
 

@@ -50,7 +50,7 @@ bool RunsUnderWine() {
 // file is one argument of its own, never a shell's text. TRUE when
 // winebrowser is still at it after a while, or ended saying it succeeded.
 BOOL OpenOnLinuxSide(const std::string& target) {
-    if (!RunsUnderWine()) {
+    if (!RunsUnderWine() || !FileExists(target)) {
         return FALSE;
     }
     wchar_t system[MAX_PATH];
