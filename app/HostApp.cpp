@@ -124,6 +124,16 @@ CHostApp::CHostApp(const char* appRoot)
     }
 }
 
+std::vector<std::string> CHostApp::GetLookedForExecutables() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; i++) {
+        if (s_Hosts[i].exeName != nullptr) {
+            names.emplace_back(s_Hosts[i].exeName);
+        }
+    }
+    return names;
+}
+
 void CHostApp::FindDisabledFolder(const char* usualName) {
     // The disabled folder is looked up as the plug-ins folder is: the name
     // paired with the plug-ins folder's real name, then one that differs

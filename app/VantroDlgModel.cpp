@@ -126,6 +126,17 @@ std::string DLG_SwitchProgressText(const std::string& setName, std::size_t done,
            std::to_string(total) + " plug-ins";
 }
 
+std::string DLG_NoHostText(const std::string& folder, const std::vector<std::string>& exes) {
+    std::string list;
+    for (std::size_t i = 0; i < exes.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == exes.size() ? " or " : ", ") + exes[i];
+    }
+    return "No host program was found in\n" + folder +
+           "\n\nVantro HX manages the plug-ins of the program in its own folder, and looks "
+           "there for " +
+           list + ". Copy VantroHX.exe into the folder of one of them and start it there.";
+}
+
 std::string DLG_HelpFilePath() {
     const char* help = HLPFILE_GetPath();
     if (help == nullptr || *help == '\0') {
@@ -307,7 +318,24 @@ void CVantroDlgModel::OnEditButton() {
 }
 
 void CVantroDlgModel::OnHostIcon() {
+    if (!Doc().Host().IsHostFound()) {
+        SayWhenNoHost();
+        return;
+    }
     Doc().Host().LaunchHost(nullptr);
+}
+
+void CVantroDlgModel::SayWhenNoHost() {
+    const CHostApp& host = Doc().Host();
+    if (host.IsHostFound()) {
+        return;
+    }
+    std::string folder = OS_ToNativePath(host.AppRoot);
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    AfxMessageBox(DLG_NoHostText(folder, CHostApp::GetLookedForExecutables()),
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CVantroDlgModel::OnHelp() {

@@ -62,6 +62,10 @@ std::string DLG_FailedMovesText(const std::string& setName, const std::vector<SW
 // The question asked before the host is started after a switch that did not
 // complete (the failed moves' text first, when there were any).
 std::string DLG_LaunchAnywayQuestion(const std::string& failedText, const std::string& hostName);
+// What the window says when its folder holds no host: where it looked and
+// for which executables.
+std::string DLG_NoHostText(const std::string& folder, const std::vector<std::string>& exes);
+
 // What Help says when the manual (or help file) at path could not be
 // opened: where it is, or that it is not there.
 std::string DLG_HelpNotOpenedText(const std::string& path, bool bExists);
@@ -168,6 +172,9 @@ public:
     void OnFileButton();
     void OnEditButton();
     void OnHostIcon();
+    // Tells the user that the folder holds no host (at the start, and on a
+    // click on the host icon); nothing when it holds one.
+    void SayWhenNoHost();
     void OnHelp();
     void OnOK();
     void OnCancel();

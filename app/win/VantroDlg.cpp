@@ -270,6 +270,7 @@ void CVantroDlg::OnNcRButtonDown(UINT, CPoint point) {
     CMenu menu;
     if (menu.LoadMenu(IDR_FILE_MENU)) {
         if (CMenu* pPopup = menu.GetSubMenu(0)) {
+            AfxSpaceMenuKeys(pPopup->m_hMenu);
             pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
         }
     }

@@ -3,6 +3,7 @@
 // program, and the base sets dialog's OK and Cancel.
 #include "app/VantroDlgModel.h"
 #include "app/GlobalSetsModel.h"
+#include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
@@ -678,6 +679,39 @@ TEST_F(DropTest, ALongSwitchSaysHowFarItIsAndOnlyAfterHalfASecond) {
     for (const std::string& text : m_View.progress) {
         EXPECT_EQ(text, "");
     }
+}
+
+// ---- A folder with no host ----------------------------------------------------
+
+TEST(NoHost, TheWindowSaysSoAndNamesTheExecutablesLookedFor) {
+    const std::vector<std::string> exes = CHostApp::GetLookedForExecutables();
+    ASSERT_GE(exes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(exes.begin(), exes.begin() + 4),
+              (std::vector<std::string>{"Premiere.exe", "Photoshp.exe", "AfterFX.exe",
+                                        "Illustrator.exe"}));
+    EXPECT_EQ(DLG_NoHostText("C:\\Tools", {"A.exe", "B.exe", "C.exe"}),
+              "No host program was found in\nC:\\Tools\n\nVantro HX manages the plug-ins of the "
+              "program in its own folder, and looks there for A.exe, B.exe or C.exe. Copy "
+              "VantroHX.exe into the folder of one of them and start it there.");
+    // A folder of plug-ins without a host: the host icon says it, and
+    // starts nothing; a folder with a host says nothing.
+    TempDir dir;
+    dir.WriteFile("Plug-ins/a.8bf", HostFixture::PlugInBytes({}));
+    CHostSession session;
+    ASSERT_EQ(session.Open(dir.Win().c_str(), FALSE), HOST_OPEN::Opened);
+    CVantroDlgModel model(session);
+    FakeDlgView view;
+    model.Attach(&view, nullptr, nullptr);
+    model.AfterLoad();
+    CMessageBoxCapture messages(IDOK);
+    model.OnCommand(IDC_HOST_ICON);
+    model.SayWhenNoHost();
+    std::string folder = OS_ToNativePath(dir.Win().c_str());
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    const std::string said = DLG_NoHostText(folder, exes);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{said, said}));
 }
 
 } // namespace

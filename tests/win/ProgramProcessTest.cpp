@@ -663,6 +663,26 @@ TEST_F(ProgramProcessTest, AFailedMoveIsShownAndTheHostStartsOnlyWhenAsked) {
     EXPECT_EQ(program.WaitForEnd(30), 1);
 }
 
+// A folder of plug-ins without its host: the program says so at its start
+// and when the host icon is clicked, naming the executables it looks for.
+TEST_F(ProgramProcessTest, AFolderWithoutAHostSaysSo) {
+    ASSERT_TRUE(fs::remove(Folder() / "Premiere.exe"));
+    CProgram program;
+    ASSERT_TRUE(program.Start(Folder()));
+    const std::string atStart = MeetBox(program, "process_no_host", IDOK);
+    EXPECT_EQ(atStart.rfind("No host program was found in\n", 0), 0u) << atStart;
+    for (const std::string& exe : CHostApp::GetLookedForExecutables()) {
+        EXPECT_NE(atStart.find(exe), std::string::npos) << exe << " in " << atStart;
+    }
+    HWND main = program.WaitFor([](HWND h) { return WindowText(h) == "Vantro HX"; }, 30);
+    ASSERT_NE(main, nullptr);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_HOST_ICON, STN_CLICKED),
+                   (LPARAM)::GetDlgItem(main, IDC_HOST_ICON));
+    EXPECT_EQ(MeetBox(program, "process_no_host_icon", IDOK), atStart);
+    PostKey(main, VK_ESCAPE);
+    EXPECT_EQ(program.WaitForEnd(30), 1);
+}
+
 // Help with no manual beside the program says where it is looked for.
 TEST_F(ProgramProcessTest, HelpWithoutItsManualSaysWhereItIsLookedFor) {
     CProgram program;
