@@ -141,6 +141,10 @@ SET_ICON CPlugInSet::LoadSetIcon(const char* iconText) const {
             return icon;
         }
     }
+    return FallbackIcon();
+}
+
+SET_ICON CPlugInSet::FallbackIcon() {
     const int nHost = CHostApp::Current != nullptr ? CHostApp::Current->GetHostIconID() : 1;
     return ResourceIcon(SET_ICON_HasResource(nHost) ? nHost : 1);
 }

@@ -66,6 +66,10 @@ public:
     // \\?\UNC\...) is never opened and gives the host's icon; the icon text
     // itself is left as it is.
     SET_ICON LoadSetIcon(const char* iconText) const;
+    // The icon of a set that has none of its own: the host's (the
+    // program's icon 1 when there is no host icon). Also what the window
+    // shows for an icon file whose picture cannot be read.
+    static SET_ICON FallbackIcon();
     // m_hIcon = LoadSetIcon(m_IconPath).
     void ReloadIcon();
 
