@@ -11,7 +11,7 @@
 // place in the order.
 #pragma once
 
-#include "app/VantroHXDlg.h"
+#include "app/Uninstall.h"
 #include "lib/os/Types.h"
 
 #include <string>

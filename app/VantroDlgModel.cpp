@@ -1,11 +1,11 @@
 #include "app/VantroDlgModel.h"
 
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
 #include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
+#include "app/Uninstall.h"
 #include "app/VantroDoc.h"
-#include "app/VantroHXDlg.h"
 #include "lib/base/HLPFILE.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
@@ -287,7 +287,7 @@ void CVantroDlgModel::OnBaseSets() {
     if (m_pView == nullptr) {
         return;
     }
-    CGlobalSetsModel dialog(&Doc());
+    CGlobalSetsDlgModel dialog(&Doc());
     if (m_pView->RunBaseSetsDialog(dialog) == static_cast<int>(DLG_IDOK) && dialog.IsModified()) {
         m_bModified = TRUE;
     }

@@ -21,8 +21,8 @@
 // and the list's messages here, and implements IVantroDlgView.
 #pragma once
 
+#include "app/ItemListBoxModel.h"
 #include "app/MasterStamp.h"
-#include "app/SetListModel.h"
 #include "app/SwitchRecovery.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/CmdTarget.h"
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-class CGlobalSetsModel;
+class CGlobalSetsDlgModel;
 class CHostSession;
 class CVantroDoc;
 
@@ -85,7 +85,7 @@ public:
     virtual void EndDialog(int nResult) = 0;
     // Runs the base sets dialog on the model modally; the dialog's OK calls
     // the model's OnOK before it closes. The dialog's result.
-    virtual int RunBaseSetsDialog(CGlobalSetsModel& model) = 0;
+    virtual int RunBaseSetsDialog(CGlobalSetsDlgModel& model) = 0;
     virtual void RunAboutBox() = 0;
     // Shows the help file's contents; FALSE when nothing could open it.
     virtual BOOL ShowHelp() = 0;
@@ -119,7 +119,7 @@ public:
 
     void Attach(IVantroDlgView* pView, ISetListView* pListView, ISetClipboard* pClipboard);
 
-    CSetListModel& List() { return m_List; }
+    CItemListBoxModel& List() { return m_List; }
     CHostSession& Session() { return m_Session; }
     // How long a save or switch waits for another writer of the host to
     // finish before it tells the user and gives up.
@@ -201,7 +201,7 @@ private:
     void End(int nResult);
 
     CHostSession& m_Session;
-    CSetListModel m_List{FALSE};
+    CItemListBoxModel m_List{FALSE};
     IVantroDlgView* m_pView = nullptr;
     DWORD m_dwWriterWait;
     BOOL m_bModified = FALSE;

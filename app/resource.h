@@ -173,7 +173,7 @@
 #define IDS_MESSAGE_CAPTION 2001   // "VantroHX": the caption of every message box
 #define IDS_LOGO_TITLE 2002        // "Vantro Logo"
 #define IDS_SPLASH_TITLE 2003      // "Brenlock, Inc."
-#define IDS_VERSION_TEXT 2004      // "0.00.92"
+#define IDS_VERSION_TEXT 2004      // the project version, "0.0.92"
 #define IDS_HELP_FILE 2005         // "VantroHX.html": the manual beside the program
 #define IDS_BASE_SETS_BRANCH 2006  // "Base Sets"
 #define IDS_UNINSTALL_SET 2007     // "Uninstall"

@@ -17,7 +17,7 @@
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 #include "app/SwitchJournal.h"
 #include "app/VantroDoc.h"
 #include "bench/Baseline.h"

@@ -1,18 +1,20 @@
 #include "cli/Commands.h"
 
+#include "cli/CommandLine.h"
+
 #include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/LineIO.h"
 #include "app/Membership.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInLocation.h"
 #include "app/PlugInPairs.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
+#include "app/SetTransfer.h"
 #include "app/SwitchRecovery.h"
+#include "app/Uninstall.h"
 #include "app/VantroDoc.h"
-#include "app/VantroHXDlg.h"
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
@@ -25,9 +27,11 @@
 
 #include "app/Version.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -91,6 +95,21 @@ std::string Native(const char* winPath) {
 // ending the program.
 std::string Dump(const json& j) {
     return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// The version of the JSON output's form (docs/json.md): raised whenever a
+// field changes its meaning or goes.
+constexpr int kJsonFormatVersion = 1;
+
+// A JSON result as it begins: its form's version first.
+json JsonResult() {
+    json j;
+    j["formatVersion"] = kJsonFormatVersion;
+    return j;
+}
+
+void PrintJson(const json& j) {
+    std::cout << Dump(j) << "\n";
 }
 
 // A text as a line of table or list output shows it: control characters
@@ -252,13 +271,51 @@ json StatesJson(const CMapStringToState& map) {
 
 // ---- An interrupted switch ---------------------------------------------------------
 
+// The --host the user gave (empty when none), for the commands a message
+// tells them to run.
+std::string g_HostGiven;
+
+// A word as a shell takes it back: quoted when it holds anything but
+// letters, digits and the punctuation of paths.
+#ifdef _WIN32
+constexpr const char* kPlainPunctuation = "\\/._-+:,@%=";
+#else
+constexpr const char* kPlainPunctuation = "/._-+:,@%=";
+#endif
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr(kPlainPunctuation, c);
+    });
+    if (plain) {
+        return word;
+    }
+#ifdef _WIN32
+    return "\"" + word + "\"";
+#else
+    std::string out = "'";
+    for (char c : word) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+#endif
+}
+
+// A vantrohx command as the user would run it next on the same host.
+std::string CommandFor(const char* command) {
+    std::string text = "vantrohx ";
+    if (!g_HostGiven.empty()) {
+        text += "--host " + ShellWord(g_HostGiven) + " ";
+    }
+    return text + command;
+}
+
 // What the user can do about an interrupted switch.
 std::string RecoveryHint(const RECOVERY_EXAMINATION& exam) {
     if (!exam.readable) {
-        return "Run `vantrohx recover --discard` to remove it";
+        return "Run `" + CommandFor("recover --discard") + "` to remove it";
     }
-    return "Run `vantrohx recover --finish` to complete it, or `vantrohx recover --undo` to put "
-           "every file back where it was";
+    return "Run `" + CommandFor("recover --finish") + "` to complete it, or `" +
+           CommandFor("recover --undo") + "` to put every file back where it was";
 }
 
 // Read-only commands say so and go on.
@@ -304,11 +361,12 @@ json RecoveryJson(const RECOVERY_EXAMINATION& exam) {
 
 // ---- Plug-ins in both folders --------------------------------------------------------
 
+// A file time in UTC, as ISO 8601 has it: 2027-01-04T14:17:03Z.
 std::string TimeText(long long seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
     char text[32] = "?";
     if (const std::tm* tm = std::gmtime(&t)) {
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", tm);
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", tm);
     }
     return text;
 }
@@ -344,18 +402,49 @@ void PrintPairs(const std::vector<PLUGIN_PAIR>& pairs) {
 
 // ---- Commands ------------------------------------------------------------------------
 
+// How many plug-ins are where, as status shows them.
+struct PLACES {
+    int enabled = 0, disabled = 0, both = 0, missing = 0;
+};
+
+PLACES CountPlaces(const CHostSession& s) {
+    PLACES n;
+    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
+        const PLUGIN_LOCATION where = GetPlugInLocation(s.Host(), rec);
+        n.enabled += where == PLUGIN_LOCATION::Enabled;
+        n.disabled += where == PLUGIN_LOCATION::Disabled;
+        n.both += where == PLUGIN_LOCATION::Both;
+        n.missing += where == PLUGIN_LOCATION::Missing;
+    });
+    return n;
+}
+
+json PlacesJson(const PLACES& n) {
+    return {
+        {"enabled", n.enabled}, {"disabled", n.disabled}, {"both", n.both}, {"missing", n.missing}};
+}
+
+// "18 enabled, 116 disabled", with those in both folders and the missing
+// ones when there are any.
+std::string PlacesText(const PLACES& n) {
+    std::string text =
+        std::to_string(n.enabled) + " enabled, " + std::to_string(n.disabled) + " disabled";
+    if (n.both != 0) {
+        text += ", " + std::to_string(n.both) + " in both folders";
+    }
+    if (n.missing != 0) {
+        text += ", " + std::to_string(n.missing) + " missing";
+    }
+    return text;
+}
+
 int CmdStatus(CHostSession& s, bool asJson) {
     const CHostApp& host = s.Host();
-    int enabled = 0, disabled = 0, both = 0, missing = 0;
-    ForEachRecord(s.Doc(), [&](const CPlugInAP& rec) {
-        const PLUGIN_LOCATION where = GetPlugInLocation(host, rec);
-        enabled += where == PLUGIN_LOCATION::Enabled;
-        disabled += where == PLUGIN_LOCATION::Disabled;
-        both += where == PLUGIN_LOCATION::Both;
-        missing += where == PLUGIN_LOCATION::Missing;
-    });
+    const PLACES places = CountPlaces(s);
+    const int enabled = places.enabled, disabled = places.disabled, both = places.both,
+              missing = places.missing;
     const char* builtIn = host.GetBuiltInSetsName();
-    json j;
+    json j = JsonResult();
     j["host"] = host.GetDisplayName();
     j["hostIndex"] = host.HostIndex;
     j["executable"] = host.m_PathName.empty() ? "" : Native(host.m_PathName);
@@ -381,7 +470,7 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["inBothFolders"] = jp;
     j["interruptedSwitch"] = RecoveryJson(s.Recovery());
     if (asJson) {
-        std::cout << Dump(j) << "\n";
+        PrintJson(j);
         return kExitOk;
     }
     auto text = [](const json& v) {
@@ -435,7 +524,9 @@ int CmdPlugins(CHostSession& s, bool asJson) {
         arr.push_back(std::move(j));
     });
     if (asJson) {
-        std::cout << Dump(arr) << "\n";
+        json j = JsonResult();
+        j["plugins"] = std::move(arr);
+        PrintJson(j);
     } else {
         PrintTable({"RELATIVE PATH", "WHERE", "CATEGORY", "DESCRIPTION", "VERSION", "PIPL NAME",
                     "PIPL CATEGORY", "FULL PATH"},
@@ -455,7 +546,10 @@ int CmdSets(CHostSession& s, bool base, bool asJson) {
         rows.push_back({set->m_Name, set->m_IconPath});
     }
     if (asJson) {
-        std::cout << Dump(arr) << "\n";
+        json j = JsonResult();
+        j["base"] = base;
+        j["sets"] = std::move(arr);
+        PrintJson(j);
     } else {
         PrintTable({"NAME", "ICON"}, rows);
     }
@@ -486,7 +580,8 @@ int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
                          rec.m_Version.str(), j["fullPath"].get<std::string>()});
         rows.push_back(std::move(j));
     });
-    json j;
+    json j = JsonResult();
+    j["base"] = base;
     j["name"] = set->m_Name;
     j["icon"] = set->m_IconPath;
     j["plugins"] = MEMBERSHIP_ToVector(set->m_pPlugIns);
@@ -494,7 +589,7 @@ int CmdShow(CHostSession& s, const std::string& name, bool base, bool asJson) {
     j["baseSetStates"] = StatesJson(set->m_BaseSetStates);
     j["enabled"] = rows;
     if (asJson) {
-        std::cout << Dump(j) << "\n";
+        PrintJson(j);
         return kExitOk;
     }
     std::cout << (base ? "Base set: " : "Set: ") << Shown(set->m_Name) << "\n"
@@ -547,50 +642,78 @@ SWITCH_OPTIONS SwitchOptions(bool dryRun, std::vector<SWITCH_MOVE>* pMoves, bool
     return options;
 }
 
-int Summarize(const std::string& name, bool dryRun, const std::vector<SWITCH_MOVE>& moves,
-              bool asJson) {
-    int enabled = 0, disabled = 0, failed = 0;
+json MoveJson(const SWITCH_MOVE& m) {
+    json move = {{"relativePath", m.relativePath},
+                 {"from", Native(m.from)},
+                 {"to", Native(m.to)},
+                 {"enable", m.enable},
+                 {"ok", m.ok}};
+    move["problem"] = m.problem != nullptr ? json(m.problem) : json(nullptr);
+    return move;
+}
+
+// What a switch did (or a dry run would do), and how many plug-ins are where
+// after it. hostRunning: a dry run while the host runs.
+int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
+              const std::vector<SWITCH_MOVE>& moves, bool hostRunning, json* pJson) {
+    int toPlugIns = 0, toDisabled = 0, failed = 0;
     json arr = json::array();
+    PLACES after = CountPlaces(s);
     for (const SWITCH_MOVE& m : moves) {
         if (!m.ok) {
             ++failed;
         } else if (m.enable) {
-            ++enabled;
+            ++toPlugIns;
         } else {
-            ++disabled;
+            ++toDisabled;
         }
-        json move = {{"relativePath", m.relativePath},
-                     {"from", Native(m.from)},
-                     {"to", Native(m.to)},
-                     {"ok", m.ok}};
-        if (m.problem != nullptr) {
-            move["problem"] = m.problem;
+        // A dry run moved nothing: the places it would leave.
+        if (dryRun && m.ok) {
+            after.enabled += m.enable ? 1 : -1;
+            after.disabled += m.enable ? -1 : 1;
         }
-        arr.push_back(std::move(move));
+        arr.push_back(MoveJson(m));
     }
-    if (asJson) {
-        json j;
+    if (pJson != nullptr) {
+        json& j = *pJson;
         j["set"] = name;
         j["dryRun"] = dryRun;
+        j["hostRunning"] = hostRunning;
         j["moves"] = arr;
-        j["enabled"] = enabled;
-        j["disabled"] = disabled;
+        j["movedToPlugIns"] = toPlugIns;
+        j["movedToDisabled"] = toDisabled;
         j["failed"] = failed;
-        std::cout << Dump(j) << "\n";
+        j["after"] = PlacesJson(after);
     } else {
         std::cout << (dryRun ? "Would switch to \"" : "Switched to \"") << Shown(name)
-                  << "\": " << enabled << " enabled, " << disabled << " disabled";
-        if (failed != 0) {
-            std::cout << ", " << failed
-                      << (dryRun ? " cannot succeed"
-                                 : " failed (those files stay where they were)");
-        }
+                  << "\": " << PlacesText(after);
         if (moves.empty()) {
             std::cout << " (nothing to move)";
+        } else {
+            std::cout << (dryRun ? " (would move " : " (moved ") << toDisabled
+                      << " into the disabled folder, " << toPlugIns << " into the plug-ins folder)";
+        }
+        if (failed != 0) {
+            std::cout << "; " << failed
+                      << (dryRun ? " cannot succeed"
+                                 : " failed (those files stay where they were)");
         }
         std::cout << "\n";
     }
     return failed != 0 ? kExitFile : kExitOk;
+}
+
+// The running host, when it runs: what refuses a command now.
+bool HostRuns(const CHostSession& s) {
+    return s.Host().IsHostRunning() != FALSE;
+}
+
+// A command that changes files refused because the host runs: what was
+// refused and that nothing happened.
+int RefuseWhileRunning(const CHostSession& s, const std::string& what, const char* nothing) {
+    std::cerr << "vantrohx: " << what << " refused: " << s.Host().GetDisplayName()
+              << " is running; " << nothing << "\n";
+    return kExitRunning;
 }
 
 int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson) {
@@ -598,7 +721,12 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     if (set == nullptr) {
         return kExitUsage;
     }
-    if (!s.Host().CanSwitchSets()) {
+    // A dry run runs while the host runs, and says that the switch itself
+    // would be refused now.
+    bool running = false;
+    if (dryRun) {
+        running = HostRuns(s);
+    } else if (!s.Host().CanSwitchSets()) {
         return kExitRunning;
     }
     STRINGLIST_HOLDER enabled;
@@ -607,10 +735,21 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
     s.Doc().SwitchPlugIns(enabled.Get(), options);
-    return Summarize(set->m_Name, dryRun, moves, asJson);
+    json j = JsonResult();
+    int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr);
+    if (asJson) {
+        PrintJson(j);
+    }
+    if (running) {
+        std::cerr << "vantrohx: " << s.Host().GetDisplayName()
+                  << " is running: a real switch would be refused now\n";
+        rc = kExitRunning;
+    }
+    return rc;
 }
 
-int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::string>& files) {
+int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::string>& files,
+              bool asJson) {
     CPlugInSet* set = s.Doc().m_Sets.FindSetByName(name);
     if (set == nullptr) {
         FindSet(s.Doc(), name, false);
@@ -623,6 +762,7 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
         return kExitRunning;
     }
     STRINGLIST_HOLDER list(PATHLIST_Construct());
+    json jFiles = json::array();
     for (const std::string& f : files) {
         std::error_code ec;
         const fs::path absolute = fs::absolute(f, ec);
@@ -634,30 +774,43 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
             std::cerr << "vantrohx: " << f << ": path too long\n";
             return kExitUsage;
         }
+        jFiles.push_back(absolute.string());
     }
     // The running check above read the process table; the switch follows it
     // without reading it again.
     STRINGLIST_HOLDER enabled;
     set->GetEnabledPlugIns(enabled.Out());
     std::vector<SWITCH_MOVE> moves;
-    SWITCH_OPTIONS options = SwitchOptions(false, &moves, false);
+    SWITCH_OPTIONS options = SwitchOptions(false, &moves, asJson);
     options.setName = set->m_Name;
     s.Doc().SwitchPlugIns(enabled.Get(), options);
-    int rc = Summarize(set->m_Name, false, moves, false);
+    json j = JsonResult();
+    json jSwitch;
+    int rc = Summarize(s, set->m_Name, false, moves, false, asJson ? &jSwitch : nullptr);
+    j["switch"] = jSwitch;
+    j["host"] = s.Host().GetDisplayName();
+    j["files"] = jFiles;
+    j["started"] = false;
     OS_STARTED_PROGRAM child;
     BOOL started = s.Host().LaunchHost(list.Get(), &child);
     if (!started) {
         std::cerr << "vantrohx: the host could not be started\n";
-        return kExitFile;
-    }
-    // "Started" only once the host is seen running: a host that Wine cannot
-    // start ends its process instead.
-    if (!s.Host().WaitForHostStart(child, kLaunchWaitMs)) {
+        rc = kExitFile;
+    } else if (!s.Host().WaitForHostStart(child, kLaunchWaitMs)) {
+        // "Started" only once the host is seen running: a host that Wine
+        // cannot start ends its process instead.
         std::cerr << "vantrohx: the plug-ins were switched, but " << s.Host().GetDisplayName()
                   << " did not start\n";
-        return kExitFile;
+        rc = kExitFile;
+    } else {
+        j["started"] = true;
+        if (!asJson) {
+            std::cout << "Started " << s.Host().GetDisplayName() << "\n";
+        }
     }
-    std::cout << "Started " << s.Host().GetDisplayName() << "\n";
+    if (asJson) {
+        PrintJson(j);
+    }
     return rc;
 }
 
@@ -667,7 +820,23 @@ int Save(CHostSession& s) {
     return s.Doc().SaveMaster() ? kExitOk : kExitFile;
 }
 
-int CmdImport(CHostSession& s, const std::string& file) {
+int CmdSave(CHostSession& s, bool asJson) {
+    const int rc = Save(s);
+    if (rc != kExitOk) {
+        return rc;
+    }
+    const std::string path = Native(s.Doc().GetMasterPath());
+    if (asJson) {
+        json j = JsonResult();
+        j["saved"] = path;
+        PrintJson(j);
+    } else {
+        std::cout << "Saved " << path << "\n";
+    }
+    return kExitOk;
+}
+
+int CmdImport(CHostSession& s, const std::string& file, bool asJson) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     if (RefuseForeignPath(file, absolute)) {
@@ -680,16 +849,33 @@ int CmdImport(CHostSession& s, const std::string& file) {
         std::cerr << "vantrohx: cannot read " << file << "\n";
         return kExitFile;
     }
-    const int rc = Save(s);
-    if (rc == kExitOk) {
-        std::cout << "Imported " << s.Doc().m_Sets.GetCount() - sets << " sets and "
-                  << s.Doc().m_BaseSets.GetCount() - bases << " base sets from " << file << "\n";
+    if (n == 0) {
+        std::cerr << "vantrohx: " << Shown(file)
+                  << " holds no sets that Vantro HX can read. Nothing was imported.\n";
+        return kExitFile;
     }
-    return rc;
+    const int rc = Save(s);
+    if (rc != kExitOk) {
+        return rc;
+    }
+    const int newSets = s.Doc().m_Sets.GetCount() - sets;
+    const int newBases = s.Doc().m_BaseSets.GetCount() - bases;
+    if (asJson) {
+        json j = JsonResult();
+        j["file"] = absolute.string();
+        j["sets"] = newSets;
+        j["baseSets"] = newBases;
+        j["saved"] = Native(s.Doc().GetMasterPath());
+        PrintJson(j);
+    } else {
+        std::cout << "Imported " << newSets << " sets and " << newBases << " base sets from "
+                  << file << "\n";
+    }
+    return kExitOk;
 }
 
 int CmdExport(CHostSession& s, const std::string& file, const std::string& name, bool base,
-              bool noBaseSets, bool masterList) {
+              bool noBaseSets, bool masterList, bool asJson) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     if (RefuseForeignPath(file, absolute)) {
@@ -710,22 +896,65 @@ int CmdExport(CHostSession& s, const std::string& file, const std::string& name,
         std::cerr << "vantrohx: cannot write " << file << "\n";
         return kExitFile;
     }
-    std::cout << "Exported to " << file << "\n";
+    if (asJson) {
+        json j = JsonResult();
+        j["file"] = absolute.string();
+        j["set"] = name.empty() ? json(nullptr) : json(name);
+        j["base"] = base;
+        PrintJson(j);
+    } else {
+        std::cout << "Exported to " << file << "\n";
+    }
     return kExitOk;
 }
 
-int CmdUninstall(CHostSession& s) {
+// "1 file", "2 files"
+std::string Files(int n) {
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+int CmdUninstall(CHostSession& s, bool asJson) {
+    if (HostRuns(s)) {
+        return RefuseWhileRunning(s, "uninstall", "nothing was moved, and config.VantroHX is kept");
+    }
     std::vector<SWITCH_MOVE> moves;
-    UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, false));
+    UNINSTALL_RESULT r = RunUninstall(s.Doc(), SwitchOptions(false, &moves, asJson));
     if (r.hostRunning) {
         return kExitRunning;
+    }
+    bool bDeleteFailed = false;
+    const bool removed = r.failed == 0 && !r.configIncomplete && r.configRemoved;
+    if (r.failed == 0 && !r.configIncomplete && !r.configRemoved && r.configExisted) {
+        bDeleteFailed = true;
+    }
+    // Nothing of the program stays beside the host when all went back.
+    if (r.failed == 0 && !r.configIncomplete) {
+        s.UnlockAndRemoveLockFile();
+    }
+    const int rc = r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
+    if (asJson) {
+        json j = JsonResult();
+        json arr = json::array();
+        for (const SWITCH_MOVE& m : moves) {
+            arr.push_back(MoveJson(m));
+        }
+        j["moves"] = arr;
+        j["movedBack"] = r.enabled;
+        j["failed"] = r.failed;
+        j["configExisted"] = r.configExisted;
+        j["configRemoved"] = removed;
+        j["configIncomplete"] = r.configIncomplete;
+        j["configError"] = bDeleteFailed ? json(std::strerror(r.configError)) : json(nullptr);
+        j["disabledRemoved"] = r.disabledRemoved;
+        j["filesLeft"] = r.filesLeft;
+        PrintJson(j);
+        return rc;
     }
     std::cout << "Uninstalled: " << r.enabled << " plug-ins moved back";
     if (r.failed != 0) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
-    bool bDeleteFailed = false;
     if (r.failed != 0) {
         std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
                   << " uninstall again once those files can be moved\n";
@@ -736,22 +965,18 @@ int CmdUninstall(CHostSession& s) {
     } else if (!r.configExisted) {
         std::cout << "no config.VantroHX to delete\n";
     } else {
-        bDeleteFailed = true;
         std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
                   << "\n";
-    }
-    // Nothing of the program stays beside the host when all went back.
-    if (r.failed == 0 && !r.configIncomplete) {
-        s.UnlockAndRemoveLockFile();
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
     } else if (r.filesLeft != 0) {
-        std::cout << "disabled folder kept: " << r.filesLeft << " files are still in it\n";
+        std::cout << "disabled folder kept: " << Files(r.filesLeft)
+                  << (r.filesLeft == 1 ? " is" : " are") << " still in it\n";
     } else {
         std::cout << "disabled folder kept (it is missing, or holds only folders)\n";
     }
-    return r.failed != 0 || r.configIncomplete || bDeleteFailed ? kExitFile : kExitOk;
+    return rc;
 }
 
 void PrintList(const char* title, const std::vector<std::string>& paths) {
@@ -766,25 +991,43 @@ void PrintList(const char* title, const std::vector<std::string>& paths) {
 
 // recover: shows an interrupted switch; --finish completes it, --undo puts
 // every file back, --discard removes a journal that cannot be used.
-int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
+int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard, bool asJson) {
     const RECOVERY_EXAMINATION& exam = s.Recovery();
     if (int(finish) + int(undo) + int(discard) > 1) {
         std::cerr << "vantrohx: recover takes one of --finish, --undo and --discard\n";
         return kExitUsage;
     }
+    const char* action = finish ? "finish" : undo ? "undo" : discard ? "discard" : "show";
+    json j = JsonResult();
+    j["action"] = action;
+    j["interruptedSwitch"] = RecoveryJson(exam);
     if (!exam.present) {
-        std::cout << "Nothing to recover: no switch was interrupted\n";
+        if (asJson) {
+            PrintJson(j);
+        } else {
+            std::cout << "Nothing to recover: no switch was interrupted\n";
+        }
         return kExitOk;
     }
     if (!finish && !undo && !discard) {
-        std::cout << Shown(exam.Summary()) << "\n";
+        json states = json::array();
         if (exam.readable) {
             for (const RECOVERY_MOVE& move : exam.moves) {
                 if (move.state != RECOVERY_STATE::Done && move.state != RECOVERY_STATE::NotDone) {
-                    std::cout << "  " << RECOVERY_StateName(move.state) << ": "
-                              << Shown(move.relativePath) << "\n";
+                    states.push_back({{"relativePath", move.relativePath},
+                                      {"state", RECOVERY_StateName(move.state)}});
                 }
             }
+        }
+        if (asJson) {
+            j["unsettled"] = states;
+            PrintJson(j);
+            return kExitOk;
+        }
+        std::cout << Shown(exam.Summary()) << "\n";
+        for (const json& state : states) {
+            std::cout << "  " << state["state"].get<std::string>() << ": "
+                      << Shown(state["relativePath"].get<std::string>()) << "\n";
         }
         std::cout << RecoveryHint(exam) << "\n";
         return kExitOk;
@@ -799,7 +1042,12 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
             std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
             return kExitFile;
         }
-        std::cout << "Removed " << kJournalFileName << "; nothing was moved\n";
+        if (asJson) {
+            j["journalRemoved"] = true;
+            PrintJson(j);
+        } else {
+            std::cout << "Removed " << kJournalFileName << "; nothing was moved\n";
+        }
         return kExitOk;
     }
     if (!exam.readable) {
@@ -807,25 +1055,39 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
                   << RecoveryHint(exam) << "\n";
         return kExitFile;
     }
-    if (!s.Host().CanSwitchSets()) {
-        return kExitRunning;
+    if (HostRuns(s)) {
+        return RefuseWhileRunning(s, std::string("recover --") + action, "nothing was moved");
     }
     const RECOVERY_RESULT r =
         finish ? RECOVERY_Finish(s.Host(), exam) : RECOVERY_Undo(s.Host(), exam);
-    std::cout << (finish ? "Finished " : "Undone: ") << Shown(exam.Target()) << ": " << r.moved
-              << " moved";
-    if (r.copiesRemoved != 0) {
-        std::cout << ", " << r.copiesRemoved << " second copies of interrupted moves removed";
+    j["target"] = exam.Target();
+    j["moved"] = r.moved;
+    j["copiesRemoved"] = r.copiesRemoved;
+    j["leftoversRemoved"] = r.leftoversRemoved;
+    j["differ"] = r.differ;
+    j["missing"] = r.missing;
+    j["failed"] = r.failed;
+    j["journalRemoved"] = r.done;
+    j["uninstall"] = nullptr;
+    if (!asJson) {
+        std::cout << (finish ? "Finished " : "Undone: ") << Shown(exam.Target()) << ": " << r.moved
+                  << " moved";
+        if (r.copiesRemoved != 0) {
+            std::cout << ", " << r.copiesRemoved << " second copies of interrupted moves removed";
+        }
+        if (r.leftoversRemoved != 0) {
+            std::cout << ", " << r.leftoversRemoved << " temporary copies removed";
+        }
+        std::cout << "\n";
+        PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
+                  r.differ);
+        PrintList("In neither folder:", r.missing);
+        PrintList("Could not be moved (they stay where they are):", r.failed);
     }
-    if (r.leftoversRemoved != 0) {
-        std::cout << ", " << r.leftoversRemoved << " temporary copies removed";
-    }
-    std::cout << "\n";
-    PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
-              r.differ);
-    PrintList("In neither folder:", r.missing);
-    PrintList("Could not be moved (they stay where they are):", r.failed);
     if (!r.done) {
+        if (asJson) {
+            PrintJson(j);
+        }
         std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
         return kExitFile;
     }
@@ -834,32 +1096,60 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard) {
         // The uninstall's own last steps follow its moves.
         UNINSTALL_RESULT u =
             EndFinishedUninstall(s.Doc(), static_cast<int>(r.failed.size() + r.differ.size()));
-        if (u.failed != 0) {
-            rc = kExitFile; // a plug-in is still disabled
+        if (u.failed != 0 || u.configIncomplete) {
+            rc = kExitFile; // a plug-in is still disabled, or the file was not read whole
         }
-        if (u.configIncomplete) {
-            std::cout << "config.VantroHX kept: it could not be read completely\n";
-            rc = kExitFile;
-        } else {
-            std::cout << (u.configRemoved ? "config.VantroHX deleted\n"
-                                          : "config.VantroHX kept, with your sets\n");
+        j["uninstall"] = {{"configRemoved", u.configRemoved && !u.configIncomplete},
+                          {"configIncomplete", u.configIncomplete},
+                          {"disabledRemoved", u.disabledRemoved}};
+        if (!asJson) {
+            if (u.configIncomplete) {
+                std::cout << "config.VantroHX kept: it could not be read completely\n";
+            } else {
+                std::cout << (u.configRemoved ? "config.VantroHX deleted\n"
+                                              : "config.VantroHX kept, with your sets\n");
+            }
+            std::cout << (u.disabledRemoved ? "disabled folder removed\n"
+                                            : "disabled folder kept\n");
         }
-        std::cout << (u.disabledRemoved ? "disabled folder removed\n" : "disabled folder kept\n");
         // Nothing of the program stays beside the host when all went back.
         if (u.failed == 0 && !u.configIncomplete) {
             s.UnlockAndRemoveLockFile();
         }
     }
+    if (asJson) {
+        PrintJson(j);
+    }
     return rc;
+}
+
+json PairsJson(const std::vector<PLUGIN_PAIR>& pairs) {
+    json arr = json::array();
+    for (const PLUGIN_PAIR& pair : pairs) {
+        arr.push_back(PairJson(pair));
+    }
+    return arr;
 }
 
 // tidy: the disabled copy of every plug-in in both folders with the same
 // bytes goes; the pairs that differ are listed.
-int CmdTidy(CHostSession& s) {
-    if (!s.Host().CanSwitchSets()) {
-        return kExitRunning;
+int CmdTidy(CHostSession& s, bool asJson) {
+    if (HostRuns(s)) {
+        return RefuseWhileRunning(s, "tidy", "nothing was removed");
     }
     const TIDY_RESULT r = PAIRS_Tidy(s.Doc());
+    const int rc = r.failed.empty() ? kExitOk : kExitFile;
+    for (const PLUGIN_PAIR& pair : r.failed) {
+        std::cerr << "vantrohx: could not remove " << Shown(Native(pair.disabled.path)) << "\n";
+    }
+    if (asJson) {
+        json j = JsonResult();
+        j["removed"] = PairsJson(r.removed);
+        j["differ"] = PairsJson(r.differ);
+        j["failed"] = PairsJson(r.failed);
+        PrintJson(j);
+        return rc;
+    }
     std::cout << "Tidied: " << r.removed.size()
               << " disabled copies removed (their enabled copies are the same bytes)\n";
     for (const PLUGIN_PAIR& pair : r.removed) {
@@ -869,16 +1159,13 @@ int CmdTidy(CHostSession& s) {
         std::cout << "Left for you to settle (the copies differ):\n";
         PrintPairs(r.differ);
     }
-    for (const PLUGIN_PAIR& pair : r.failed) {
-        std::cerr << "vantrohx: could not remove " << Shown(Native(pair.disabled.path)) << "\n";
-    }
-    return r.failed.empty() ? kExitOk : kExitFile;
+    return rc;
 }
 
-int CmdDemo(const std::string& dir, const std::string& kindName) {
+int CmdDemo(const std::string& dir, const std::string& kindName, bool asJson) {
+    // The parser let only the kinds there are through.
     const demohost::DemoKind* kind = demohost::FindKind(kindName);
     if (kind == nullptr) {
-        std::cerr << "vantrohx: unknown host kind \"" << kindName << "\"\n";
         return kExitUsage;
     }
     demohost::DemoResult r = demohost::MakeDemoHost(dir, *kind);
@@ -886,8 +1173,19 @@ int CmdDemo(const std::string& dir, const std::string& kindName) {
         std::cerr << "vantrohx: " << r.error << "\n";
         return r.notEmpty ? kExitUsage : kExitFile;
     }
-    std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
-              << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
+    if (asJson) {
+        json j = JsonResult();
+        std::error_code ec;
+        j["folder"] = fs::absolute(dir, ec).lexically_normal().string();
+        j["kind"] = kind->name;
+        j["executable"] = kind->executable;
+        j["version"] = kind->version;
+        j["plugins"] = r.plugIns;
+        PrintJson(j);
+    } else {
+        std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
+                  << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
+    }
     return kExitOk;
 }
 
@@ -897,6 +1195,20 @@ std::string DefaultHostFolder() {
         return ".";
     }
     return fs::path(Native(module)).parent_path().string();
+}
+
+// --host as the program takes it: on POSIX a path in the Windows form
+// ("Z:\home\ana\PS7", the Wine mapping of /; other drives through the Wine
+// prefix) names the same folder as its platform form.
+std::string HostArgument(const std::string& given) {
+#ifdef _WIN32
+    return given;
+#else
+    const bool windowsForm =
+        given.size() >= 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
+        given[1] == ':' && (given.size() == 2 || given[2] == '\\' || given[2] == '/');
+    return windowsForm ? Native(given) : given;
+#endif
 }
 
 // The host folder as the user named it, absolute, in the Windows form (empty
@@ -910,87 +1222,27 @@ std::string HostFolder(const std::string& given) {
     return OS_FromNativePath(dir.lexically_normal().string().c_str());
 }
 
-} // namespace
-
-int Run(int argc, char** argv) {
-    AfxSetMessageBoxHandler(PrintMessage);
-    DIAG_Init(nullptr);
-    DIAG_SetMode(0);
-    ZKL_SetPrefixFromModule();
-
-    CLI::App app{"Vantro HX: plug-in sets for Adobe hosts", "vantrohx"};
-    app.set_version_flag("--version", VHX_VERSION_TEXT);
-    app.require_subcommand(1);
-    std::string hostDir;
-    app.add_option("--host", hostDir, "the host's folder (default: the folder of this program)");
-
-    bool asJson = false, base = false, dryRun = false, noBaseSets = false, masterList = false;
-    std::string name, file, dir, kind = "photoshop";
-    std::vector<std::string> files;
-
-    auto* status = app.add_subcommand("status", "the host, its folders and the plug-in counts");
-    status->add_flag("--json", asJson, "print JSON");
-    auto* plugins = app.add_subcommand("plugins", "every record of the master list");
-    plugins->add_flag("--json", asJson, "print JSON");
-    auto* sets = app.add_subcommand("sets", "the sets (or base sets) in list order");
-    sets->add_flag("--base", base, "the base sets");
-    sets->add_flag("--json", asJson, "print JSON");
-    auto* show = app.add_subcommand("show", "a set's own data and the plug-ins it enables");
-    show->add_option("NAME", name, "the set's name")->required();
-    show->add_flag("--base", base, "a base set");
-    show->add_flag("--json", asJson, "print JSON");
-    auto* sw = app.add_subcommand("switch", "switch the plug-in folders to a set");
-    sw->add_option("NAME", name, "the set's name")->required();
-    sw->add_flag("--dry-run", dryRun, "print the moves, touch nothing");
-    sw->add_flag("--json", asJson, "print JSON");
-    auto* launch = app.add_subcommand("launch", "switch to a set, then start the host");
-    launch->add_option("NAME", name, "the set's name")->required();
-    launch->add_option("FILE", files, "files for the host to open");
-    auto* import = app.add_subcommand("import", "import sets from a set text file, then save");
-    import->add_option("FILE", file, "a .pet file")->required();
-    auto* exportCmd = app.add_subcommand("export", "export one set, or all sets, to a text file");
-    exportCmd->add_option("FILE", file, "the .pet file to write")->required();
-    exportCmd->add_option("NAME", name, "one set (all sets when absent)");
-    exportCmd->add_flag("--base", base, "NAME is a base set");
-    exportCmd->add_flag("--no-base-sets", noBaseSets, "without the base sets the set uses");
-    exportCmd->add_flag("--master-list", masterList, "add \"Installed Plug-Ins\" (all sets)");
-    auto* save = app.add_subcommand("save", "write config.VantroHX");
-    auto* uninstall =
-        app.add_subcommand("uninstall", "every plug-in back, configuration and folder removed");
-    bool finish = false, undo = false, discard = false;
-    auto* recover = app.add_subcommand("recover", "finish or undo an interrupted switch");
-    recover->add_flag("--finish", finish, "complete the interrupted switch");
-    recover->add_flag("--undo", undo, "put every file back where it was before it");
-    recover->add_flag("--discard", discard, "remove a journal that cannot be used");
-    auto* tidy = app.add_subcommand(
-        "tidy", "remove the disabled copy of every plug-in in both folders with the same bytes");
-    auto* demo = app.add_subcommand("demo", "make a demo host folder");
-    demo->add_option("DIR", dir, "the folder to make")->required();
-    std::string kinds;
-    for (const auto& k : demohost::Kinds()) {
-        kinds += (kinds.empty() ? "" : "|") + std::string(k.name);
-    }
-    demo->add_option("--host-kind", kind, kinds)->capture_default_str();
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
-    }
-
-    if (demo->parsed()) {
-        return CmdDemo(dir, kind);
+// Runs the command the line names; the exit status.
+int RunLine(const PARSED_LINE& line) {
+    const std::string command = line.command->name;
+    const bool asJson = line.Has("--json");
+    const bool dryRun = line.Has("--dry-run");
+    const bool base = line.Has("--base");
+    const bool finish = line.Has("--finish"), undo = line.Has("--undo"),
+               discard = line.Has("--discard");
+    if (command == "demo") {
+        return CmdDemo(line.Arg(0), line.Value("--host-kind", "photoshop"), asJson);
     }
     // Commands that move plug-in files or write the master file are writers:
     // one at a time per host, from loading to the end.
-    const bool writer = (sw->parsed() && !dryRun) || launch->parsed() || import->parsed() ||
-                        save->parsed() || uninstall->parsed() || tidy->parsed() ||
-                        (recover->parsed() && (finish || undo || discard));
+    const bool writes = (command == "switch" && !dryRun) || command == "launch" ||
+                        command == "import" || command == "save" || command == "uninstall" ||
+                        command == "tidy";
+    const bool writer = writes || (command == "recover" && (finish || undo || discard));
+    g_HostGiven = line.Value("--host");
     auto pSession = std::make_unique<CHostSession>();
     CHostSession& session = *pSession;
-    CHostSession* s = pSession.get();
-    const std::string given = hostDir.empty() ? DefaultHostFolder() : hostDir;
+    const std::string given = g_HostGiven.empty() ? DefaultHostFolder() : HostArgument(g_HostGiven);
     {
         std::error_code ec;
         if (RefuseForeignPath(given, fs::absolute(given, ec))) {
@@ -1016,70 +1268,108 @@ int Run(int argc, char** argv) {
         // The journal of an interrupted switch was examined as the host loaded
         // (under the lock, for a writer).
         const RECOVERY_EXAMINATION& interrupted = session.Recovery();
-        if (recover->parsed()) {
-            return CmdRecover(*s, finish, undo, discard);
+        if (command == "recover") {
+            return CmdRecover(session, finish, undo, discard, asJson);
         }
         // Until an interrupted switch is resolved, nothing moves files or writes
         // the master file; the other commands say so and go on.
-        const struct {
-            CLI::App* command;
-            bool writes;
-        } writers[] = {{sw, !dryRun}, {launch, true},    {import, true},
-                       {save, true},  {uninstall, true}, {tidy, true}};
-        for (const auto& w : writers) {
-            if (w.command->parsed() && w.writes &&
-                RefuseWhileInterrupted(interrupted, w.command->get_name().c_str())) {
-                return kExitFile;
-            }
+        if (writes && RefuseWhileInterrupted(interrupted, command.c_str())) {
+            return kExitFile;
         }
         WarnInterrupted(interrupted);
-        if (tidy->parsed()) {
-            return CmdTidy(*s);
+        if (command == "status") {
+            return CmdStatus(session, asJson);
         }
-        if (status->parsed()) {
-            return CmdStatus(*s, asJson);
+        if (command == "plugins") {
+            return CmdPlugins(session, asJson);
         }
-        if (plugins->parsed()) {
-            return CmdPlugins(*s, asJson);
+        if (command == "sets") {
+            return CmdSets(session, base, asJson);
         }
-        if (sets->parsed()) {
-            return CmdSets(*s, base, asJson);
+        if (command == "show") {
+            return CmdShow(session, line.Arg(0), base, asJson);
         }
-        if (show->parsed()) {
-            return CmdShow(*s, name, base, asJson);
+        if (command == "switch") {
+            return CmdSwitch(session, line.Arg(0), dryRun, asJson);
         }
-        if (sw->parsed()) {
-            return CmdSwitch(*s, name, dryRun, asJson);
+        if (command == "launch") {
+            return CmdLaunch(session, line.Arg(0),
+                             std::vector<std::string>(line.args.begin() + 1, line.args.end()),
+                             asJson);
         }
-        if (launch->parsed()) {
-            return CmdLaunch(*s, name, files);
+        if (command == "import") {
+            return CmdImport(session, line.Arg(0), asJson);
         }
-        if (import->parsed()) {
-            return CmdImport(*s, file);
+        if (command == "export") {
+            return CmdExport(session, line.Arg(0), line.Arg(1), base, line.Has("--no-base-sets"),
+                             line.Has("--master-list"), asJson);
         }
-        if (exportCmd->parsed()) {
-            return CmdExport(*s, file, name, base, noBaseSets, masterList);
+        if (command == "save") {
+            return CmdSave(session, asJson);
         }
-        if (save->parsed()) {
-            int rc = Save(*s);
-            if (rc == kExitOk) {
-                std::cout << "Saved " << Native(s->Doc().GetMasterPath()) << "\n";
-            }
-            return rc;
+        if (command == "uninstall") {
+            return CmdUninstall(session, asJson);
         }
-        if (uninstall->parsed()) {
-            return CmdUninstall(*s);
+        if (command == "tidy") {
+            return CmdTidy(session, asJson);
         }
+        std::cerr << "vantrohx: " << command << " is not built into this program\n";
         return kExitUsage;
     }();
-    std::cout.flush();
-    std::cerr.flush();
     if (!kTakeApartAtExit) {
         // The process ends now, and the system takes its memory back (and
         // its lock) at once, while taking a document of tens of thousands
         // of records apart piece by piece costs a tenth of its loading.
         static_cast<void>(pSession.release());
     }
+    return rc;
+}
+
+// Everything written to standard output reached it: a full disk or a closed
+// pipe is an error, not a success.
+bool OutputWritten() {
+    errno = 0;
+    std::cout.flush();
+    const bool ok = std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!ok) {
+        const int error = errno;
+        std::cerr << "vantrohx: standard output could not be written"
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+                  << "\n";
+    }
+    return ok;
+}
+
+} // namespace
+
+int Run(int argc, char** argv) {
+    AfxSetMessageBoxHandler(PrintMessage);
+    DIAG_Init(nullptr);
+    DIAG_SetMode(0);
+    ZKL_SetPrefixFromModule();
+
+    const PARSED_LINE line =
+        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    int rc = kExitOk;
+    switch (line.what) {
+    case PARSED_LINE::WHAT::Error:
+        std::cerr << line.error;
+        rc = kExitUsage;
+        break;
+    case PARSED_LINE::WHAT::Version:
+        std::cout << VersionText() << "\n";
+        break;
+    case PARSED_LINE::WHAT::Help:
+        std::cout << (line.command != nullptr ? CommandHelpText(*line.command) : HelpText());
+        break;
+    case PARSED_LINE::WHAT::Run:
+        rc = RunLine(line);
+        break;
+    }
+    if (!OutputWritten() && rc == kExitOk) {
+        rc = kExitFile;
+    }
+    std::cerr.flush();
     return rc;
 }
 

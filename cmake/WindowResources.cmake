@@ -12,13 +12,9 @@
 
 set(VHX_RESOURCE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 
-# The version as the program shows it: the minor number in two digits
-# (project version 0.0.92 is "0.00.92").
-set(vhx_minor ${PROJECT_VERSION_MINOR})
-if(vhx_minor LESS 10)
-    set(vhx_minor "0${vhx_minor}")
-endif()
-set(VHX_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${vhx_minor}.${PROJECT_VERSION_PATCH}")
+# The version as every part of the program shows it (vantrohx --version, the
+# version resource, the About box, the packages): the project version.
+set(VHX_VERSION_TEXT "${PROJECT_VERSION}")
 
 set(VHX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${VHX_RESOURCE_SOURCE_DIR}/app/Version.h.in ${VHX_GENERATED_DIR}/app/Version.h @ONLY)

@@ -1,8 +1,8 @@
 // The clipboard's block of format "CF_ZORA" as Paste reads it: any bytes are
 // either refused (the set left empty, and Paste adds no row but says why)
 // or a whole stored set, which stores and reads again into the same bytes.
+#include "app/ItemListBoxModel.h"
 #include "app/PlugInSet.h"
-#include "app/SetListModel.h"
 #include "fuzz/FuzzSupport.h"
 #include "lib/base/STRINGLIST.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // message exactly when it is not; Copy of the pasted row puts the row's
     // set back (a copy of what was read: states become their first character).
     CBlockClipboard clipboard(bytes);
-    CSetListModel list(FALSE);
+    CItemListBoxModel list(FALSE);
     list.Attach(nullptr, &clipboard, nullptr, nullptr);
     const std::size_t before = fuzz::MessageCount();
     list.OnEditPaste();

@@ -4,10 +4,12 @@
 
 #include "lib/fw/win/Dialog.h"
 
+#include "app/Version.h"
+
 #include <string>
 
-// The version shown in the About box.
-constexpr const char* ABOUT_VERSION_TEXT = "0.00.92";
+// The version shown in the About box: the program's one version.
+constexpr const char* ABOUT_VERSION_TEXT = VHX_VERSION_TEXT;
 
 class CAboutDlg : public CDialog {
 public:

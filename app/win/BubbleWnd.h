@@ -3,7 +3,7 @@
 // thought bubble that pops up over the logo while the mouse moves on it.
 #pragma once
 
-#include "app/SplashGeometry.h"
+#include "app/BubbleWndModel.h"
 #include "lib/fw/win/Dialog.h"
 
 #include <functional>

@@ -13,7 +13,7 @@ ON_WM_CTLCOLOR()
 ON_LBN_DBLCLK(IDC_SETS_LIST, OnDblClkList)
 END_MESSAGE_MAP()
 
-CGlobalSetsDlg::CGlobalSetsDlg(CGlobalSetsModel& model, CWnd* pParent)
+CGlobalSetsDlg::CGlobalSetsDlg(CGlobalSetsDlgModel& model, CWnd* pParent)
     : CDialog(IDD_GLOBAL_SETS, pParent), m_Model(model), m_List(model.List()) {
     BindControl(IDC_SETS_LIST, &m_List);
     // No switching from here: base sets are not switched to.

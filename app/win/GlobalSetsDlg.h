@@ -1,9 +1,9 @@
 // The base sets dialog: the document's base sets in an icon list with the
 // sets list's commands on them; OK replaces the document's base sets by the
-// rows, Cancel leaves them as they were (CGlobalSetsModel).
+// rows, Cancel leaves them as they were (CGlobalSetsDlgModel).
 #pragma once
 
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
 #include "app/win/ItemListBox.h"
 #include "app/win/MenuButton.h"
 #include "lib/fw/win/Dialog.h"
@@ -11,7 +11,7 @@
 class CGlobalSetsDlg : public CDialog {
     DECLARE_DYNAMIC(CGlobalSetsDlg)
 public:
-    CGlobalSetsDlg(CGlobalSetsModel& model, CWnd* pParent);
+    CGlobalSetsDlg(CGlobalSetsDlgModel& model, CWnd* pParent);
 
     CItemListBox& List() { return m_List; }
 
@@ -28,7 +28,7 @@ protected:
     void OnDblClkList();
 
 private:
-    CGlobalSetsModel& m_Model;
+    CGlobalSetsDlgModel& m_Model;
     CItemListBox m_List;
     CMenuButton m_SetMenuButton;
 };

@@ -1,7 +1,7 @@
 #include "app/win/ItemListBox.h"
 
 #include "app/resource.h"
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/Services.h"
@@ -176,7 +176,7 @@ BEGIN_MESSAGE_MAP(CItemListBox, CEditMenuListBox)
 ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
-CItemListBox::CItemListBox(CSetListModel& model) : CEditMenuListBox(TRUE), m_Model(model) {}
+CItemListBox::CItemListBox(CItemListBoxModel& model) : CEditMenuListBox(TRUE), m_Model(model) {}
 
 SETLIST_METRICS CItemListBox::Metrics() const {
     SETLIST_METRICS m;

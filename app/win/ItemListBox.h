@@ -1,12 +1,12 @@
 // The list of plug-in sets as a window: an owner-drawn list box whose rows
-// mirror the rows of a CSetListModel and draw its sets as large icons (the
+// mirror the rows of a CItemListBoxModel and draw its sets as large icons (the
 // main window's regular sets) or small ones beside their names (the base
 // sets dialog). Clicks, keys, menus and dropped files go to the model; the
 // model reaches the window, the clipboard and the set dialogs through the
 // two interfaces this class implements.
 #pragma once
 
-#include "app/SetListModel.h"
+#include "app/ItemListBoxModel.h"
 #include "app/win/EditMenuListBox.h"
 #include "lib/fw/win/Services.h"
 
@@ -19,9 +19,9 @@ HICON SETLIST_IconHandle(const SET_ICON& icon);
 class CItemListBox : public CEditMenuListBox, public ISetListView, public ISetClipboard {
 public:
     // The model lives as long as the list (the owning dialog's).
-    explicit CItemListBox(CSetListModel& model);
+    explicit CItemListBox(CItemListBoxModel& model);
 
-    CSetListModel& Model() { return m_Model; }
+    CItemListBoxModel& Model() { return m_Model; }
     SETLIST_METRICS Metrics() const;
     // The row of the model at index, or null.
     CSetListItem* GetItem(int index) const { return m_Model.GetItem(index); }
@@ -63,7 +63,7 @@ protected:
     void OnDropFiles(HDROP hDrop);
 
 private:
-    CSetListModel& m_Model;
+    CItemListBoxModel& m_Model;
     HACCEL m_hAccel = nullptr;
     // Set while the list asks the platform's list for its selection: that
     // question is a message to this window too, and must not ask again.

@@ -5,8 +5,8 @@
 // master file.
 #pragma once
 
-#include "app/PlugInSetProperties.h"
-#include "app/win/PlugInTreeWnd.h"
+#include "app/PlugInSetPropertiesDlgModel.h"
+#include "app/win/PlugInTree.h"
 #include "lib/fw/win/Dialog.h"
 
 struct STRINGLIST;
@@ -22,7 +22,7 @@ CHostSession* PLUGINSET_GetSession();
 
 // The set properties dialog (template 134): the name, the icon text with
 // its "&Icon..." button, and the tree of the set's plug-ins. The set changes
-// only when OK is accepted (CPlugInSetProperties).
+// only when OK is accepted (CPlugInSetPropertiesDlgModel).
 class CPlugInSetPropertiesDlg : public CDialog {
     DECLARE_DYNAMIC(CPlugInSetPropertiesDlg)
 public:
@@ -32,7 +32,7 @@ public:
     CPlugInSetPropertiesDlg(CPlugInSet* pSet, CWnd* pParent, BOOL bBaseSet,
                             CVantroDoc* pDoc = nullptr);
 
-    CPlugInSetProperties& Core() { return m_Core; }
+    CPlugInSetPropertiesDlgModel& Core() { return m_Core; }
     CPlugInTree& Tree() { return m_Tree; }
     // Whether the modal dialog has been told to end (it closes as its loop
     // next looks).
@@ -48,7 +48,7 @@ protected:
     LRESULT OnNcHitTest(CPoint pt);
     void OnIconButton();
 
-    CPlugInSetProperties m_Core;
+    CPlugInSetPropertiesDlgModel m_Core;
     CPlugInTree m_Tree;
     CVantroDoc* m_pDoc;
     BOOL m_bBaseSet;

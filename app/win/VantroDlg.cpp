@@ -191,7 +191,7 @@ BOOL CVantroDlg::OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI) {
     return handled || CFriendBase::OnCmdMsg(nID, nCode, pCmdUI);
 }
 
-int CVantroDlg::RunBaseSetsDialog(CGlobalSetsModel& model) {
+int CVantroDlg::RunBaseSetsDialog(CGlobalSetsDlgModel& model) {
     CGlobalSetsDlg dlg(model, this);
     return static_cast<int>(dlg.DoModal());
 }

@@ -49,7 +49,7 @@ public:
 
     // IVantroDlgView.
     void EndDialog(int nResult) override { CDialog::EndDialog(nResult); }
-    int RunBaseSetsDialog(CGlobalSetsModel& model) override;
+    int RunBaseSetsDialog(CGlobalSetsDlgModel& model) override;
     void RunAboutBox() override;
     BOOL ShowHelp() override;
     void PopUpMenu(UINT nMenu, UINT nButton) override;

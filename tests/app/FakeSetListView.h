@@ -2,9 +2,9 @@
 // record what the models asked of them and answer as a test tells them.
 #pragma once
 
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
+#include "app/ItemListBoxModel.h"
 #include "app/PlugInSet.h"
-#include "app/SetListModel.h"
 #include "app/VantroDlgModel.h"
 #include "lib/base/STRINGLIST.h"
 
@@ -111,7 +111,7 @@ public:
 class FakeDlgView : public IVantroDlgView {
 public:
     void EndDialog(int nResult) override { ended.push_back(nResult); }
-    int RunBaseSetsDialog(CGlobalSetsModel& model) override {
+    int RunBaseSetsDialog(CGlobalSetsDlgModel& model) override {
         calls.push_back("base sets");
         if (onBaseSets) {
             return onBaseSets(model);
@@ -135,7 +135,7 @@ public:
     // The texts of a switch's progress, in order (empty: drawn, nothing said).
     std::vector<std::string> progress;
     std::vector<std::string> calls;
-    std::function<int(CGlobalSetsModel&)> onBaseSets;
+    std::function<int(CGlobalSetsDlgModel&)> onBaseSets;
 };
 
 } // namespace fakes

@@ -1,6 +1,6 @@
 // Import and export of set text files without their dialogs.
+#include "app/SetTransfer.h"
 #include "app/LineIO.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"

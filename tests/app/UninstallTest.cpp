@@ -1,9 +1,9 @@
 // The uninstall command line, the folder-content counter, the uninstall
 // sequence and the first-start defaults after loading.
+#include "app/Uninstall.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
-#include "app/VantroHXDlg.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Sys.h"

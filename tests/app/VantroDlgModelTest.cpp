@@ -2,7 +2,7 @@
 // before ending with changes, the master file changed on disk by another
 // program, and the base sets dialog's OK and Cancel.
 #include "app/VantroDlgModel.h"
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
 #include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_F(VantroDlgTest, KeysThroughTheEditButtonReachListAndWindow) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     list.OnSelChange(1);
     // Ctrl+C copies the selected set, wherever the focus is.
     EXPECT_TRUE(m_pModel->TranslateKey('C', ACCEL_CONTROL));
@@ -216,7 +216,7 @@ TEST_F(VantroDlgTest, EndingAsksOnlyWhenSomethingChanged) {
 }
 
 TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     EXPECT_FALSE(m_pModel->IsModified()); // the first-start sets are no change of the user's
     list.OnSelChange(0);
     m_pModel->OnCommand(ID_EDIT_COPY);
@@ -231,15 +231,15 @@ TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
 
     // The base sets dialog: Cancel, and OK without a change, change nothing;
     // OK after a change does.
-    m_View.onBaseSets = [](CGlobalSetsModel&) { return static_cast<int>(DLG_IDCANCEL); };
+    m_View.onBaseSets = [](CGlobalSetsDlgModel&) { return static_cast<int>(DLG_IDCANCEL); };
     m_pModel->OnCommand(ID_BASE_SETS);
-    m_View.onBaseSets = [](CGlobalSetsModel& dialog) {
+    m_View.onBaseSets = [](CGlobalSetsDlgModel& dialog) {
         dialog.OnOK();
         return static_cast<int>(DLG_IDOK);
     };
     m_pModel->OnCommand(ID_BASE_SETS);
     EXPECT_FALSE(m_pModel->IsModified());
-    m_View.onBaseSets = [](CGlobalSetsModel& dialog) {
+    m_View.onBaseSets = [](CGlobalSetsDlgModel& dialog) {
         dialog.List().OnSelChange(0);
         dialog.OnCommand(ID_EDIT_CLEAR);
         dialog.OnOK();
@@ -253,7 +253,7 @@ TEST_F(VantroDlgTest, WhatModifiesAndWhatDoesNot) {
 }
 
 TEST_F(VantroDlgTest, SaveWritesTheRowsAndTheirOrder) {
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     m_pDoc->m_Sets.AddTail(new CPlugInSet("Stale", 16)); // the document's copy is not shown
     list.OnSelChange(0);
     m_pModel->OnCommand(ID_EDIT_CUT);
@@ -314,7 +314,7 @@ TEST_F(VantroDlgTest, AMasterFileThatCameOrWentCountsAsChanged) {
 TEST_F(VantroDlgTest, AnotherWriterKeepsSavesAndSwitchesOut) {
     const std::string busy = "Another Vantro HX is changing the plug-ins or sets of this host. "
                              "Try again when it has finished.";
-    CSetListModel& list = m_pModel->List();
+    CItemListBoxModel& list = m_pModel->List();
     list.OnSelChange(0); // "Full" enables nothing: a switch would disable a.8bf
     {
         CHostSession other;
@@ -445,7 +445,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     const std::vector<std::string> before = Stored(m_pDoc->m_BaseSets);
     FakeSetListView view;
     {
-        CGlobalSetsModel dialog(m_pDoc);
+        CGlobalSetsDlgModel dialog(m_pDoc);
         dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
         dialog.List().OnSelChange(1);
         dialog.OnCommand(ID_EDIT_CLEAR);
@@ -456,7 +456,7 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
     }
     EXPECT_EQ(Stored(m_pDoc->m_BaseSets), before);
 
-    CGlobalSetsModel dialog(m_pDoc);
+    CGlobalSetsDlgModel dialog(m_pDoc);
     dialog.List().Attach(&view, &m_Clipboard, nullptr, &dialog);
     EXPECT_EQ(dialog.List().GetCount(), 3);
     dialog.List().OnSelChange(1);
@@ -469,9 +469,9 @@ TEST_F(VantroDlgTest, BaseSetsDialogOKReplacesAndCancelKeepsEverything) {
 
     // An empty document opens an empty list.
     m_pDoc->m_BaseSets.RemoveAll();
-    CGlobalSetsModel empty(m_pDoc);
+    CGlobalSetsDlgModel empty(m_pDoc);
     EXPECT_EQ(empty.List().GetCount(), 0);
-    CGlobalSetsModel none(nullptr);
+    CGlobalSetsDlgModel none(nullptr);
     EXPECT_EQ(none.List().GetCount(), 0);
     EXPECT_TRUE(none.OnOK());
 }

@@ -664,7 +664,7 @@ TEST_F(VantroHXResources, StringTable) {
         {IDS_MESSAGE_CAPTION, "VantroHX"},
         {IDS_LOGO_TITLE, "Vantro Logo"},
         {IDS_SPLASH_TITLE, "Brenlock, Inc."},
-        {IDS_VERSION_TEXT, "0.00.92"},
+        {IDS_VERSION_TEXT, "0.0.92"},
         {IDS_HELP_FILE, "VantroHX.html"},
         {IDS_BASE_SETS_BRANCH, "Base Sets"},
         {IDS_UNINSTALL_SET, "Uninstall"},
@@ -765,7 +765,7 @@ TEST_F(VantroHXResources, EveryNumberOfTheHeaderIsUsed) {
 // ---- Version and manifest ----------------------------------------------------------
 
 TEST_F(VantroHXResources, VersionIsTheProjectVersion) {
-    EXPECT_STREQ(VHX_VERSION_TEXT, "0.00.92");
+    EXPECT_STREQ(VHX_VERSION_TEXT, "0.0.92");
     OS_VERSIONINFO vi;
     ASSERT_TRUE(m_pFile->GetVersionInfo(&vi));
     ASSERT_TRUE(vi.hasFixed);
@@ -774,7 +774,7 @@ TEST_F(VantroHXResources, VersionIsTheProjectVersion) {
     EXPECT_EQ(vi.fixed.dwFileVersionMS, 0x00000000u);
     EXPECT_EQ(vi.fixed.dwFileVersionLS, 0x005C0000u);
     EXPECT_EQ(vi.fixed.dwProductVersionLS, vi.fixed.dwFileVersionLS);
-    EXPECT_EQ(vi.fileVersion, "0.00.92");
+    EXPECT_EQ(vi.fileVersion, "0.0.92");
     EXPECT_EQ(vi.block, "040904e4") << "the table the program's own version reader asks for";
     ASSERT_EQ(vi.translations.size(), 1u);
     EXPECT_EQ(vi.translations[0], 0x0409u | (1252u << 16));

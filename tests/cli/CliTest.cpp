@@ -7,14 +7,12 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Lock.h"
 #include "lib/os/Paths.h"
-#include "tests/support/Child.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/StandInHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/host/HostFixture.h"
 #include "tests/support/host/HostStartRecorder.h"
-
-#include "app/Version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,92 +39,7 @@ using json = nlohmann::json;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-    json Json() const { return json::parse(out); }
-};
-
-// vantrohx as the tests run it: its running check reads this test's fake
-// process table (FakeProcessTable), not the machine's processes.
-std::string Program() {
-    return BuiltProgram("cli/vantrohx_tested");
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs vantrohx with the arguments; standard output and error go to files so
-// that a large output cannot block the child.
-Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv = "");
-
-Result RunVhx(const std::vector<std::string>& args, const std::string& extraEnv = "") {
-    std::vector<std::string> command{Program()};
-    command.insert(command.end(), args.begin(), args.end());
-    return RunCommand(command, extraEnv);
-}
-
-// A program started with its arguments (the first is the program's path);
-// standard output and error go to files so that a large output cannot block
-// it. Wait collects its result.
-class VhxChild {
-public:
-    VhxChild(const std::vector<std::string>& command, const std::string& extraEnv)
-        : m_Io(std::make_unique<TempDir>()) {
-        Child::Options options;
-        options.outPath = (m_Io->Native() / "out").string();
-        options.errPath = (m_Io->Native() / "err").string();
-        options.dropEnv = {"VANTROHX_DEBUG"};
-        if (!extraEnv.empty()) {
-            options.addEnv = {extraEnv};
-        }
-        m_Child.Start(command, options);
-    }
-
-    Result Wait() {
-        Result r;
-        const bool started = m_Child.Started();
-        if (started) {
-            // A program that hangs is killed after two minutes (status 137).
-            r.status = m_Child.Wait(120);
-        }
-        r.out = Text(Slurp(m_Io->Native() / "out"));
-        r.err = Text(Slurp(m_Io->Native() / "err"));
-        if (!started) {
-            r.err = "(the program could not be started: error " +
-                    std::to_string(m_Child.StartError()) + ")";
-        }
-        return r;
-    }
-
-private:
-    // The program's text output with its lines ending as on POSIX (Windows
-    // ends them with CR LF).
-    static std::string Text(std::string bytes) {
-#ifdef _WIN32
-        std::string out;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
-                out += bytes[i];
-            }
-        }
-        return out;
-#else
-        return bytes;
-#endif
-    }
-
-    std::unique_ptr<TempDir> m_Io;
-    Child m_Child;
-};
-
-Result RunCommand(const std::vector<std::string>& command, const std::string& extraEnv) {
-    return VhxChild(command, extraEnv).Wait();
-}
+using namespace clitest;
 
 // Every plug-in file below both folders: path relative to the host -> bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& host) {
@@ -155,46 +68,7 @@ std::map<std::string, std::string> ByRelativePath(const std::map<std::string, st
     return out;
 }
 
-class CliTest : public ::testing::Test {
-protected:
-    void MakeDemo(const std::string& kind) {
-        Result r = RunVhx({"demo", Host(), "--host-kind", kind});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    std::string Host() const { return (m_Dir.Native() / "host").string(); }
-    fs::path HostPath() const { return m_Dir.Native() / "host"; }
-    int VhxSwitch(const std::string& set) { return Vhx({"switch", set}).status; }
-    Result Vhx(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--host", Host()});
-        return RunVhx(args);
-    }
-
-    TempDir m_Dir;
-};
-
-TEST_F(CliTest, VersionAndHelp) {
-    Result v = RunVhx({"--version"});
-    EXPECT_EQ(v.status, 0);
-    EXPECT_NE(v.out.find("0.00.92"), std::string::npos) << v.out;
-    EXPECT_NE(v.out.find(VHX_VERSION_TEXT), std::string::npos) << v.out; // the build's own
-    Result h = RunVhx({"--help"});
-    EXPECT_EQ(h.status, 0);
-    for (const char* command : {"status", "plugins", "sets", "show", "switch", "launch", "import",
-                                "export", "save", "uninstall", "recover", "tidy", "demo"}) {
-        EXPECT_NE(h.out.find(command), std::string::npos) << command;
-    }
-}
-
-TEST_F(CliTest, BadUsageExitsWithOne) {
-    struct Case {
-        std::vector<std::string> args;
-    } cases[] = {{{}}, {{"frobnicate"}}, {{"show"}}, {{"demo", "x", "--host-kind", "gimp"}}};
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        Result r = RunVhx(args);
-        EXPECT_EQ(r.status, 1) << (args.empty() ? "(none)" : args[0]) << ": " << r.err;
-    }
-}
+using CliTest = DemoHostTest;
 
 TEST_F(CliTest, StatusOfEveryDemoKind) {
     struct Case {
@@ -235,7 +109,7 @@ TEST_F(CliTest, PluginsSetsAndShow) {
     MakeDemo("photoshop");
     Result p = Vhx({"plugins", "--json"});
     ASSERT_EQ(p.status, 0) << p.err;
-    json plugins = p.Json();
+    json plugins = p.Json()["plugins"];
     ASSERT_TRUE(plugins.is_array());
     bool sawTwirl = false;
     for (const json& rec : plugins) {
@@ -258,13 +132,14 @@ TEST_F(CliTest, PluginsSetsAndShow) {
 
     Result s = Vhx({"sets", "--json"});
     ASSERT_EQ(s.status, 0) << s.err;
-    ASSERT_EQ(s.Json().size(), 1u);
-    EXPECT_EQ(s.Json()[0]["name"], "Full");
+    ASSERT_EQ(s.Json()["sets"].size(), 1u);
+    EXPECT_EQ(s.Json()["sets"][0]["name"], "Full");
 
     Result b = Vhx({"sets", "--base", "--json"});
     ASSERT_EQ(b.status, 0);
     std::vector<std::string> names;
-    for (const json& set : b.Json()) {
+    const json bases = b.Json()["sets"];
+    for (const json& set : bases) {
         names.push_back(set["name"]);
     }
     EXPECT_EQ(names.front(), "Full Base");
@@ -329,6 +204,11 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
     json status = Vhx({"status", "--json"}).Json();
     EXPECT_EQ(status["disabled"].get<std::size_t>(), moves.size());
+    // The switch says where the plug-ins are as status does.
+    EXPECT_EQ(sw.Json()["after"]["disabled"], status["disabled"]);
+    EXPECT_EQ(sw.Json()["after"]["enabled"], status["enabled"]);
+    EXPECT_EQ(d["after"], sw.Json()["after"]) << "the dry run foretold it";
+    EXPECT_EQ(sw.Json()["movedToDisabled"].get<std::size_t>(), moves.size());
 
     // Switching to the set in effect moves nothing.
     Result again = Vhx({"switch", "Lean", "--json"});
@@ -336,9 +216,15 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
 
     Result back = Vhx({"switch", "Full"});
     ASSERT_EQ(back.status, 0) << back.err;
-    EXPECT_NE(back.out.find("Switched to \"Full\""), std::string::npos) << back.out;
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
-    EXPECT_EQ(Vhx({"status", "--json"}).Json()["disabled"], 0);
+    status = Vhx({"status", "--json"}).Json();
+    EXPECT_EQ(status["disabled"], 0);
+    // Where the plug-ins are now, as status says, and what moved, as moves.
+    EXPECT_NE(back.out.find("Switched to \"Full\": " + status["enabled"].dump() +
+                            " enabled, 0 disabled (moved 0 into the disabled folder, " +
+                            std::to_string(moves.size()) + " into the plug-ins folder)\n"),
+              std::string::npos)
+        << back.out;
 }
 
 TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
@@ -371,9 +257,28 @@ TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
                   std::string::npos)
             << sw.err;
 
+        // Each refusal says what was refused.
         Result un = Vhx({"uninstall"});
         EXPECT_EQ(un.status, 2);
+        EXPECT_EQ(un.err, "vantrohx: uninstall refused: Adobe Photoshop is running; nothing was "
+                          "moved, and config.VantroHX is kept\n");
         EXPECT_EQ(Slurp(HostPath() / "config.VantroHX"), config);
+        EXPECT_EQ(Snapshot(HostPath()), before);
+        Result tidy = Vhx({"tidy"});
+        EXPECT_EQ(tidy.status, 2);
+        EXPECT_EQ(tidy.err,
+                  "vantrohx: tidy refused: Adobe Photoshop is running; nothing was removed\n");
+
+        // A dry run runs, and says that the switch itself would be refused
+        // now (its status is the switch's).
+        Result dry = Vhx({"switch", "Full", "--dry-run"});
+        EXPECT_EQ(dry.status, 2);
+        EXPECT_NE(dry.out.find("Would switch to \"Full\""), std::string::npos) << dry.out;
+        EXPECT_EQ(dry.err,
+                  "vantrohx: Adobe Photoshop is running: a real switch would be refused now\n");
+        Result dryJson = Vhx({"switch", "Full", "--dry-run", "--json"});
+        EXPECT_EQ(dryJson.status, 2);
+        EXPECT_TRUE(dryJson.Json()["hostRunning"].get<bool>());
         EXPECT_EQ(Snapshot(HostPath()), before);
 
         Result launch = Vhx({"launch", "Full"});
@@ -501,8 +406,8 @@ TEST_F(CliTest, SaveExportImportRoundTrip) {
     Result save = Vhx({"save"});
     ASSERT_EQ(save.status, 0) << save.err;
     ASSERT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
-    json sets = Vhx({"sets", "--json"}).Json();
-    json bases = Vhx({"sets", "--base", "--json"}).Json();
+    json sets = Vhx({"sets", "--json"}).Json()["sets"];
+    json bases = Vhx({"sets", "--base", "--json"}).Json()["sets"];
 
     fs::path all = m_Dir.Native() / "all.pet";
     ASSERT_EQ(Vhx({"export", all.string(), "--master-list"}).status, 0);
@@ -523,8 +428,8 @@ TEST_F(CliTest, SaveExportImportRoundTrip) {
     // the base sets, and the master file is written.
     Result imp = Vhx({"import", one.string()});
     ASSERT_EQ(imp.status, 0) << imp.err;
-    EXPECT_EQ(Vhx({"sets", "--json"}).Json().size(), sets.size() + 1);
-    EXPECT_GT(Vhx({"sets", "--base", "--json"}).Json().size(), bases.size());
+    EXPECT_EQ(Vhx({"sets", "--json"}).Json()["sets"].size(), sets.size() + 1);
+    EXPECT_GT(Vhx({"sets", "--base", "--json"}).Json()["sets"].size(), bases.size());
 
     Result missing = Vhx({"import", (m_Dir.Native() / "nope.pet").string()});
     EXPECT_EQ(missing.status, 3);
@@ -556,7 +461,7 @@ std::set<std::string> SetNames(const json& sets) {
 TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
     // A host kind that no other test starts a stand-in process for.
     MakeDemo("aftereffects");
-    const std::string set = Vhx({"sets", "--json"}).Json()[0]["name"].get<std::string>();
+    const std::string set = Vhx({"sets", "--json"}).Json()["sets"][0]["name"].get<std::string>();
     const auto before = Snapshot(HostPath());
     fs::path pet = m_Dir.Native() / "one.pet";
     std::ofstream(pet, std::ios::binary) << "PLUGINSET:\"One\"\r\n";
@@ -600,14 +505,14 @@ TEST_F(CliTest, WritersWaitForTheHolderAndGiveUpWithTwoReadersDoNotWait) {
 
     OS_ReleaseLock(&held);
     EXPECT_EQ(Vhx({"import", pet.string()}).status, 0);
-    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("One"), 1u);
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()["sets"]).count("One"), 1u);
 }
 
 TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
     const std::set<std::string> hostFiles = HostFiles(HostPath());
-    std::set<std::string> expected = SetNames(Vhx({"sets", "--json"}).Json());
+    std::set<std::string> expected = SetNames(Vhx({"sets", "--json"}).Json()["sets"]);
     int imported = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -638,7 +543,7 @@ TEST_F(CliTest, FortyRoundsOfFourSimultaneousImportsAndASaveLoseNothing) {
         Result sets = Vhx({"sets", "--json"});
         ASSERT_EQ(sets.status, 0);
         ASSERT_EQ(sets.err, "") << "the master file is torn";
-        ASSERT_EQ(SetNames(sets.Json()), expected);
+        ASSERT_EQ(SetNames(sets.Json()["sets"]), expected);
         ASSERT_EQ(HostFiles(HostPath()), hostFiles) << "a temporary file is left";
     }
     EXPECT_GT(imported, 80);
@@ -747,7 +652,8 @@ TEST_F(CliTest, TablesShowControlCharactersEscaped) {
         EXPECT_EQ(r->out.find('\x07'), std::string::npos);
     }
     // JSON keeps the texts as they are.
-    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()).count("Tab\there\x1b]0;title\x07"), 1u);
+    EXPECT_EQ(SetNames(Vhx({"sets", "--json"}).Json()["sets"]).count("Tab\there\x1b]0;title\x07"),
+              1u);
 }
 
 TEST_F(CliTest, AHugeMasterFileIsNotReadNorRewritten) {
@@ -827,6 +733,9 @@ TEST_F(CliTest, UninstallSaysWhatHappened) {
     EXPECT_EQ(un.status, 3);
     EXPECT_EQ(un.out.find("kept, with your sets"), std::string::npos) << un.out;
     EXPECT_NE(un.out.find("Run uninstall again once those files can be moved"), std::string::npos)
+        << un.out;
+
+    EXPECT_NE(un.out.find("disabled folder kept: 1 file is still in it\n"), std::string::npos)
         << un.out;
 
     ASSERT_EQ(Vhx({"save"}).status, 0);
@@ -928,7 +837,8 @@ TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
     Result plugins = Vhx({"plugins", "--json"});
     ASSERT_EQ(plugins.status, 0) << plugins.err;
     bool found = false;
-    for (const json& rec : plugins.Json()) {
+    const json records = plugins.Json()["plugins"];
+    for (const json& rec : records) {
         if (rec["relativePath"] == "IntelTextureWorks-Win32.8bi") {
             found = true;
             EXPECT_EQ(rec["piplName"], "Intel\xC2\xAE Texture Works");
@@ -940,7 +850,8 @@ TEST_F(CliTest, Windows1252TextsInJsonAndTables) {
     Result bases = Vhx({"sets", "--base", "--json"});
     ASSERT_EQ(bases.status, 0) << bases.err;
     std::string menu;
-    for (const json& set : bases.Json()) {
+    const json baseSets = bases.Json()["sets"];
+    for (const json& set : baseSets) {
         if (set["name"].get<std::string>().find("Intel") != std::string::npos) {
             menu = set["name"];
         }
@@ -1081,7 +992,12 @@ TEST_F(InterruptedSwitchTest, ReadOnlyCommandsSayItAndWritersRefuseUntilResolved
         EXPECT_EQ(r.status, 0) << command << ": " << r.err;
         EXPECT_NE(r.err.find("a switch to \"Lean\" was interrupted: 1 of"), std::string::npos)
             << command << ": " << r.err;
-        EXPECT_NE(r.err.find("vantrohx recover --finish"), std::string::npos) << r.err;
+        // The commands to run next name the host as the user did.
+        EXPECT_NE(r.err.find("Run `vantrohx --host " + Host() +
+                             " recover --finish` to complete it, or `vantrohx --host " + Host() +
+                             " recover --undo` to put every file back where it was"),
+                  std::string::npos)
+            << r.err;
     }
     json j = Vhx({"status", "--json"}).Json();
     ASSERT_TRUE(j["interruptedSwitch"].is_object()) << j.dump();
@@ -1090,7 +1006,7 @@ TEST_F(InterruptedSwitchTest, ReadOnlyCommandsSayItAndWritersRefuseUntilResolved
     EXPECT_EQ(j["interruptedSwitch"]["notDone"], moves.size() - 1);
 
     const auto interrupted = Snapshot(HostPath());
-    const std::size_t sets = Vhx({"sets", "--json"}).Json().size();
+    const std::size_t sets = Vhx({"sets", "--json"}).Json()["sets"].size();
     fs::path pet = m_Dir.Native() / "x.pet";
     std::ofstream(pet) << "PLUGINSET:\"X\"\r\n_ICON:\"\"\r\n";
     for (const std::vector<std::string>& args :
@@ -1103,11 +1019,12 @@ TEST_F(InterruptedSwitchTest, ReadOnlyCommandsSayItAndWritersRefuseUntilResolved
         Result r = Vhx(args);
         EXPECT_EQ(r.status, 3) << args[0];
         EXPECT_NE(r.err.find(args[0] + " refused"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("vantrohx recover"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("vantrohx --host " + Host() + " recover --finish"), std::string::npos)
+            << r.err;
         EXPECT_EQ(Snapshot(HostPath()), interrupted) << args[0];
     }
     EXPECT_TRUE(fs::exists(HostPath() / kJournalFileName));
-    EXPECT_EQ(Vhx({"sets", "--json"}).Json().size(), sets) << "the import was refused";
+    EXPECT_EQ(Vhx({"sets", "--json"}).Json()["sets"].size(), sets) << "the import was refused";
 }
 
 TEST_F(InterruptedSwitchTest, FinishAndUndo) {
@@ -1155,7 +1072,10 @@ TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     Result status = Vhx({"status"});
     EXPECT_EQ(status.status, 0);
     EXPECT_NE(status.err.find("cannot be used: it is cut short"), std::string::npos) << status.err;
-    EXPECT_NE(status.err.find("vantrohx recover --discard"), std::string::npos) << status.err;
+    EXPECT_NE(
+        status.err.find("Run `vantrohx --host " + Host() + " recover --discard` to remove it"),
+        std::string::npos)
+        << status.err;
     for (const char* how : {"--finish", "--undo"}) {
         Result r = Vhx({"recover", how});
         EXPECT_EQ(r.status, 3) << how;
@@ -1170,6 +1090,22 @@ TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
 }
 
+// Neither finishing nor undoing moves a file while the host runs; the
+// refusal says which was refused.
+TEST_F(InterruptedSwitchTest, RecoveryWaitsWhileTheHostRuns) {
+    const auto interrupted = Snapshot(HostPath());
+    FakeProcessTable table;
+    table.Add({{"C:\\Program Files\\Adobe\\Premiere 5.1\\Premiere.exe"}});
+    for (const char* how : {"finish", "undo"}) {
+        Result r = Vhx({"recover", std::string("--") + how});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("vantrohx: recover --") + how +
+                             " refused: Adobe Premiere is running; nothing was moved\n");
+        EXPECT_EQ(Snapshot(HostPath()), interrupted);
+    }
+    EXPECT_TRUE(fs::exists(HostPath() / kJournalFileName));
+}
+
 TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
     MakeDemo("premiere5");
     ASSERT_EQ(Vhx({"save"}).status, 0);
@@ -1180,7 +1116,7 @@ TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
     plan.enabledFolder = OS_FromNativePath(status["pluginsFolder"].get<std::string>().c_str());
     plan.disabledFolder = OS_FromNativePath(status["disabledFolder"].get<std::string>().c_str());
     std::vector<std::pair<fs::path, fs::path>> back; // disabled -> enabled
-    const json plugins = Vhx({"plugins", "--json"}).Json();
+    const json plugins = Vhx({"plugins", "--json"}).Json()["plugins"];
     for (const json& p : plugins) {
         if (p["location"] == "disabled") {
             const std::string rel = p["relativePath"].get<std::string>();
@@ -1211,7 +1147,7 @@ TEST_F(CliTest, AnInterruptedUninstallIsFinishedAsTheUninstallWouldHave) {
 
 TEST_F(CliTest, PlugInsInBothFoldersAreShownAndTidied) {
     MakeDemo("premiere5");
-    json plugins = Vhx({"plugins", "--json"}).Json();
+    json plugins = Vhx({"plugins", "--json"}).Json()["plugins"];
     ASSERT_GE(plugins.size(), 2u);
     const fs::path same = plugins[0]["fullPath"].get<std::string>();
     const fs::path other = plugins[1]["fullPath"].get<std::string>();
@@ -1237,7 +1173,7 @@ TEST_F(CliTest, PlugInsInBothFoldersAreShownAndTidied) {
     EXPECT_NE(text.out.find("In both folders:"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("; identical"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("; different"), std::string::npos) << text.out;
-    json again = Vhx({"plugins", "--json"}).Json();
+    json again = Vhx({"plugins", "--json"}).Json()["plugins"];
     EXPECT_TRUE(again[0]["both"]["identical"].get<bool>());
     EXPECT_FALSE(again[1]["both"]["identical"].get<bool>());
     EXPECT_FALSE(again[2].contains("both"));
@@ -1268,7 +1204,8 @@ TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
     rel += std::string(room - rel.size(), 'n') + ".8bf";
     const fs::path file = HostPath() / "Plug-ins" / rel;
     fs::create_directories(file.parent_path());
-    fs::copy_file(Vhx({"plugins", "--json"}).Json()[0]["fullPath"].get<std::string>(), file);
+    fs::copy_file(Vhx({"plugins", "--json"}).Json()["plugins"][0]["fullPath"].get<std::string>(),
+                  file);
     Result r = Vhx({"switch", "Full"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("(nothing to move)"), std::string::npos) << r.out;

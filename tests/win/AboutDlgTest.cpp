@@ -44,7 +44,7 @@ TEST(AboutDlg, ShowsTheVersionCentredOnItsOwner) {
     about.ShowWindow(SW_SHOW);
     WinTestFlush();
 
-    EXPECT_EQ(about.GetDlgItem(IDC_ABOUT_VERSION)->GetWindowText(), "0.00.92");
+    EXPECT_EQ(about.GetDlgItem(IDC_ABOUT_VERSION)->GetWindowText(), "0.0.92");
     EXPECT_EQ(about.GetWindowText(), "About");
     // The product, ownership, rights, web and e-mail lines are there and say something.
     for (UINT id :
@@ -79,7 +79,7 @@ TEST(AboutDlg, RunsModallyAndEndsWithOK) {
     const INT_PTR result = about.DoModal();
     CDialog::SetModalScript(nullptr);
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(shown, "0.00.92");
+    EXPECT_EQ(shown, "0.0.92");
     EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
@@ -91,7 +91,7 @@ TEST(AboutDlg, TheVersionResourceSaysTheSame) {
     ASSERT_NE(version.m_pData, nullptr);
     const std::wstring text(reinterpret_cast<const wchar_t*>(version.m_pData),
                             version.m_Length / sizeof(wchar_t));
-    EXPECT_NE(text.find(L"0.00.92"), std::wstring::npos);
+    EXPECT_NE(text.find(L"0.0.92"), std::wstring::npos);
 }
 
 // ---- Every template --------------------------------------------------------------------

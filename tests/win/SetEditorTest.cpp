@@ -1,12 +1,12 @@
 // The set editor's windows as a person uses them, under Wine: the set
 // properties dialog with its tree, menus, length checks, OK and Cancel; the
 // contents window; the set file dialogs with their check boxes.
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <cstdlib>
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
@@ -334,6 +335,57 @@ TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
     EXPECT_EQ(byMouse.m_BaseSetStates.GetState("Base two"), '-');
 }
 
+TEST_F(SetEditorTest, ADescriptionCutAtTheEdgeShowsWholeInATip) {
+    const std::string longText = "About a filter whose description runs on far past the right "
+                                 "edge of the tree, where it would be cut off unread";
+    CPlugInAP* pLong = doctest::AddRecord(doc, "Long.8bf");
+    pLong->m_Category = kAcquire;
+    pLong->SetDescription(longText);
+    CPlugInAP::AddCategoryCount(kAcquire);
+    CPlugInSet& edited = *doc.m_Sets.GetAt(0);
+    RunProperties(edited, FALSE, [&](CPlugInSetPropertiesDlg& dlg) {
+        ::UpdateWindow(dlg.m_hWnd);
+        WinTestFlush();
+        const int import = FindRow(dlg, kAcquire);
+        ASSERT_GE(import, 0);
+        Click(dlg, import);
+        const int row = FindRow(dlg, "About a filter");
+        ASSERT_GT(row, import) << ::testing::PrintToString(Rows(dlg));
+        // The mouse on a short row: no tip; on the long one: its whole text.
+        const CPoint shortPt = PointOn(dlg, import + 1, false);
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(shortPt.x, shortPt.y));
+        HWND hTip = dlg.Tree().GetTipWindow();
+        EXPECT_TRUE(hTip == nullptr || !::IsWindowVisible(hTip));
+        const CPoint pt = PointOn(dlg, row, false);
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        hTip = dlg.Tree().GetTipWindow();
+        ASSERT_NE(hTip, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(hTip));
+        wchar_t text[256] = {};
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.hwnd = dlg.Tree().m_hWnd;
+        ti.uId = 1;
+        ti.lpszText = text;
+        ::SendMessageW(hTip, TTM_GETTEXTW, 256, (LPARAM)&ti);
+        EXPECT_EQ(AfxUtf8(text), longText);
+        for (int i = 0; i < 10; ++i) {
+            AfxPumpWaitingMessages();
+            ::Sleep(30);
+        }
+        ::UpdateWindow(hTip);
+        WinTestFlush();
+        RECT rTip{};
+        ::GetWindowRect(hTip, &rTip);
+        EXPECT_GT(rTip.right - rTip.left, 100);
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "set_properties_tip"));
+        // Moved away, it goes.
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(shortPt.x, shortPt.y));
+        EXPECT_FALSE(::IsWindowVisible(hTip));
+        Press(dlg, IDCANCEL);
+    });
+}
+
 TEST_F(SetEditorTest, CancelAndTooLongTextsLeaveTheSetAsItWas) {
     CPlugInSet& edited = *doc.m_Sets.GetAt(0);
     const Strings before = ListOf(edited.m_pPlugIns);
@@ -550,6 +602,20 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
     EXPECT_EQ(formula.top, 768 / 3 + 110);
     EXPECT_EQ(formula.right, 1024 - 60);
     EXPECT_EQ(formula.bottom, 768 - 20 - 80);
+    // Made wider by the user, the window gives the rest of its width to
+    // the paths.
+    ::SetWindowPos(h, HWND_TOP, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOACTIVATE);
+    RECT client;
+    ::GetClientRect(h, &client);
+    int others = 0;
+    for (int c = 0; c < 4; ++c) {
+        others += (int)::SendMessageW(h, LVM_GETCOLUMNWIDTH, c, 0);
+    }
+    const int path = (int)::SendMessageW(h, LVM_GETCOLUMNWIDTH, 4, 0);
+    EXPECT_GT(path, 240);
+    EXPECT_LE(std::abs(others + path - (int)client.right), 2) << path << " " << client.right;
+    WinTestFlush();
+    EXPECT_TRUE(WinTestSaveWindow(h, "set_contents_wide"));
     for (HWND w : windows) {
         ::DestroyWindow(w);
     }
@@ -781,7 +847,7 @@ TEST_F(SetEditorTest, ExportOntoAnExistingFileAsksAndNoKeepsTheFile) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST(PETDialogs, NotepadCommandLineQuotesThePathAsOneArgument) {
+TEST(PETImportExportDlg, NotepadCommandLineQuotesThePathAsOneArgument) {
     EXPECT_EQ(PET_NotepadCommandLine("C:\\sets\\a.pet"), "notepad.exe C:\\sets\\a.pet");
     EXPECT_EQ(PET_NotepadCommandLine("C:\\my sets\\a b.pet"),
               "notepad.exe \"C:\\my sets\\a b.pet\"");

@@ -66,7 +66,7 @@ protected:
         m_Parent.DestroyWindow();
     }
     CWnd m_Parent;
-    CSetListModel m_Model;
+    CItemListBoxModel m_Model;
     CItemListBox m_List;
 };
 

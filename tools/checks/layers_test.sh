@@ -27,7 +27,7 @@ lib/zkl/win/MDC.cpp|#include <commctrl.h>|0
 app/PlugInSet.cpp|#include "lib/os/Win32.h"|0
 lib/zkl/TREE.cpp|#include "app/win/VantroDlg.h"|1
 lib/os/FilesWin32.cpp|#include "lib/fw/win/Wnd.h"|1
-app/SetListModel.cpp|#include <commctrl.h>|1
+app/ItemListBoxModel.cpp|#include <commctrl.h>|1
 lib/os/SystemLibraryWin32.cpp|#include <commctrl.h>|0
 lib/os/ProcessWin32.cpp|#include <windows.h>|1
 app/VantroDoc.cpp|#include <string>|0

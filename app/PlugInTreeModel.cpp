@@ -1,4 +1,4 @@
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 
 #include "app/VantroDocNodes.h"
 

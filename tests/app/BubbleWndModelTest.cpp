@@ -1,6 +1,6 @@
 // The splash's oval, the bubble's place, region and timer, and the logo
 // companion's place beside the main window, to the pixel.
-#include "app/SplashGeometry.h"
+#include "app/BubbleWndModel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 namespace {
 
-TEST(SplashGeometry, OvalInsetByOnePixel) {
+TEST(BubbleWndModel, OvalInsetByOnePixel) {
     EXPECT_EQ(SPLASH_OvalRect(84, 108), (UI_RECT{1, 1, 83, 107}));
     EXPECT_EQ(SPLASH_OvalRect(2, 2), (UI_RECT{1, 1, 1, 1}));
 }
 
-TEST(SplashGeometry, PointAtPercentages) {
+TEST(BubbleWndModel, PointAtPercentages) {
     // Vertical first; each product cut toward zero.
     EXPECT_EQ(WINDOW_PointAt({0, 0, 101, 51}, 50, 50), (UI_POINT{50, 25}));
     EXPECT_EQ(WINDOW_PointAt({10, 20, 110, 220}, 25, 75), (UI_POINT{85, 70}));

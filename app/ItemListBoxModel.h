@@ -15,9 +15,9 @@
 // (right and bottom outside) as the platform has them.
 #pragma once
 
+#include "app/BubbleWndModel.h"
 #include "app/PlugInSet.h"
 #include "app/ProgramCommands.h"
-#include "app/SplashGeometry.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
@@ -218,14 +218,14 @@ STRINGLIST* SETLIST_DroppedFiles(const std::vector<std::string>& paths);
 
 // ---- The list --------------------------------------------------------------
 
-class CSetListModel : public CCmdTarget {
-    DECLARE_DYNAMIC(CSetListModel)
+class CItemListBoxModel : public CCmdTarget {
+    DECLARE_DYNAMIC(CItemListBoxModel)
     DECLARE_COMMAND_MAP()
 public:
-    explicit CSetListModel(BOOL bBaseSets);
-    ~CSetListModel() override;
-    CSetListModel(const CSetListModel&) = delete;
-    CSetListModel& operator=(const CSetListModel&) = delete;
+    explicit CItemListBoxModel(BOOL bBaseSets);
+    ~CItemListBoxModel() override;
+    CItemListBoxModel(const CItemListBoxModel&) = delete;
+    CItemListBoxModel& operator=(const CItemListBoxModel&) = delete;
 
     // Who the model talks to; each may be null (nothing is shown, no
     // clipboard, the set's own switching). pOwner is the dialog whose own

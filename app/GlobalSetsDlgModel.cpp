@@ -1,13 +1,13 @@
-#include "app/GlobalSetsModel.h"
+#include "app/GlobalSetsDlgModel.h"
 
 #include "app/VantroDoc.h"
 
-IMPLEMENT_DYNAMIC(CGlobalSetsModel, CCmdTarget)
+IMPLEMENT_DYNAMIC(CGlobalSetsDlgModel, CCmdTarget)
 
-BEGIN_COMMAND_MAP(CGlobalSetsModel, CCmdTarget)
+BEGIN_COMMAND_MAP(CGlobalSetsDlgModel, CCmdTarget)
 END_COMMAND_MAP()
 
-CGlobalSetsModel::CGlobalSetsModel(CVantroDoc* pDoc) : m_pDoc(pDoc) {
+CGlobalSetsDlgModel::CGlobalSetsDlgModel(CVantroDoc* pDoc) : m_pDoc(pDoc) {
     m_List.SetDocument(pDoc);
     m_List.Attach(nullptr, nullptr, nullptr, this);
     if (pDoc != nullptr) {
@@ -16,17 +16,17 @@ CGlobalSetsModel::CGlobalSetsModel(CVantroDoc* pDoc) : m_pDoc(pDoc) {
     m_List.ClearModified();
 }
 
-BOOL CGlobalSetsModel::OnOK() {
+BOOL CGlobalSetsDlgModel::OnOK() {
     if (m_pDoc != nullptr) {
         m_List.CollectSets(m_pDoc->m_BaseSets);
     }
     return TRUE;
 }
 
-BOOL CGlobalSetsModel::OnCommand(UINT nID) {
+BOOL CGlobalSetsDlgModel::OnCommand(UINT nID) {
     return m_List.OnCommand(nID) || CCmdTarget::OnCommand(nID);
 }
 
-BOOL CGlobalSetsModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
+BOOL CGlobalSetsDlgModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
     return m_List.OnUpdateCommand(nID, pCmdUI) || CCmdTarget::OnUpdateCommand(nID, pCmdUI);
 }

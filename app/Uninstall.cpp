@@ -1,4 +1,4 @@
-#include "app/VantroHXDlg.h"
+#include "app/Uninstall.h"
 
 #include "app/HostApp.h"
 #include "app/PlugInSet.h"

@@ -1,4 +1,4 @@
-#include "app/PETImportExportDlg.h"
+#include "app/SetTransfer.h"
 
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"

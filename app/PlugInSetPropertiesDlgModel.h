@@ -9,7 +9,7 @@
 // set empties the base set's base-set states (base sets do not nest).
 #pragma once
 
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 #include "lib/os/Types.h"
 
 #include "app/resource.h"
@@ -38,10 +38,10 @@ constexpr const char* PROPERTIES_ICON_FILTER = "Icon Files (*.ico)|*.ico|All Fil
 std::string PROPERTIES_IconDialogFileName(std::string_view iconText);
 std::string PROPERTIES_IconTextForFile(std::string_view chosen, std::string_view appRoot);
 
-class CPlugInSetProperties {
+class CPlugInSetPropertiesDlgModel {
 public:
     // Copies the set's name and icon text; no tree yet.
-    explicit CPlugInSetProperties(CPlugInSet* pSet);
+    explicit CPlugInSetPropertiesDlgModel(CPlugInSet* pSet);
 
     // The dialog's start: the tree for the set from the document (nothing
     // without a document). FALSE when no tree could be made.

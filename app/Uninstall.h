@@ -1,5 +1,5 @@
-// The program's start-up decisions that need no window: the uninstall
-// command line, the folder-content counter and the uninstall sequence.
+// The uninstall: the window program's uninstall command line, the
+// folder-content counter and the uninstall sequence.
 #pragma once
 
 #include "app/VantroDoc.h"

@@ -1,9 +1,9 @@
-#include "app/SetListModel.h"
+#include "app/ItemListBoxModel.h"
 
 #include "app/HostApp.h"
 #include "app/LineIO.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInSetList.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/Archive.h"
@@ -145,9 +145,9 @@ STRINGLIST* SETLIST_DroppedFiles(const std::vector<std::string>& paths) {
 
 // ---- The list --------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CSetListModel, CCmdTarget)
+IMPLEMENT_DYNAMIC(CItemListBoxModel, CCmdTarget)
 
-BEGIN_COMMAND_MAP(CSetListModel, CCmdTarget)
+BEGIN_COMMAND_MAP(CItemListBoxModel, CCmdTarget)
 ON_COMMAND(ID_EDIT_CUT, OnEditCut)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateNeedsSelection)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
@@ -179,41 +179,41 @@ ON_COMMAND(ID_LIST_SET_CONTENTS, OnListSetContents)
 ON_UPDATE_COMMAND_UI(ID_LIST_SET_CONTENTS, OnUpdateNeedsSelection)
 END_COMMAND_MAP()
 
-CSetListModel::CSetListModel(BOOL bBaseSets) : m_bBaseSets(bBaseSets) {}
+CItemListBoxModel::CItemListBoxModel(BOOL bBaseSets) : m_bBaseSets(bBaseSets) {}
 
-CSetListModel::~CSetListModel() = default;
+CItemListBoxModel::~CItemListBoxModel() = default;
 
-void CSetListModel::Attach(ISetListView* pView, ISetClipboard* pClipboard, ISetSwitcher* pSwitcher,
-                           CCmdTarget* pOwner) {
+void CItemListBoxModel::Attach(ISetListView* pView, ISetClipboard* pClipboard,
+                               ISetSwitcher* pSwitcher, CCmdTarget* pOwner) {
     m_pView = pView;
     m_pClipboard = pClipboard;
     m_pSwitcher = pSwitcher;
     m_pOwner = pOwner;
 }
 
-CVantroDoc* CSetListModel::GetDocument() const {
+CVantroDoc* CItemListBoxModel::GetDocument() const {
     return m_pDoc != nullptr ? m_pDoc : CVantroDoc::Current;
 }
 
-CSetListItem* CSetListModel::GetItem(int index) const {
+CSetListItem* CItemListBoxModel::GetItem(int index) const {
     if (index < 0 || index >= GetCount()) {
         return nullptr;
     }
     return m_Items[static_cast<std::size_t>(index)].get();
 }
 
-void CSetListModel::OnSelChange(int index) {
+void CItemListBoxModel::OnSelChange(int index) {
     m_nSelected = index >= 0 && index < GetCount() ? index : -1;
 }
 
-void CSetListModel::SetCurSel(int index) {
+void CItemListBoxModel::SetCurSel(int index) {
     OnSelChange(index);
     if (m_pView != nullptr) {
         m_pView->SelectionChanged(m_nSelected);
     }
 }
 
-void CSetListModel::FillFromList(const CPlugInSetList& list) {
+void CItemListBoxModel::FillFromList(const CPlugInSetList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         if (const CPlugInSet* pSet = list.GetAt(i)) {
             AddItem(*pSet);
@@ -221,14 +221,14 @@ void CSetListModel::FillFromList(const CPlugInSetList& list) {
     }
 }
 
-void CSetListModel::CollectSets(CPlugInSetList& list) const {
+void CItemListBoxModel::CollectSets(CPlugInSetList& list) const {
     list.RemoveAll();
     for (const auto& pItem : m_Items) {
         list.AddTail(new CPlugInSet(pItem->m_Set));
     }
 }
 
-int CSetListModel::AddItem(const CPlugInSet& set) {
+int CItemListBoxModel::AddItem(const CPlugInSet& set) {
     m_Items.push_back(std::make_unique<CSetListItem>(set));
     const int index = GetCount() - 1;
     if (m_pView != nullptr) {
@@ -237,7 +237,7 @@ int CSetListModel::AddItem(const CPlugInSet& set) {
     return index;
 }
 
-void CSetListModel::DeleteItem(int index) {
+void CItemListBoxModel::DeleteItem(int index) {
     if (GetItem(index) == nullptr) {
         return;
     }
@@ -247,7 +247,7 @@ void CSetListModel::DeleteItem(int index) {
 
 // The list box forgets its selection when the selected row goes, and moves
 // it up with the rows below a removed one.
-void CSetListModel::Removed(int index) {
+void CItemListBoxModel::Removed(int index) {
     if (m_nSelected == index) {
         m_nSelected = -1;
     } else if (m_nSelected > index) {
@@ -260,21 +260,21 @@ void CSetListModel::Removed(int index) {
 
 // ---- The edit commands -----------------------------------------------------
 
-void CSetListModel::OnEditCopy() {
+void CItemListBoxModel::OnEditCopy() {
     const CSetListItem* pItem = GetSelectedItem();
     if (pItem != nullptr && m_pClipboard != nullptr) {
         m_pClipboard->WriteSetData(SETCLIP_Format(pItem->m_Set));
     }
 }
 
-void CSetListModel::OnEditClear() {
+void CItemListBoxModel::OnEditClear() {
     if (HasSelection()) {
         DeleteItem(m_nSelected);
         m_bModified = TRUE;
     }
 }
 
-void CSetListModel::OnEditCut() {
+void CItemListBoxModel::OnEditCut() {
     const CSetListItem* pItem = GetSelectedItem();
     if (pItem == nullptr) {
         return;
@@ -286,7 +286,7 @@ void CSetListModel::OnEditCut() {
     OnEditClear();
 }
 
-void CSetListModel::OnEditPaste() {
+void CItemListBoxModel::OnEditPaste() {
     if (m_pClipboard == nullptr) {
         return;
     }
@@ -304,11 +304,11 @@ void CSetListModel::OnEditPaste() {
     m_bModified = TRUE;
 }
 
-void CSetListModel::OnSelectNone() {
+void CItemListBoxModel::OnSelectNone() {
     SetCurSel(-1);
 }
 
-void CSetListModel::OnEditProperties() {
+void CItemListBoxModel::OnEditProperties() {
     CSetListItem* pItem = GetSelectedItem();
     if (pItem == nullptr || m_pView == nullptr) {
         return;
@@ -319,7 +319,7 @@ void CSetListModel::OnEditProperties() {
     }
 }
 
-void CSetListModel::OnAddNewSet() {
+void CItemListBoxModel::OnAddNewSet() {
     if (m_pView == nullptr) {
         return;
     }
@@ -337,7 +337,7 @@ namespace {
 // records are kept until the whole file was read (Add).
 class CImportReader : public CPETReader {
 public:
-    CImportReader(CSetListModel& list, CVantroDoc* pDoc) : m_List(list), m_pDoc(pDoc) {}
+    CImportReader(CItemListBoxModel& list, CVantroDoc* pDoc) : m_List(list), m_pDoc(pDoc) {}
     void OnPlugInSet(BOOL bBaseSet, CPlugInSet* pSet) override {
         ++m_nRecords;
         if (pSet != nullptr) {
@@ -358,14 +358,14 @@ public:
     int m_nRecords = 0;
 
 private:
-    CSetListModel& m_List;
+    CItemListBoxModel& m_List;
     CVantroDoc* m_pDoc;
     std::vector<std::pair<BOOL, std::unique_ptr<CPlugInSet>>> m_Records;
 };
 
 } // namespace
 
-int CSetListModel::ImportFile(const char* path) {
+int CItemListBoxModel::ImportFile(const char* path) {
     CFileLineReader reader(path);
     if (!reader.IsOpen()) {
         return -1;
@@ -384,7 +384,7 @@ int CSetListModel::ImportFile(const char* path) {
     return import.m_nRecords;
 }
 
-void CSetListModel::OnImportSet() {
+void CItemListBoxModel::OnImportSet() {
     std::string path;
     if (m_pView == nullptr || !m_pView->ChooseImportFile(path)) {
         return;
@@ -406,7 +406,7 @@ void CSetListModel::OnImportSet() {
 
 // A file that could not be written is said so: the user must not take a
 // half-written set file for a copy of the sets.
-BOOL CSetListModel::WriteReport(BOOL ok, const std::string& path) const {
+BOOL CItemListBoxModel::WriteReport(BOOL ok, const std::string& path) const {
     if (!ok) {
         AfxMessageBox("Vantro HX could not write " + OS_ToNativePath(path.c_str()) + ".",
                       MB_OK | MB_ICONEXCLAMATION);
@@ -414,7 +414,7 @@ BOOL CSetListModel::WriteReport(BOOL ok, const std::string& path) const {
     return ok;
 }
 
-void CSetListModel::OnExportSet() {
+void CItemListBoxModel::OnExportSet() {
     const CSetListItem* pItem = GetSelectedItem();
     if (pItem == nullptr || m_pView == nullptr) {
         return;
@@ -431,7 +431,7 @@ void CSetListModel::OnExportSet() {
     }
 }
 
-BOOL CSetListModel::ExportAllTo(const char* path, BOOL bMasterList) const {
+BOOL CItemListBoxModel::ExportAllTo(const char* path, BOOL bMasterList) const {
     CPlugInSetList sets;
     CollectSets(sets);
     CVantroDoc* pDoc = GetDocument();
@@ -456,7 +456,7 @@ BOOL CSetListModel::ExportAllTo(const char* path, BOOL bMasterList) const {
     return writer.Close() && ok;
 }
 
-void CSetListModel::OnExportAllSets() {
+void CItemListBoxModel::OnExportAllSets() {
     if (GetCount() == 0 || m_pView == nullptr) {
         return;
     }
@@ -472,7 +472,7 @@ void CSetListModel::OnExportAllSets() {
 
 // ---- The selected set's commands -------------------------------------------
 
-void CSetListModel::OnSwitchToSet() {
+void CItemListBoxModel::OnSwitchToSet() {
     CSetListItem* pItem = GetSelectedItem();
     if (pItem == nullptr) {
         return;
@@ -484,7 +484,7 @@ void CSetListModel::OnSwitchToSet() {
     }
 }
 
-void CSetListModel::OnLaunchWithSet() {
+void CItemListBoxModel::OnLaunchWithSet() {
     CSetListItem* pItem = GetSelectedItem();
     if (pItem == nullptr) {
         return;
@@ -496,14 +496,14 @@ void CSetListModel::OnLaunchWithSet() {
     }
 }
 
-void CSetListModel::OnListSetContents() {
+void CItemListBoxModel::OnListSetContents() {
     const CSetListItem* pItem = GetSelectedItem();
     if (pItem != nullptr && m_pView != nullptr) {
         m_pView->ListContents(pItem->m_Set);
     }
 }
 
-void CSetListModel::OnDoubleClick() {
+void CItemListBoxModel::OnDoubleClick() {
     if (m_pView != nullptr) {
         m_pView->FlashSelection();
     }
@@ -512,7 +512,7 @@ void CSetListModel::OnDoubleClick() {
     }
 }
 
-int CSetListModel::HitTest(int x, int y) const {
+int CItemListBoxModel::HitTest(int x, int y) const {
     if (m_pView == nullptr) {
         return -1;
     }
@@ -528,7 +528,7 @@ int CSetListModel::HitTest(int x, int y) const {
     return -1;
 }
 
-BOOL CSetListModel::OnDropFiles(const std::vector<std::string>& paths, int x, int y) {
+BOOL CItemListBoxModel::OnDropFiles(const std::vector<std::string>& paths, int x, int y) {
     if (m_bBaseSets || paths.empty()) {
         return FALSE;
     }
@@ -555,27 +555,27 @@ BOOL CSetListModel::OnDropFiles(const std::vector<std::string>& paths, int x, in
 
 // ---- Update rules and routing ----------------------------------------------
 
-void CSetListModel::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
+void CItemListBoxModel::OnUpdateNeedsSelection(CCmdUI* pCmdUI) {
     pCmdUI->Enable(HasSelection());
 }
 
-void CSetListModel::OnUpdatePaste(CCmdUI* pCmdUI) {
+void CItemListBoxModel::OnUpdatePaste(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_pClipboard != nullptr && m_pClipboard->HasSetData());
 }
 
-void CSetListModel::OnUpdateSelectAll(CCmdUI* pCmdUI) {
+void CItemListBoxModel::OnUpdateSelectAll(CCmdUI* pCmdUI) {
     pCmdUI->Enable(FALSE); // the lists of sets select one row at most
 }
 
-void CSetListModel::OnUpdateAlways(CCmdUI* pCmdUI) {
+void CItemListBoxModel::OnUpdateAlways(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
 }
 
-void CSetListModel::OnUpdateNeedsRows(CCmdUI* pCmdUI) {
+void CItemListBoxModel::OnUpdateNeedsRows(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetCount() > 0);
 }
 
-BOOL CSetListModel::OnCommand(UINT nID) {
+BOOL CItemListBoxModel::OnCommand(UINT nID) {
     CSetListItem* pItem = GetSelectedItem();
     if (pItem != nullptr && pItem->m_Set.OnCommand(nID)) {
         return TRUE;
@@ -588,7 +588,7 @@ BOOL CSetListModel::OnCommand(UINT nID) {
     return m_pOwner != nullptr ? m_pOwner->CCmdTarget::OnCommand(nID) : FALSE;
 }
 
-BOOL CSetListModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
+BOOL CItemListBoxModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
     CSetListItem* pItem = GetSelectedItem();
     if (pItem != nullptr && pItem->m_Set.OnUpdateCommand(nID, pCmdUI)) {
         return TRUE;
@@ -599,7 +599,7 @@ BOOL CSetListModel::OnUpdateCommand(UINT nID, CCmdUI* pCmdUI) {
     return m_pOwner != nullptr ? m_pOwner->CCmdTarget::OnUpdateCommand(nID, pCmdUI) : FALSE;
 }
 
-std::vector<std::pair<UINT, bool>> CSetListModel::MenuState(UINT nMenu) {
+std::vector<std::pair<UINT, bool>> CItemListBoxModel::MenuState(UINT nMenu) {
     std::vector<std::pair<UINT, bool>> state;
     for (const UINT nID : PROGRAM_MenuCommands(nMenu)) {
         CCmdUI ui(nID);

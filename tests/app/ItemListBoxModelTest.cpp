@@ -1,7 +1,7 @@
 // The sets list without its window: row layout to the pixel, the clipboard's
 // stored set and hostile clipboard data, the Edit menu's update rules,
 // cut/copy/paste/clear, properties, import and export, and dropped files.
-#include "app/SetListModel.h"
+#include "app/ItemListBoxModel.h"
 #include "app/LineIO.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
@@ -37,7 +37,7 @@ CPlugInSet MakeSet(const std::string& name) {
     return set;
 }
 
-std::vector<std::string> Names(const CSetListModel& list) {
+std::vector<std::string> Names(const CItemListBoxModel& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) {
         names.push_back(list.GetItem(i)->m_Set.m_Name);
@@ -252,14 +252,14 @@ protected:
         m_Main.Attach(&m_View, &m_Clipboard, &m_Switcher, nullptr);
         m_Base.Attach(&m_View, &m_Clipboard, &m_Switcher, nullptr);
     }
-    void Fill(CSetListModel& list, std::initializer_list<const char*> names) {
+    void Fill(CItemListBoxModel& list, std::initializer_list<const char*> names) {
         for (const char* name : names) {
             list.AddItem(MakeSet(name));
         }
         list.ClearModified();
         m_View.calls.clear();
     }
-    std::map<UINT, bool> State(CSetListModel& list, UINT nMenu) {
+    std::map<UINT, bool> State(CItemListBoxModel& list, UINT nMenu) {
         std::map<UINT, bool> state;
         for (const auto& [nID, bEnabled] : list.MenuState(nMenu)) {
             state[nID] = bEnabled;
@@ -272,8 +272,8 @@ protected:
     FakeSetListView m_View;
     FakeClipboard m_Clipboard;
     FakeSwitcher m_Switcher;
-    CSetListModel m_Main{FALSE};
-    CSetListModel m_Base{TRUE};
+    CItemListBoxModel m_Main{FALSE};
+    CItemListBoxModel m_Base{TRUE};
     CMessageBoxCapture m_Messages{IDOK};
 };
 
@@ -298,7 +298,7 @@ TEST_F(SetListTest, EditMenuUpdateRules) {
         {2, 1, false, "PALWCtc.lNIXE"},  {2, 0, true, "PALWCtcplNIXE"},
     };
     for (const Case& c : cases) {
-        CSetListModel list(FALSE);
+        CItemListBoxModel list(FALSE);
         list.Attach(&m_View, &m_Clipboard, &m_Switcher, nullptr);
         for (int i = 0; i < c.nRows; ++i) {
             list.AddItem(MakeSet("S" + std::to_string(i)));

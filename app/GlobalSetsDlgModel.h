@@ -4,20 +4,20 @@
 // The master file is not written here (the main window's Save does that).
 #pragma once
 
-#include "app/SetListModel.h"
+#include "app/ItemListBoxModel.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
 class CVantroDoc;
 
-class CGlobalSetsModel : public CCmdTarget {
-    DECLARE_DYNAMIC(CGlobalSetsModel)
+class CGlobalSetsDlgModel : public CCmdTarget {
+    DECLARE_DYNAMIC(CGlobalSetsDlgModel)
     DECLARE_COMMAND_MAP()
 public:
     // The list is filled from the document's base sets (empty without one).
-    explicit CGlobalSetsModel(CVantroDoc* pDoc);
+    explicit CGlobalSetsDlgModel(CVantroDoc* pDoc);
 
-    CSetListModel& List() { return m_List; }
+    CItemListBoxModel& List() { return m_List; }
 
     // OK: every base set of the document is deleted, then a copy of every
     // row's set is appended, in row order. TRUE.
@@ -37,5 +37,5 @@ public:
 
 private:
     CVantroDoc* m_pDoc;
-    CSetListModel m_List{TRUE};
+    CItemListBoxModel m_List{TRUE};
 };

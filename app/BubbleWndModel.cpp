@@ -1,4 +1,4 @@
-#include "app/SplashGeometry.h"
+#include "app/BubbleWndModel.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 // items up to date before it opens, and hands the chosen command on.
 #pragma once
 
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 #include "lib/zkl/win/TREELISTWND.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 // The set editor tree without its window: which menu a click opens, the
 // menus' update rules and commands, and the properties dialog's OK and
 // Cancel (the set changes only when OK is accepted).
-#include "app/PlugInTree.h"
+#include "app/PlugInTreeModel.h"
 
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
-#include "app/PlugInSetProperties.h"
+#include "app/PlugInSetPropertiesDlgModel.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
 #include "lib/base/STRINGLIST.h"
@@ -38,7 +38,7 @@ Strings ListOf(const STRINGLIST* list) {
 
 // A document of three filters and two base sets; the tree of a set on it,
 // in a list of 20-pixel rows.
-class PlugInTreeTest : public ::testing::Test {
+class PlugInTreeModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host.MakeHost("Photoshp.exe", "7.0");
@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlugInTreeTest, SetSetShowsTheTreeWithClickTogglingAndNoLines) {
+TEST_F(PlugInTreeModelTest, SetSetShowsTheTreeWithClickTogglingAndNoLines) {
     EXPECT_TRUE(tree.GetClickToggles());
     EXPECT_FALSE(tree.GetShowLines());
     EXPECT_EQ(Rows(), (Strings{"Base Sets", "Photoshop Filters (1/3)"}));
@@ -129,13 +129,13 @@ TEST_F(PlugInTreeTest, SetSetShowsTheTreeWithClickTogglingAndNoLines) {
     EXPECT_EQ(tree.GetRootNode()->m_pSet, &other);
 }
 
-TEST_F(PlugInTreeTest, MenusAndTheirCommandItems) {
+TEST_F(PlugInTreeModelTest, MenusAndTheirCommandItems) {
     EXPECT_EQ(PLUGINTREE_MenuCommands(131), (std::vector<UINT>{32780, 32779, 32778, 57642, 32781}));
     EXPECT_EQ(PLUGINTREE_MenuCommands(132), (std::vector<UINT>{32784, 32782, 32783}));
     EXPECT_TRUE(PLUGINTREE_MenuCommands(133).empty());
 }
 
-TEST_F(PlugInTreeTest, LeftClicks) {
+TEST_F(PlugInTreeModelTest, LeftClicks) {
     // Rows: Base Sets, Filters. Opening both: Base Sets, Base one, Base
     // two, Filters, a, b, c.
     EXPECT_EQ(LeftClick(0), 0u);
@@ -154,7 +154,7 @@ TEST_F(PlugInTreeTest, LeftClicks) {
     EXPECT_FALSE(pA->m_bChecked);
 }
 
-TEST_F(PlugInTreeTest, KeysMoveOpenCloseAndAct) {
+TEST_F(PlugInTreeModelTest, KeysMoveOpenCloseAndAct) {
     UINT nMenu = 99;
     const auto Key = [&](UINT vkey, BOOL bShift = FALSE) {
         return tree.OnKeyDown(vkey, bShift, nMenu);
@@ -200,7 +200,7 @@ TEST_F(PlugInTreeTest, KeysMoveOpenCloseAndAct) {
     EXPECT_FALSE(Key(0x28)); // Down
 }
 
-TEST_F(PlugInTreeTest, KeysAloneGiveTheSetTheMouseGives) {
+TEST_F(PlugInTreeModelTest, KeysAloneGiveTheSetTheMouseGives) {
     // By mouse: open the category, tick b and c, open Base Sets, make
     // "Base one" enabled through its menu.
     CPlugInSet byMouse("Mine", 17);
@@ -240,7 +240,7 @@ TEST_F(PlugInTreeTest, KeysAloneGiveTheSetTheMouseGives) {
     EXPECT_EQ(AllStates(byKeys.m_CategoryStates), AllStates(byMouse.m_CategoryStates));
 }
 
-TEST_F(PlugInTreeTest, RightClickRules) {
+TEST_F(PlugInTreeModelTest, RightClickRules) {
     // Nothing selected, a closed category: it opens, and no menu shows.
     EXPECT_EQ(RightClick(1), 0u);
     EXPECT_EQ(Rows(), (Strings{"Base Sets", "Photoshop Filters (1/3)", "a.8bf", "b.8bf", "c.8bf"}));
@@ -275,7 +275,7 @@ TEST_F(PlugInTreeTest, RightClickRules) {
     EXPECT_EQ(tree.GetCurrentState()->m_State, ' ');
 }
 
-TEST_F(PlugInTreeTest, UpdateRulesByNode) {
+TEST_F(PlugInTreeModelTest, UpdateRulesByNode) {
     LeftClick(0); // Base Sets open: Base Sets, Base one, Base two, Filters
     const struct {
         int row; // -1: nothing selected
@@ -309,7 +309,7 @@ TEST_F(PlugInTreeTest, UpdateRulesByNode) {
     EXPECT_EQ(Update(32771), "none");
 }
 
-TEST_F(PlugInTreeTest, CategoryCommands) {
+TEST_F(PlugInTreeModelTest, CategoryCommands) {
     LeftClick(1); // the category opens: Base Sets, Filters, a, b, c
     tree.SetSelection(1);
     auto* pCategory = tree.GetCurrentCategory();
@@ -356,7 +356,7 @@ TEST_F(PlugInTreeTest, CategoryCommands) {
     EXPECT_TRUE(view.log.empty());
 }
 
-TEST_F(PlugInTreeTest, BaseSetCommands) {
+TEST_F(PlugInTreeModelTest, BaseSetCommands) {
     LeftClick(0);
     tree.SetSelection(2); // Base two, '-'
     auto* pTwo = tree.GetCurrentState();
@@ -383,7 +383,7 @@ TEST_F(PlugInTreeTest, BaseSetCommands) {
 
 // ---- The properties dialog ------------------------------------------------
 
-class PropertiesTest : public PlugInTreeTest {
+class PropertiesTest : public PlugInTreeModelTest {
 protected:
     // Changes in the tree: b checked, the category taken whole, Base one
     // included.
@@ -410,7 +410,7 @@ protected:
 };
 
 TEST_F(PropertiesTest, OKAppliesTheTreeTheNameAndTheIcon) {
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     EXPECT_EQ(dialog.m_Name, "Mine");
     EXPECT_EQ(dialog.m_IconPath, "#17");
     ASSERT_TRUE(dialog.InitTree(&doc, FALSE));
@@ -440,7 +440,7 @@ TEST_F(PropertiesTest, AFailedLengthCheckThenCancelLeavesTheSetAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tooLong);
-        CPlugInSetProperties dialog(&set);
+        CPlugInSetPropertiesDlgModel dialog(&set);
         ASSERT_TRUE(dialog.InitTree(&doc, FALSE));
         EditTree(dialog.Tree());
         dialog.m_Name = c.name;
@@ -479,11 +479,11 @@ TEST_F(PropertiesTest, LengthLimitsCountCharacters) {
          false},
     };
     for (const auto& c : cases) {
-        CPlugInSetProperties dialog(&set);
+        CPlugInSetPropertiesDlgModel dialog(&set);
         dialog.m_Name = c.name;
         EXPECT_EQ(dialog.FindTooLong() == 0, c.fits) << c.name.size();
     }
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     dialog.m_IconPath = std::string(255, 'i');
     EXPECT_EQ(dialog.FindTooLong(), 0u);
     dialog.m_Name = "";
@@ -499,7 +499,7 @@ TEST_F(PropertiesTest, CancelOnABaseSetKeepsAllButItsEmptiedBaseSetStates) {
     Snapshot expected = Take(*pBase);
     expected.baseSets.clear();
     {
-        CPlugInSetProperties dialog(pBase);
+        CPlugInSetPropertiesDlgModel dialog(pBase);
         ASSERT_TRUE(dialog.InitTree(&doc, TRUE));
         ASSERT_EQ(dialog.Tree().GetCount(), 1); // no "Base Sets" branch
         EXPECT_STREQ(dialog.Tree().GetItem(0)->GetText(), "Photoshop Filters (1/3)");
@@ -511,7 +511,7 @@ TEST_F(PropertiesTest, CancelOnABaseSetKeepsAllButItsEmptiedBaseSetStates) {
 }
 
 TEST_F(PropertiesTest, WithoutADocumentThereIsNoTreeAndOKChangesOnlyTheTexts) {
-    CPlugInSetProperties dialog(&set);
+    CPlugInSetPropertiesDlgModel dialog(&set);
     EXPECT_FALSE(dialog.InitTree(nullptr, FALSE));
     dialog.m_Name = "New";
     EXPECT_TRUE(dialog.OnOK());

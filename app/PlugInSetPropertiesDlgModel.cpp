@@ -1,4 +1,4 @@
-#include "app/PlugInSetProperties.h"
+#include "app/PlugInSetPropertiesDlgModel.h"
 
 #include "app/PlugInSet.h"
 #include "lib/base/STRINGLIST.h"
@@ -35,18 +35,18 @@ std::string PROPERTIES_IconTextForFile(std::string_view chosen, std::string_view
     return rest.empty() ? std::string(chosen) : std::string(rest);
 }
 
-CPlugInSetProperties::CPlugInSetProperties(CPlugInSet* pSet)
+CPlugInSetPropertiesDlgModel::CPlugInSetPropertiesDlgModel(CPlugInSet* pSet)
     : m_Name(pSet != nullptr ? pSet->m_Name : ""),
       m_IconPath(pSet != nullptr ? pSet->m_IconPath : ""), m_pPlugInSet(pSet) {}
 
-BOOL CPlugInSetProperties::InitTree(CVantroDoc* pDoc, BOOL bBaseSet) {
+BOOL CPlugInSetPropertiesDlgModel::InitTree(CVantroDoc* pDoc, BOOL bBaseSet) {
     if (pDoc == nullptr || m_pPlugInSet == nullptr) {
         return FALSE;
     }
     return m_Tree.SetSet(pDoc, m_pPlugInSet, bBaseSet);
 }
 
-UINT CPlugInSetProperties::FindTooLong() const {
+UINT CPlugInSetPropertiesDlgModel::FindTooLong() const {
     if (PROPERTIES_Utf16Length(m_Name) > SET_NAME_MAX_CHARS) {
         return IDC_SET_NAME;
     }
@@ -56,7 +56,7 @@ UINT CPlugInSetProperties::FindTooLong() const {
     return 0;
 }
 
-BOOL CPlugInSetProperties::OnOK() {
+BOOL CPlugInSetPropertiesDlgModel::OnOK() {
     if (FindTooLong() != 0) {
         return FALSE;
     }

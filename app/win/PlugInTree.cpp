@@ -1,5 +1,5 @@
 // The set editor's tree window: the tree list with its context menus.
-#include "app/win/PlugInTreeWnd.h"
+#include "app/win/PlugInTree.h"
 
 #include "lib/fw/win/Menu.h"
 #include "lib/zkl/ZKLDBG.h"

@@ -1,10 +1,10 @@
 // The file dialogs of set text files and the export and import commands
 // that run them.
-#include "app/win/PETDialogs.h"
+#include "app/win/PETImportExportDlg.h"
 
 #include "app/HostApp.h"
-#include "app/PETImportExportDlg.h"
 #include "app/PlugInSet.h"
+#include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
