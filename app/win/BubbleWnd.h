@@ -80,6 +80,10 @@ public:
     BOOL OnInitDialog() override;
     // Holds its place against the friend after the friend has moved.
     void Follow();
+    // Enter and Escape on the logo do nothing: it is no dialog to end (it
+    // lives as long as the main window).
+    void OnOK() override {}
+    void OnCancel() override {}
 
     CFriendBase* m_pFriend;
 
