@@ -7,11 +7,6 @@ UI_RECT SPLASH_OvalRect(int width, int height) {
     return UI_RECT{1, 1, width - 1, height - 1};
 }
 
-UI_POINT WINDOW_PointAt(const UI_RECT& window, int verticalPercent, int horizontalPercent) {
-    return UI_POINT{window.left + horizontalPercent * window.Width() / 100,
-                    window.top + verticalPercent * window.Height() / 100};
-}
-
 UI_POINT BUBBLE_Position(UI_POINT origin, UI_SIZE bitmap) {
     return UI_POINT{origin.x + bitmap.cx / 3 + 64, origin.y - bitmap.cy / 2};
 }

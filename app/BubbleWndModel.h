@@ -8,34 +8,16 @@
 // regions.
 #pragma once
 
+#include "lib/base/GEOMETRY.h"
 #include "lib/os/Types.h"
-#include "lib/zkl/TREELIST.h"
 
 #include <functional>
-
-using UI_RECT = TREELIST_RECT;
-
-struct UI_POINT {
-    int x = 0;
-    int y = 0;
-    bool operator==(const UI_POINT&) const = default;
-};
-
-struct UI_SIZE {
-    int cx = 0;
-    int cy = 0;
-    bool operator==(const UI_SIZE&) const = default;
-};
 
 // ---- The splash -------------------------------------------------------------
 
 // The elliptic region of the splash: inscribed in its window rectangle inset
 // by one pixel, from (1, 1) to (width - 1, height - 1).
 UI_RECT SPLASH_OvalRect(int width, int height);
-
-// The point at those percentages of a window rectangle (vertical first),
-// each product divided by 100 toward zero: (50, 50) is the centre.
-UI_POINT WINDOW_PointAt(const UI_RECT& window, int verticalPercent, int horizontalPercent);
 
 // ---- The bubble -------------------------------------------------------------
 

@@ -236,9 +236,15 @@ HOST_OPEN CHostSession::Lock(DWORD waitMs) {
         break;
     }
     const int err = errno;
+    // The lock refuses whatever is not a plain file under its name.
+    const bool notAFile = err == EINVAL || err == EISDIR || err == ELOOP;
     AfxMessageBox("The plug-ins and sets of the host in " + UserPath(m_Folder) +
                       " cannot be changed: " +
-                      (err != 0 ? std::strerror(err) : "the folder cannot be written"),
+                      (notAFile ? std::string(kLockFileName) +
+                                      " is not a plain file (a folder, a link, a FIFO or a "
+                                      "device is there under its name)"
+                       : err != 0 ? std::string(std::strerror(err))
+                                  : std::string("the folder cannot be written")),
                   MB_OK | MB_ICONEXCLAMATION);
     return HOST_OPEN::LockFailed;
 }

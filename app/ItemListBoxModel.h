@@ -13,6 +13,13 @@
 //
 // Coordinates are the list's client coordinates, rectangles half-open
 // (right and bottom outside) as the platform has them.
+//
+// Classes:
+//   CItemListBoxModel  the list: its rows, commands and drops
+//   CSetListItem       one row: its own copy of a set
+//   ISetListView       what the model asks of the list box that shows it
+//   ISetClipboard      the clipboard holding "CF_ZORA" data
+//   ISetSwitcher       switching the plug-in folders and starting the host
 #pragma once
 
 #include "app/BubbleWndModel.h"

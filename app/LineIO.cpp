@@ -115,25 +115,28 @@ BOOL CFileLineReader::GetNextLine(std::string& line) {
     });
 }
 
-CMemoryLineReader::CMemoryLineReader(std::string bytes) : m_Bytes(std::move(bytes)) {}
-
-BOOL CMemoryLineReader::GetFirstLine(std::string& line) {
+BOOL CBufferLineReader::GetFirstLine(std::string& line) {
     m_Pos = 0;
     StartAgain();
     return GetNextLine(line);
 }
 
-BOOL CMemoryLineReader::GetNextLine(std::string& line) {
+BOOL CBufferLineReader::GetNextLine(std::string& line) {
     return ReadLine(line, [this]() -> int {
-        if (m_Pos >= m_Bytes.size()) {
+        if (m_pData == nullptr || m_Pos >= m_Length) {
             return -1;
         }
-        return static_cast<unsigned char>(m_Bytes[m_Pos++]);
+        return m_pData[m_Pos++];
     });
 }
 
+CMemoryLineReader::CMemoryLineReader(std::string bytes) : m_Bytes(std::move(bytes)) {
+    m_pData = reinterpret_cast<const unsigned char*>(m_Bytes.data());
+    m_Length = m_Bytes.size();
+}
+
 CResourceLineReader::CResourceLineReader(const char* name, const char* type)
-    : m_hResource(OS_FindOwnResource(type, name)), m_pData(nullptr), m_Length(0) {
+    : m_hResource(OS_FindOwnResource(type, name)) {
     if (m_hResource != nullptr) {
         m_pData = m_hResource->data;
         m_Length = m_hResource->size;
@@ -141,21 +144,6 @@ CResourceLineReader::CResourceLineReader(const char* name, const char* type)
             m_Length = 0;
         }
     }
-}
-
-BOOL CResourceLineReader::GetFirstLine(std::string& line) {
-    m_Pos = 0;
-    StartAgain();
-    return GetNextLine(line);
-}
-
-BOOL CResourceLineReader::GetNextLine(std::string& line) {
-    return ReadLine(line, [this]() -> int {
-        if (m_pData == nullptr || m_Pos >= m_Length) {
-            return -1;
-        }
-        return m_pData[m_Pos++];
-    });
 }
 
 // ---- Line output -----------------------------------------------------------
@@ -303,22 +291,6 @@ constexpr std::string_view kPlugIn = "_PLUGIN";
 // instead of a cut that would name another file.
 constexpr std::size_t kMaxPlugInValue = OS_MAX_PATH + 1;
 
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The first max characters of text (whole UTF-8 characters).
 std::string_view FirstCharacters(std::string_view text, std::size_t max) {
     std::size_t end = 0;
@@ -343,7 +315,7 @@ struct PET_LINE {
             keyword = keyword.substr(0, PET_MAX_VALUE);
         }
     }
-    bool Is(std::string_view known) const { return EqualNoCase(keyword, known); }
+    bool Is(std::string_view known) const { return OS_EqualNoCase(keyword, known); }
     bool HasColon() const { return colon != std::string_view::npos; }
 
     // The quoted value whose opening double quote is the first one at or
@@ -379,7 +351,7 @@ bool IsDamagedHeader(const PET_LINE& line) {
         return false;
     }
     const std::string_view keyword = line.keyword.substr(start);
-    return EqualNoCase(keyword, kPlugInSet) || EqualNoCase(keyword, kBasePlugInSet);
+    return OS_EqualNoCase(keyword, kPlugInSet) || OS_EqualNoCase(keyword, kBasePlugInSet);
 }
 
 void ReadState(const PET_LINE& line, CMapStringToState& map) {

@@ -7,6 +7,18 @@
 // separators, blank lines, comments) is ignored. Set text files are
 // Windows-1252, or UTF-8 behind a byte-order mark; inside the program the
 // lines are UTF-8.
+//
+// Classes:
+//   CLineReader            a source of lines, and its sources:
+//     CFileLineReader        a file
+//     CBufferLineReader      bytes in memory, which are
+//       CMemoryLineReader      a copy it keeps
+//       CResourceLineReader    one of the program's own resources
+//   CLineWriter            a sink of lines, and its two sinks:
+//     CFileLineWriter        a file, replaced only when complete
+//     CMemoryLineWriter      memory
+//   CPETReader             reads set text records; CPETCollector keeps their sets
+//   CPETWriter             writes set text records
 #pragma once
 
 #include "lib/base/HFILEBUF.h"
@@ -86,38 +98,42 @@ private:
     bool m_bCutShort = false;
 };
 
-// The lines of bytes held in memory (a copy is kept).
-class CMemoryLineReader : public CLineReader {
+// The lines of bytes that stay in memory while they are read (the readers
+// below say which bytes).
+class CBufferLineReader : public CLineReader {
 public:
-    explicit CMemoryLineReader(std::string bytes);
-
     // Starts again at the first byte.
     BOOL GetFirstLine(std::string& line) override;
     BOOL GetNextLine(std::string& line) override;
 
+    const unsigned char* m_pData = nullptr;
+    std::size_t m_Length = 0;
+
+private:
+    std::size_t m_Pos = 0;
+};
+
+// The lines of bytes held in memory (a copy is kept).
+class CMemoryLineReader : public CBufferLineReader {
+public:
+    explicit CMemoryLineReader(std::string bytes);
+    // The buffer points into the object's own copy.
+    CMemoryLineReader(const CMemoryLineReader&) = delete;
+    CMemoryLineReader& operator=(const CMemoryLineReader&) = delete;
+
 private:
     std::string m_Bytes;
-    std::size_t m_Pos = 0;
 };
 
 // The lines of one of the program's own resources, found by name and type
 // without regard to case. A resource that is not found has no lines.
-class CResourceLineReader : public CLineReader {
+class CResourceLineReader : public CBufferLineReader {
 public:
     explicit CResourceLineReader(const char* name, const char* type = "PET");
-
-    // Starts again at the first byte of the resource.
-    BOOL GetFirstLine(std::string& line) override;
-    BOOL GetNextLine(std::string& line) override;
 
     BOOL IsFound() const { return m_hResource != nullptr; }
 
     const OS_EMBEDDED_RESOURCE* m_hResource;
-    const unsigned char* m_pData;
-    std::size_t m_Length;
-
-private:
-    std::size_t m_Pos = 0;
 };
 
 // ---- Line output -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/PlugInSetList.h"
+#include "app/resource.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
@@ -16,7 +17,7 @@ class CHostApp;
 
 // The icon number of the sets the program makes by itself; no icon has it,
 // so such sets show the host's icon.
-constexpr int DefaultIconID = 128;
+constexpr int DefaultIconID = IDI_NONE;
 
 // Which picture a set shows: a resource number of the program's own, or an
 // icon file. The window layer turns it into pixels.

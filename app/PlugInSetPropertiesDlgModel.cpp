@@ -51,7 +51,7 @@ UINT CPlugInSetPropertiesDlgModel::FindTooLong() const {
         return IDC_SET_NAME;
     }
     if (PROPERTIES_Utf16Length(m_IconPath) > SET_ICON_PATH_MAX_CHARS) {
-        return IDC_SET_ICON_PATH;
+        return IDC_SET_ICON;
     }
     return 0;
 }

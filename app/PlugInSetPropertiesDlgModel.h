@@ -22,7 +22,6 @@ class CPlugInSet;
 
 // The edit controls (IDC_SET_NAME and IDC_SET_ICON of resource.h) and their
 // limits, in characters (UTF-16 units, as the edit controls count them).
-constexpr UINT IDC_SET_ICON_PATH = IDC_SET_ICON;
 constexpr int SET_NAME_MAX_CHARS = 32;
 constexpr int SET_ICON_PATH_MAX_CHARS = 255;
 
@@ -47,7 +46,7 @@ public:
     // without a document). FALSE when no tree could be made.
     BOOL InitTree(CVantroDoc* pDoc, BOOL bBaseSet);
 
-    // The control whose text is too long (IDC_SET_NAME, IDC_SET_ICON_PATH),
+    // The control whose text is too long (IDC_SET_NAME, IDC_SET_ICON),
     // or 0 when both fit.
     UINT FindTooLong() const;
     // OK: when both texts fit, the tree's states, the name and the icon text

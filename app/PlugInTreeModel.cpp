@@ -1,5 +1,6 @@
 #include "app/PlugInTreeModel.h"
 
+#include "app/ProgramCommands.h"
 #include "app/VantroDocNodes.h"
 
 #include <new>
@@ -26,15 +27,10 @@ ON_UPDATE_COMMAND_UI(ID_BASESET_UNUSED, OnUpdateState)
 END_COMMAND_MAP()
 
 std::vector<UINT> PLUGINTREE_MenuCommands(UINT nMenu) {
-    switch (nMenu) {
-    case IDR_CATEGORY_MENU:
-        return {ID_CATEGORY_ENABLE_ALL, ID_CATEGORY_DISABLE_ALL, ID_CATEGORY_INDIVIDUALLY,
-                ID_EDIT_SELECT_ALL, ID_TREE_SELECT_NONE};
-    case IDR_BASESET_STATE_MENU:
-        return {ID_BASESET_UNUSED, ID_BASESET_ENABLED, ID_BASESET_DISABLED};
-    default:
+    if (nMenu != IDR_CATEGORY_MENU && nMenu != IDR_BASESET_STATE_MENU) {
         return {};
     }
+    return PROGRAM_MenuCommands(nMenu);
 }
 
 CPlugInTreeModel::CPlugInTreeModel(int nIconWidth, int nIconHeight)

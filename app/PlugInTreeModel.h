@@ -23,8 +23,8 @@ class CPlugInCategory;
 class CStateNode;
 class ITreeNode;
 
-// The command items of a menu in their order (separators left out); empty
-// for another number.
+// The command items of the set editor's menus (131, 132) in their order,
+// separators left out (PROGRAM_MenuCommands); empty for another number.
 std::vector<UINT> PLUGINTREE_MenuCommands(UINT nMenu);
 
 // The keys the tree takes itself (virtual key codes).

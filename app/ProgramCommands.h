@@ -1,6 +1,7 @@
 // The menus' items and the accelerator table's keys as data, for the
-// window-free models that route their commands (the numbers are those of
-// resource.h, which the resource script builds the menus and table from).
+// window-free models that route their commands. The build writes them from
+// the resource script (app/win/VantroHX.rc), which stays their one source;
+// the numbers are those of resource.h.
 #pragma once
 
 #include "app/resource.h"
@@ -23,8 +24,9 @@ struct MENU_ITEM {
     const char* text = "";
 };
 
-// The items of the pop-up of menu 117, 118 or 130, in order; empty for
-// another number. "\t" in a text is a tab: the key is shown right-aligned.
+// The items of the pop-up of a menu of the resource script (117, 118, 130,
+// 131, 132), in order; empty for another number. "\t" in a text is a tab: the key is shown
+// right-aligned.
 std::vector<MENU_ITEM> PROGRAM_MenuItems(UINT nMenu);
 // The commands of a menu in order, separators left out.
 std::vector<UINT> PROGRAM_MenuCommands(UINT nMenu);
@@ -41,7 +43,7 @@ struct ACCEL_ENTRY {
     UINT nCmd = 0;
 };
 
-// Accelerator table 128, as the resource script has it.
+// Accelerator table 128 of the resource script.
 const std::vector<ACCEL_ENTRY>& PROGRAM_Accelerators();
 // The command a key down sends through table 128 (the modifiers exactly as
 // pressed: ACCEL_SHIFT, ACCEL_CONTROL, ACCEL_ALT), or 0.

@@ -89,9 +89,17 @@ BOOL PROGRAM_IsUninstall(std::string_view commandLine) {
 }
 
 std::string STARTUP_UninstallFailedText(const UNINSTALL_RESULT& result) {
-    return std::to_string(result.failed) + (result.failed == 1 ? " plug-in" : " plug-ins") +
-           " could not be moved back into the plug-ins folder. config.VantroHX was kept, with "
-           "your sets: run the uninstall again once those files can be moved.";
+    std::string text =
+        std::to_string(result.failed) + (result.failed == 1 ? " plug-in" : " plug-ins") +
+        " could not be moved back into the plug-ins folder. config.VantroHX was kept, with "
+        "your sets: run the uninstall again once those files can be moved.";
+    const std::size_t left = result.leftDisabled.size() + result.leftDisabledForeign.size();
+    if (left != 0) {
+        text += "\n\n" + std::to_string(left) + (left == 1 ? " of them is" : " of them are") +
+                " in the disabled folder under a name that Windows cannot hold or a path too "
+                "long for Vantro HX: move them into the plug-ins folder yourself.";
+    }
+    return text;
 }
 
 CStartUp::CStartUp(CVantroDlgModel& model, IStartUpWindow& window, CHostPreload* pPreload)

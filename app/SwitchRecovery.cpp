@@ -5,6 +5,7 @@
 #include "lib/base/PATHNAME.h"
 #include "lib/os/Files.h"
 #include "lib/os/Find.h"
+#include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
@@ -60,6 +61,29 @@ void FindLeftovers(const std::string& folder, const std::set<std::string>& names
     OS_FindClose(h);
 }
 
+// Whether the folder a journal names is the host's folder: the same text,
+// or the same folder however it is spelt. A folder that is not there (a
+// disabled folder not made yet, or removed) is the host's when its parent
+// is the same folder and its name the same.
+bool SameFolder(const std::string& planned, const char* folder) {
+    if (planned == folder || OS_IsSameFile(planned.c_str(), folder)) {
+        return true;
+    }
+    if (OS_GetEntryKind(planned.c_str()) != OS_ENTRY_NONE ||
+        OS_GetEntryKind(folder) != OS_ENTRY_NONE) {
+        return false;
+    }
+    PATHNAME plannedParent;
+    PATHNAME parent;
+    PATHNAME plannedName;
+    PATHNAME name;
+    return PATHNAME_GetParentFolder(planned.c_str(), plannedParent) &&
+           PATHNAME_GetParentFolder(folder, parent) &&
+           PATHNAME_GetFileName(planned.c_str(), plannedName) &&
+           PATHNAME_GetFileName(folder, name) && OS_EqualNoCase(plannedName, name) &&
+           OS_IsSameFile(plannedParent, parent);
+}
+
 void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
     switch (state) {
     case RECOVERY_STATE::NotDone:
@@ -73,6 +97,9 @@ void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
         break;
     case RECOVERY_STATE::Differ:
         ++exam.differ;
+        break;
+    case RECOVERY_STATE::OneFile:
+        ++exam.oneFile;
         break;
     case RECOVERY_STATE::Missing:
         ++exam.missing;
@@ -98,10 +125,12 @@ void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, CSwitch
     result.done = ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)") != 0;
 }
 
-// Removes the second copy of an interrupted move, when it lies inside its
-// folder. side: the folder that holds path (true: the plug-ins folder).
-bool RemoveCopy(CSwitchMover& mover, const std::string& path, bool side) {
-    return mover.Inside(path.c_str(), side) &&
+// Removes path, the second copy of an interrupted move whose whole copy is
+// at kept, when it lies inside its folder and is another file than kept:
+// two names of one file (a link, a hard link) are never two copies.
+// side: the folder that holds path (true: the plug-ins folder).
+bool RemoveCopy(CSwitchMover& mover, const std::string& path, const std::string& kept, bool side) {
+    return mover.Inside(path.c_str(), side) && OS_AreDifferentFiles(path.c_str(), kept.c_str()) &&
            ZKL_VERIFY_TEXT(OS_DeleteFile(path.c_str()), "OS_DeleteFile(copy)") != 0;
 }
 
@@ -117,6 +146,8 @@ const char* RECOVERY_StateName(RECOVERY_STATE state) {
         return "interrupted";
     case RECOVERY_STATE::Differ:
         return "in both folders, different";
+    case RECOVERY_STATE::OneFile:
+        return "in both folders, two names of one file";
     case RECOVERY_STATE::Missing:
         return "missing";
     case RECOVERY_STATE::Refused:
@@ -178,6 +209,9 @@ std::string RECOVERY_EXAMINATION::Summary() const {
     if (differ != 0) {
         text += ", " + std::to_string(differ) + " in both folders with different bytes";
     }
+    if (oneFile != 0) {
+        text += ", " + std::to_string(oneFile) + " in both folders as two names of one file";
+    }
     if (missing != 0) {
         text += ", " + std::to_string(missing) + " in neither folder";
     }
@@ -223,12 +257,18 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         exam.why = why;
         return exam;
     }
-    // Only the two folders of this host are ever touched.
-    if (exam.plan.enabledFolder != enabledFolder || exam.plan.disabledFolder != disabledFolder) {
+    // Only the two folders of this host are ever touched. The journal names
+    // them as the switch was given them (through a link to the host, in
+    // other letter case, by 8.3 names): the folders themselves are compared,
+    // and from here on they are named as this host names them.
+    if (!SameFolder(exam.plan.enabledFolder, enabledFolder) ||
+        !SameFolder(exam.plan.disabledFolder, disabledFolder)) {
         exam.why = "it was written for other folders (" + exam.plan.enabledFolder + ")";
         exam.plan = JOURNAL_PLAN();
         return exam;
     }
+    exam.plan.enabledFolder = enabledFolder;
+    exam.plan.disabledFolder = disabledFolder;
     exam.readable = true;
 
     CSwitchMover mover(enabledFolder, disabledFolder);
@@ -253,9 +293,14 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
                 const bool atFrom = PATHNAME_FileExists(move.from.c_str()) != 0;
                 const bool atTo = PATHNAME_FileExists(move.to.c_str()) != 0;
                 if (atFrom && atTo) {
-                    move.state = RECOVERY_SameBytes(move.from.c_str(), move.to.c_str())
+                    // A link in one folder to the file in the other has its
+                    // bytes, and is no copy of it: removing either name
+                    // could lose the file.
+                    move.state = !RECOVERY_SameBytes(move.from.c_str(), move.to.c_str())
+                                     ? RECOVERY_STATE::Differ
+                                 : OS_AreDifferentFiles(move.from.c_str(), move.to.c_str())
                                      ? RECOVERY_STATE::Interrupted
-                                     : RECOVERY_STATE::Differ;
+                                     : RECOVERY_STATE::OneFile;
                 } else {
                     move.state = atTo     ? RECOVERY_STATE::Done
                                  : atFrom ? RECOVERY_STATE::NotDone
@@ -312,7 +357,7 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
         switch (move.state) {
         case RECOVERY_STATE::Interrupted:
             // The copy at `to` is whole: the one at `from` goes.
-            if (RemoveCopy(mover, from, !enable)) {
+            if (RemoveCopy(mover, from, to, !enable)) {
                 ++result.copiesRemoved;
             } else {
                 result.failed.push_back(move.relativePath);
@@ -320,6 +365,9 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
             break;
         case RECOVERY_STATE::Differ:
             result.differ.push_back(move.relativePath);
+            break;
+        case RECOVERY_STATE::OneFile:
+            result.oneFile.push_back(move.relativePath);
             break;
         case RECOVERY_STATE::Missing:
             result.missing.push_back(move.relativePath);

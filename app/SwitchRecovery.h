@@ -20,6 +20,7 @@ enum class RECOVERY_STATE : int {
     Done,        // the file is at its new place
     Interrupted, // in both folders with the same bytes: a copying move that was cut off
     Differ,      // in both folders with different bytes: both stay, for the user to settle
+    OneFile,     // in both folders as two names of one file (a link): both stay
     Missing,     // in neither folder
     Refused,     // a path that cannot be used (too long, or not inside the folders)
 };
@@ -40,7 +41,8 @@ struct RECOVERY_EXAMINATION {
     std::string why;       // when not readable: what is wrong with it, in plain words
     JOURNAL_PLAN plan;
     std::vector<RECOVERY_MOVE> moves;
-    std::size_t done = 0, notDone = 0, interrupted = 0, differ = 0, missing = 0, refused = 0;
+    std::size_t done = 0, notDone = 0, interrupted = 0, differ = 0, oneFile = 0, missing = 0,
+                refused = 0;
     // Temporary copies that moves of the plan left ("<name>.vhxtmp-" and
     // twelve hexadecimal digits, beside either place of a planned file):
     // full paths, Windows form.
@@ -62,13 +64,15 @@ struct RECOVERY_RESULT {
     int copiesRemoved = 0;            // second copies of interrupted moves removed
     int leftoversRemoved = 0;         // temporary copies removed
     std::vector<std::string> differ;  // relative paths left in both folders
+    std::vector<std::string> oneFile; // relative paths left as two names of one file
     std::vector<std::string> missing; // relative paths in neither folder
     std::vector<std::string> failed;  // relative paths that could not be moved
 };
 
 // Completes the planned switch: every move not yet made is made, the second
-// copy of an interrupted move (the source, when its bytes are the same) is
-// removed. Then the leftovers and the journal are removed.
+// copy of an interrupted move (the source, when its bytes are the same and it
+// is another file, never a second name of the one file) is removed. Then the leftovers and the
+// journal are removed.
 RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION& exam);
 // Puts every moved file back where it was before the switch; of an
 // interrupted move the new copy goes (when its bytes are the same). Then the

@@ -5,6 +5,7 @@
 #include "lib/base/PATHFIND.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
+#include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/zkl/ZKLDBG.h"
 
@@ -63,6 +64,42 @@ std::vector<SWITCH_MOVE> MoveEveryPlugInBack(CVantroDoc& doc, SWITCH_OPTIONS opt
     return doc.SwitchPlugIns(uninstall.m_pPlugIns, options);
 }
 
+// The plug-ins below folder (the disabled folder; rel: the path below it so
+// far, Windows form) that the program cannot take up, with no copy at the
+// same place below enabledFolder: a path too long for the program. Names
+// no Windows name can hold the walk passes over (its listener hears them).
+// Paths of any
+// length are followed here, as the scan cannot.
+void FindLeftDisabled(const std::string& folder, const std::string& enabledFolder,
+                      const std::string& rel, std::vector<std::string>& out, int depth = 0) {
+    if (depth > 64) {
+        return; // deeper than any plug-in folder; a loop would end here too
+    }
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx((folder + "\\*").c_str(), &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return;
+    }
+    do {
+        const std::string name = data.name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = folder + "\\" + name;
+        const std::string below = rel.empty() ? name : rel + "\\" + name;
+        if ((data.attributes & OS_ATTR_DIRECTORY) != 0) {
+            FindLeftDisabled(path, enabledFolder, below, out, depth + 1);
+        } else if ((path.size() > static_cast<std::size_t>(OS_MAX_PATH) ||
+                    enabledFolder.size() + 1 + below.size() >
+                        static_cast<std::size_t>(OS_MAX_PATH)) &&
+                   CVantroDoc::HasPlugInExtension(name.c_str()) &&
+                   OS_GetEntryKind((enabledFolder + "\\" + below).c_str()) == OS_ENTRY_NONE) {
+            out.push_back(below);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+}
+
 } // namespace
 
 UNINSTALL_RESULT RunUninstall(CVantroDoc& doc, const SWITCH_OPTIONS& options) {
@@ -95,6 +132,33 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     // A plug-in that could not be moved back is still disabled: its sets are
     // kept, so that the user can run the uninstall again once it can move.
     result.configExisted = PATHNAME_Exists(doc.GetMasterPath().c_str()) != FALSE;
+    // A plug-in the program cannot take up, left in the disabled folder, is
+    // still disabled: the user moves it back by hand (the uninstall says
+    // which), then runs the uninstall again.
+    PATHNAME enabledFolder;
+    PATHNAME disabledFolder;
+    if (PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) &&
+        PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+        result.leftDisabled.clear();
+        result.leftDisabledForeign.clear();
+        // The walk passes over the names no Windows name can hold: the
+        // plug-ins among them are heard of here.
+        OS_FindSetPassedOverListener(
+            [](void* context, const std::string& folder, const char* name) {
+                if (CVantroDoc::HasPlugInExtension(name)) {
+                    std::string path = folder;
+                    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+                        path += '/';
+                    }
+                    static_cast<std::vector<std::string>*>(context)->push_back(path + name);
+                }
+            },
+            &result.leftDisabledForeign);
+        FindLeftDisabled(disabledFolder, enabledFolder, "", result.leftDisabled);
+        OS_FindSetPassedOverListener(nullptr, nullptr);
+    }
+    result.failed +=
+        static_cast<int>(result.leftDisabled.size() + result.leftDisabledForeign.size());
     if (result.failed == 0) {
         result.configIncomplete = doc.m_bLoadIncomplete != FALSE;
         errno = 0;

@@ -19,7 +19,8 @@ int CountFilesInFolder(const char* folder);
 struct UNINSTALL_RESULT {
     bool hostRunning = false;      // the running check refused: nothing was done
     int enabled = 0;               // plug-ins moved back into the plug-ins folder
-    int failed = 0;                // moves that failed (those files stay disabled)
+    int failed = 0;                // plug-ins not brought back: moves that failed, and
+                                   // those left disabled (below; they stay disabled)
     bool configExisted = false;    // there was a config.VantroHX
     bool configRemoved = false;    // config.VantroHX deleted (kept when a move failed)
     bool configIncomplete = false; // kept because it could not be read completely
@@ -27,6 +28,14 @@ struct UNINSTALL_RESULT {
     int filesLeft = 0;             // files still below the disabled folder (with names
                                    // no Windows name can hold, which no walk sees)
     bool disabledRemoved = false;  // the disabled folder removed
+    // Plug-ins still in the disabled folder, with no copy in the plug-ins
+    // folder, that the program cannot take up and so never brings back:
+    // paths too long for it (relative paths, Windows form) and names no
+    // Windows name can hold (full paths in the platform's form: they have
+    // no Windows form). The master file is kept while there are any; they
+    // count as failed too.
+    std::vector<std::string> leftDisabled;
+    std::vector<std::string> leftDisabledForeign;
     std::vector<SWITCH_MOVE> moves;
 };
 

@@ -57,6 +57,8 @@ std::string DLG_DiscardQuestion(const RECOVERY_EXAMINATION& exam) {
 std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result) {
     std::string text;
     Count(text, result.differ.size(), "lie in both folders with different contents: both are kept");
+    Count(text, result.oneFile.size(),
+          "lie in both folders as two names of one file (a link): neither is removed");
     Count(text, result.missing.size(), "are in neither folder");
     Count(text, result.failed.size(), "could not be moved and stay where they are");
     if (!result.done) {
@@ -404,7 +406,8 @@ BOOL CVantroDlgModel::OfferRecovery() {
         if (answer == IDYES && exam.plan.uninstall) {
             // A finished uninstall ends as the uninstall does.
             EndFinishedUninstall(Doc(),
-                                 static_cast<int>(result.failed.size() + result.differ.size()));
+                                 static_cast<int>(result.failed.size() + result.differ.size() +
+                                                  result.oneFile.size()));
         }
         if (m_pView != nullptr) {
             m_pView->EndWaitCursor();

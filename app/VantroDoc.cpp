@@ -324,6 +324,10 @@ private:
 
 } // namespace
 
+BOOL CVantroDoc::HasPlugInExtension(const char* path) {
+    return path != nullptr && ::HasPlugInExtension(path) ? TRUE : FALSE;
+}
+
 thread_local CVantroDoc* CVantroDoc::Current = nullptr;
 
 CVantroDoc::CVantroDoc(CHostApp* pHost) : m_pHost(pHost) {

@@ -21,7 +21,7 @@ IMPLEMENT_DYNAMIC(CVantroDocNode, CTreeNodes)
 // ---- Branches ---------------------------------------------------------------
 
 UINT CTriangleNode::GetImage(BOOL bCollapsed) const {
-    return bCollapsed ? TREEICON_CLOSED : TREEICON_OPEN;
+    return bCollapsed ? IDI_TREE_COLLAPSED : IDI_TREE_EXPANDED;
 }
 
 // ---- Check boxes ------------------------------------------------------------
@@ -40,11 +40,11 @@ int CCheckBoxNode::GetCategoryMode() const {
 UINT CCheckBoxNode::GetImage(BOOL) const {
     switch (GetCategoryMode()) {
     case CATEGORY_MODE_ALL:
-        return TREEICON_ALL;
+        return IDI_TREE_ALL_OF_CATEGORY;
     case CATEGORY_MODE_NONE:
-        return TREEICON_NONE;
+        return IDI_TREE_NONE_OF_CATEGORY;
     default:
-        return m_bChecked ? TREEICON_CHECKED : TREEICON_UNCHECKED;
+        return m_bChecked ? IDI_TREE_CHECKED : IDI_TREE_UNCHECKED;
     }
 }
 
@@ -70,11 +70,11 @@ CStateNode::CStateNode(const char* name, CTreeNodes* pParent, char state)
 UINT CStateNode::GetImage(BOOL) const {
     switch (m_State) {
     case '+':
-        return TREEICON_INCLUDED;
+        return IDI_BASESET_ENABLED;
     case '-':
-        return TREEICON_EXCLUDED;
+        return IDI_BASESET_DISABLED;
     default:
-        return TREEICON_UNUSED;
+        return IDI_BASESET_UNUSED;
     }
 }
 

@@ -5,11 +5,21 @@
 // only through CVantroDocNode::ApplyToSet (and, for a base set, by the
 // emptying of its base-set states when the tree is built).
 //
-// Each node also says which icon its row shows (a resource number of the
-// program's, TREEICON_*) and what a click on its row does (OnExpand and
+// Each node also says which icon its row shows (an icon of resource.h,
+// IDI_TREE_* and IDI_BASESET_*) and what a click on its row does (OnExpand and
 // OnCollapse; ITREE.h).
+//
+// Classes:
+//   CVantroDocNode       the root: builds the whole tree of a set
+//   CTriangleNode        a branch with an open or closed triangle
+//     CBaseSetContainer    the "Base Sets" branch
+//     CPlugInCategory      a category branch with its mode
+//   CCheckBoxNode        a row with a check mark
+//     CPlugInSelector      one plug-in of a category
+//   CStateNode           a base set's three-way state
 #pragma once
 
+#include "app/resource.h"
 #include "lib/fw/Collections.h"
 #include "lib/zkl/TREE.h"
 
@@ -21,17 +31,6 @@ class CPlugInAP;
 class CPlugInCategory;
 class CMapStringToState;
 struct STRINGLIST;
-
-// The icons of the set editor's rows.
-constexpr UINT TREEICON_CHECKED = 50;    // a plug-in chosen on its own
-constexpr UINT TREEICON_ALL = 51;        // a plug-in of a category taken whole
-constexpr UINT TREEICON_OPEN = 106;      // an open branch
-constexpr UINT TREEICON_CLOSED = 107;    // a closed branch
-constexpr UINT TREEICON_UNCHECKED = 135; // a plug-in left out on its own
-constexpr UINT TREEICON_NONE = 225;      // a plug-in of a category left out whole
-constexpr UINT TREEICON_INCLUDED = 226;  // a base set included ("+")
-constexpr UINT TREEICON_EXCLUDED = 227;  // a base set excluded ("-")
-constexpr UINT TREEICON_UNUSED = 228;    // a base set not used (blank)
 
 // The modes of a category branch.
 constexpr int CATEGORY_MODE_INDIVIDUAL = 0;

@@ -15,21 +15,18 @@ namespace {
 // little-endian it reads "xhnv".
 constexpr DWORD kSignature = (DWORD{'v'} << 24) | (DWORD{'n'} << 16) | (DWORD{'h'} << 8) | 'x';
 
-// A signature that differs is reported and reading goes on. One between the
-// parts also counts as damage (the part before it did not end where it
-// should); the first one guards nothing that was read, so a file whose first
-// bytes alone are wrong still loads complete.
-void SerializeSignature(CArchive& ar, bool bBetweenParts = true) {
+// A signature that differs is reported and reading goes on. FALSE when it
+// differed (always TRUE when storing).
+bool SerializeSignature(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << kSignature;
-        return;
+        return true;
     }
     DWORD signature = 0;
     ar >> signature;
     const bool bSignature = signature == kSignature;
-    if (!ZKL_VERIFY_TEXT(bSignature, "signature=='vnhx'") && bBetweenParts) {
-        ar.NoteDamage();
-    }
+    ZKL_VERIFY_TEXT(bSignature, "signature=='vnhx'");
+    return bSignature;
 }
 
 } // namespace
@@ -37,9 +34,16 @@ void SerializeSignature(CArchive& ar, bool bBetweenParts = true) {
 void CVantroDoc::Serialize(CArchive& ar) {
     // Set when everything but the last signature was read undamaged.
     bool bAllPartsRead = false;
+    // A signature between the parts, or the last one, that differs: the
+    // part before it may not have ended where it should. The file still
+    // counts as read whole when nothing else was damaged and it ends just
+    // where the last signature does: a part cut short or read too far
+    // would leave the parts after it misread, or bytes over at the end.
+    // (The first signature guards nothing that was read.)
+    bool bWrongSignature = false;
     const int nDamageBefore = ar.GetDamageCount();
     const auto serialize = [&] {
-        SerializeSignature(ar, false);
+        SerializeSignature(ar);
         SERIALIZE_OB_MAP_HOOKS hooks;
         // A value that refers back to a record read before (one record under
         // two keys) never comes from the writer: it is not taken as a record.
@@ -54,12 +58,12 @@ void CVantroDoc::Serialize(CArchive& ar) {
         if (ar.IsLoading()) {
             sharedPaths.emplace(m_MasterList);
         }
-        SerializeSignature(ar);
+        bWrongSignature = !SerializeSignature(ar) || bWrongSignature;
         m_BaseSets.Serialize(ar);
-        SerializeSignature(ar);
+        bWrongSignature = !SerializeSignature(ar) || bWrongSignature;
         m_Sets.Serialize(ar);
         bAllPartsRead = ar.GetDamageCount() == nDamageBefore;
-        SerializeSignature(ar);
+        bWrongSignature = !SerializeSignature(ar) || bWrongSignature;
     };
     if (ar.IsStoring()) {
         // A failure while storing is the save's: the framework reports it and
@@ -69,12 +73,15 @@ void CVantroDoc::Serialize(CArchive& ar) {
     }
     // Reading stops at the first damage; the records read completely before
     // it stay in the document. A file that ends where its last signature
-    // should be has lost nothing: every record and set was read.
+    // should be has lost nothing: every record and set was read (unless a
+    // signature before was wrong).
     if (!AfxCatchArchiveErrors(serialize)) {
-        if (!bAllPartsRead) {
+        if (!bAllPartsRead || bWrongSignature) {
             m_bLoadIncomplete = TRUE;
         }
         AfxMessageBox("CVantroDoc::Serialize - Error", MB_OK);
+    } else if (bWrongSignature && ar.BytesLeft() != 0) {
+        m_bLoadIncomplete = TRUE;
     }
     if (ar.GetDamageCount() != nDamageBefore) {
         m_bLoadIncomplete = TRUE;

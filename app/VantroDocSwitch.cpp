@@ -29,7 +29,6 @@ bool IsSeparator(char c) {
 
 // Why a move cannot succeed, when that is known before it is tried.
 constexpr const char* kProblemTooLong = "the path is too long";
-constexpr const char* kProblemForeignName = "the name is one Windows cannot hold";
 
 } // namespace
 
@@ -113,24 +112,13 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     const char* target = bEnable ? EnabledPlugIn : DisabledPlugIn;
     const char* source = bEnable ? DisabledPlugIn : EnabledPlugIn;
     if (pathKind == PATH_KIND::foreignName) {
-        // A record of a name no Windows name can hold (taken up before such
-        // names were passed over, or read from a damaged master file) is
-        // never moved, nor looked at: on Windows such a path names another
-        // file (a ':' names a stream of the file before it, a '*' is a
-        // wildcard), so where its file lies cannot be known. Every switch
-        // reports it as a failed move, on every platform alike.
-        PLANNED p;
-        p.move.relativePath = relative;
-        p.move.enable = bEnable;
-        p.move.from = bSourceJoined ? source : "";
-        p.move.to = bTargetJoined ? target : "";
-        p.record = record;
-        p.possible = false;
-        p.move.ok =
-            ZKL_VERIFY_TEXT(
-                FALSE, ("IsSafeRelativePath(m_RelativePath) " + p.move.relativePath).c_str()) != 0;
-        p.move.problem = kProblemForeignName;
-        planned.push_back(std::move(p));
+        // A record of a name no Windows name can hold (taken up by an
+        // earlier version, or read from a damaged master file) is never
+        // moved, nor looked at: on Windows such a path names another file
+        // (a ':' names a stream of the file before it, a '*' is a
+        // wildcard), so where its file lies cannot be known. Its file is
+        // one the walk passes over and counts, as it does every such name;
+        // no switch waits for it, nor reports it as a move.
         return;
     }
     if (bTargetJoined && PATHNAME_FileExists(target)) {

@@ -353,6 +353,7 @@ json RecoveryJson(const RECOVERY_EXAMINATION& exam) {
     j["notDone"] = exam.notDone;
     j["interrupted"] = exam.interrupted;
     j["differ"] = exam.differ;
+    j["oneFile"] = exam.oneFile;
     j["missing"] = exam.missing;
     j["refused"] = exam.refused;
     j["leftovers"] = exam.leftovers.size();
@@ -908,6 +909,21 @@ int CmdExport(CHostSession& s, const std::string& file, const std::string& name,
     return kExitOk;
 }
 
+// The plug-ins an uninstall cannot take up and so leaves disabled.
+void PrintLeftDisabled(const UNINSTALL_RESULT& r) {
+    if (r.leftDisabled.empty() && r.leftDisabledForeign.empty()) {
+        return;
+    }
+    std::cout << "Still in the disabled folder, and never brought back by vantrohx (move them "
+                 "into the plug-ins folder yourself):\n";
+    for (const std::string& path : r.leftDisabled) {
+        std::cout << "  " << Shown(path) << " (the path is too long)\n";
+    }
+    for (const std::string& path : r.leftDisabledForeign) {
+        std::cout << "  " << Shown(path) << " (a name that Windows cannot hold)\n";
+    }
+}
+
 // "1 file", "2 files"
 std::string Files(int n) {
     return std::to_string(n) + (n == 1 ? " file" : " files");
@@ -947,6 +963,8 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         j["configError"] = bDeleteFailed ? json(std::strerror(r.configError)) : json(nullptr);
         j["disabledRemoved"] = r.disabledRemoved;
         j["filesLeft"] = r.filesLeft;
+        j["leftDisabled"] = r.leftDisabled;
+        j["leftDisabledForeign"] = r.leftDisabledForeign;
         PrintJson(j);
         return rc;
     }
@@ -955,6 +973,7 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         std::cout << ", " << r.failed << " could not be moved";
     }
     std::cout << "\n";
+    PrintLeftDisabled(r);
     if (r.failed != 0) {
         std::cout << (r.configExisted ? "config.VantroHX kept, with your sets: run" : "Run")
                   << " uninstall again once those files can be moved\n";
@@ -1065,6 +1084,7 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard, bool asJso
     j["copiesRemoved"] = r.copiesRemoved;
     j["leftoversRemoved"] = r.leftoversRemoved;
     j["differ"] = r.differ;
+    j["oneFile"] = r.oneFile;
     j["missing"] = r.missing;
     j["failed"] = r.failed;
     j["journalRemoved"] = r.done;
@@ -1081,6 +1101,9 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard, bool asJso
         std::cout << "\n";
         PrintList("In both folders with different bytes (both kept; `vantrohx status` shows them):",
                   r.differ);
+        PrintList("In both folders as two names of one file, a link (neither removed: settle them "
+                  "yourself):",
+                  r.oneFile);
         PrintList("In neither folder:", r.missing);
         PrintList("Could not be moved (they stay where they are):", r.failed);
     }
@@ -1091,11 +1114,14 @@ int CmdRecover(CHostSession& s, bool finish, bool undo, bool discard, bool asJso
         std::cerr << "vantrohx: " << kJournalFileName << " could not be removed\n";
         return kExitFile;
     }
-    int rc = r.failed.empty() ? kExitOk : kExitFile;
+    int rc = r.failed.empty() && r.oneFile.empty() ? kExitOk : kExitFile;
     if (finish && exam.plan.uninstall) {
         // The uninstall's own last steps follow its moves.
-        UNINSTALL_RESULT u =
-            EndFinishedUninstall(s.Doc(), static_cast<int>(r.failed.size() + r.differ.size()));
+        UNINSTALL_RESULT u = EndFinishedUninstall(
+            s.Doc(), static_cast<int>(r.failed.size() + r.differ.size() + r.oneFile.size()));
+        if (!asJson) {
+            PrintLeftDisabled(u);
+        }
         if (u.failed != 0 || u.configIncomplete) {
             rc = kExitFile; // a plug-in is still disabled, or the file was not read whole
         }

@@ -12,7 +12,12 @@ fi
 vhx=$build/cli/vantrohx
 host=$(mktemp -d "${TMPDIR:-/tmp}/vantrohx-demo-XXXXXX")
 
-step() { printf '\n\033[1m$ %s\033[0m\n' "$*"; "$@"; }
+# Each command shown before it runs: in bold on a terminal, plain otherwise.
+if [ -t 1 ]; then
+    step() { printf '\n\033[1m$ %s\033[0m\n' "$*"; "$@"; }
+else
+    step() { printf '\n$ %s\n' "$*"; "$@"; }
+fi
 
 echo "Demo host folder: $host"
 step "$vhx" demo "$host" --host-kind "$kind"

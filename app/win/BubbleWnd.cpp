@@ -12,12 +12,7 @@ namespace {
 UI_RECT WindowRectOf(HWND hWnd) {
     RECT r{};
     ::GetWindowRect(hWnd, &r);
-    UI_RECT u;
-    u.left = r.left;
-    u.top = r.top;
-    u.right = r.right;
-    u.bottom = r.bottom;
-    return u;
+    return UI_FromRect(r);
 }
 
 UI_SIZE SizeOf(HWND hWnd) {

@@ -1,6 +1,12 @@
 // The window chrome around the main window: the oval start-up splash that
 // runs the main window, the logo companion of the main window, and the
 // thought bubble that pops up over the logo while the mouse moves on it.
+//
+// Classes:
+//   CSplashDlg  the oval start-up splash that runs the main window
+//   CBubbleDlg  a dialog that owns a bubble
+//     CLogoDlg    the logo companion of the main window
+//   CBubbleWnd  the thought bubble
 #pragma once
 
 #include "app/BubbleWndModel.h"

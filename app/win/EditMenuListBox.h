@@ -7,6 +7,7 @@
 // update request to a command target of its own first.
 #pragma once
 
+#include "app/resource.h"
 #include "lib/zkl/win/DRAWLIST.h"
 
 class CEditMenuListBox : public CDrawListBox {
@@ -14,7 +15,7 @@ class CEditMenuListBox : public CDrawListBox {
 public:
     explicit CEditMenuListBox(BOOL bAutoDelete = TRUE) : CDrawListBox(bAutoDelete) {}
 
-    virtual UINT GetContextMenuId() { return 117; }
+    virtual UINT GetContextMenuId() { return IDR_EDIT_MENU; }
     // 0: no format, Paste is never enabled.
     virtual UINT GetClipboardFormat() { return 0; }
     virtual void SelectNone();

@@ -13,19 +13,6 @@
 
 namespace {
 
-CRect ToCRect(const UI_RECT& r) {
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-
-UI_RECT ToUiRect(const RECT& r) {
-    UI_RECT u;
-    u.left = r.left;
-    u.top = r.top;
-    u.right = r.right;
-    u.bottom = r.bottom;
-    return u;
-}
-
 // Bitmap 116 with its top-right colour transparent, made on first use (for
 // a context like hDC) and kept for the run: every dimmed row draws it four
 // times.
@@ -76,13 +63,14 @@ public:
         }
         dc.Detach();
         ::ReleaseDC(m_pOwner->m_hWnd, hDC);
-        rText =
-            ToCRect(pItem->GetTextRect(m_pOwner->Metrics(), ToUiRect(rItem), rMeasure.Height()));
+        rText = UI_ToRect(
+            pItem->GetTextRect(m_pOwner->Metrics(), UI_FromRect(rItem), rMeasure.Height()));
     }
     void GetSelectionRect(const CRect& rItem, CRect& rSelection) override {
         const CSetListItem* pItem = Item();
-        rSelection =
-            pItem != nullptr ? ToCRect(pItem->GetSelectionRect(m_pOwner->Metrics())) : rItem;
+        rSelection = pItem != nullptr
+                         ? CRect(UI_ToRect(pItem->GetSelectionRect(m_pOwner->Metrics())))
+                         : rItem;
     }
     void GetFocusRect(const CRect& rItem, CRect& rFocus) override {
         GetSelectionRect(rItem, rFocus);
@@ -99,7 +87,7 @@ public:
             return;
         }
         const SETLIST_METRICS m = m_pOwner->Metrics();
-        const UI_RECT rRow = ToUiRect(rIcon);
+        const UI_RECT rRow = UI_FromRect(rIcon);
         const UI_SIZE size = SETLIST_IconSize(m);
         const UI_POINT at = SETLIST_IconOrigin(m, rRow);
         // The icon on grey at its own size, then stretched onto the row.
@@ -252,7 +240,7 @@ BOOL CItemListBox::GetItemRect(int index, UI_RECT& rRect) const {
     if (m_hWnd == nullptr || CListBox::GetItemRect(index, &r) == LB_ERR) {
         return FALSE;
     }
-    rRect = ToUiRect(r);
+    rRect = UI_FromRect(r);
     return TRUE;
 }
 
@@ -274,33 +262,33 @@ BOOL CItemListBox::ChooseImportFile(std::string& path) {
 }
 
 BOOL CItemListBox::ChooseExportFile(SETLIST_EXPORT kind, SETLIST_EXPORT_CHOICE& choice) {
-    switch (kind) {
-    case SETLIST_EXPORT::OneBaseSet: {
-        CPETExport dlg(GetParent());
+    // The file and the box every export dialog has; FALSE on Cancel.
+    const auto run = [&choice](CPETExport& dlg) {
         if (dlg.DoModal() != IDOK) {
             return FALSE;
         }
         choice.path = dlg.GetPathName();
         choice.bView = dlg.m_fViewInNotepad;
         return TRUE;
+    };
+    switch (kind) {
+    case SETLIST_EXPORT::OneBaseSet: {
+        CPETExport dlg(GetParent());
+        return run(dlg);
     }
     case SETLIST_EXPORT::OneSet: {
         CPETExportOneDlg dlg(GetParent());
-        if (dlg.DoModal() != IDOK) {
+        if (!run(dlg)) {
             return FALSE;
         }
-        choice.path = dlg.GetPathName();
-        choice.bView = dlg.m_fViewInNotepad;
         choice.bExportBaseSets = dlg.m_fExportBaseSets;
         return TRUE;
     }
     case SETLIST_EXPORT::AllSets: {
         CPETExportAll dlg(GetParent());
-        if (dlg.DoModal() != IDOK) {
+        if (!run(dlg)) {
             return FALSE;
         }
-        choice.path = dlg.GetPathName();
-        choice.bView = dlg.m_fViewInNotepad;
         choice.bMasterList = dlg.m_fExportMasterList;
         return TRUE;
     }

@@ -6,15 +6,13 @@
 #include "app/PlugInSet.h"
 #include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
+#include "app/resource.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/CommandLine.h"
 #include "lib/zkl/ZKLDBG.h"
 
 #include <cstring>
-
-// Last: its macros name the same numbers as the constants of the headers above.
-#include "app/resource.h"
 
 IMPLEMENT_DYNAMIC(CPETImportExportDlg, CFileDialog)
 IMPLEMENT_DYNAMIC(CPETExport, CPETImportExportDlg)

@@ -2,8 +2,15 @@
 // dialogs of Export Set and Export All with their check boxes (templates
 // 141, 142, 143), and the export commands that write through them. Each
 // dialog starts in the host's folder and leaves the current folder as it was.
+//
+// Classes:
+//   CPETImportExportDlg   the open dialog, or a save dialog with a template
+//     CPETExport            the save dialog of a base set (143)
+//       CPETExportOneDlg      of a regular set (141)
+//       CPETExportAll         of all sets (142)
 #pragma once
 
+#include "app/resource.h"
 #include "lib/fw/win/FileDialog.h"
 
 #include <functional>
@@ -32,7 +39,7 @@ class CPETExport : public CPETImportExportDlg {
     DECLARE_DYNAMIC(CPETExport)
 public:
     // Template 143 when used alone (a base set's export).
-    explicit CPETExport(CWnd* pParent, UINT nIDTemplate = 143);
+    explicit CPETExport(CWnd* pParent, UINT nIDTemplate = IDD_EXPORT_BASE_SET);
     void DoDataExchange(CDataExchange* pDX) override;
     // After the file was written: opens it in Notepad when the box is ticked
     // and the chosen path has a folder part. FALSE when Notepad could not be

@@ -7,6 +7,7 @@
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
+#include "app/resource.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
@@ -20,9 +21,6 @@
 
 #include <string>
 #include <unordered_set>
-
-// Last: its macros name the same numbers as the constants of the headers above.
-#include "app/resource.h"
 
 IMPLEMENT_DYNAMIC(CPlugInSetPropertiesDlg, CDialog)
 
@@ -306,17 +304,17 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
 
 BOOL PLUGINSET_OnCommand(CPlugInSet& set, UINT nID, CWnd* pParent, BOOL bBaseSet) {
     switch (nID) {
-    case ID_SET_PROPERTIES:
+    case ID_EDIT_PROPERTIES:
         PLUGINSET_EditProperties(set, pParent, bBaseSet);
         return TRUE;
-    case ID_SET_SWITCH:
+    case ID_SWITCH_TO_SET:
         PLUGINSET_SwitchToSet(set);
         return TRUE;
-    case ID_SET_LAUNCH:
+    case ID_LAUNCH_WITH_SET:
         // "Launch With Set..." starts the host, as the double click does.
         PLUGINSET_SwitchAndLaunch(set, nullptr);
         return TRUE;
-    case ID_SET_LIST_CONTENTS:
+    case ID_LIST_SET_CONTENTS:
         PLUGINSET_ListContents(set);
         return TRUE;
     default:
@@ -326,10 +324,10 @@ BOOL PLUGINSET_OnCommand(CPlugInSet& set, UINT nID, CWnd* pParent, BOOL bBaseSet
 
 BOOL PLUGINSET_OnUpdateCommand(CPlugInSet&, CCmdUI* pCmdUI) {
     switch (pCmdUI->m_nID) {
-    case ID_SET_PROPERTIES:
-    case ID_SET_SWITCH:
-    case ID_SET_LAUNCH:
-    case ID_SET_LIST_CONTENTS:
+    case ID_EDIT_PROPERTIES:
+    case ID_SWITCH_TO_SET:
+    case ID_LAUNCH_WITH_SET:
+    case ID_LIST_SET_CONTENTS:
         pCmdUI->Enable(TRUE);
         return TRUE;
     default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/PlugInSetPropertiesDlgModel.h"
+#include "app/resource.h"
 #include "app/win/PlugInTree.h"
 #include "lib/fw/win/Dialog.h"
 
@@ -77,12 +78,9 @@ std::string PLUGINSET_ContentsTitle(const CPlugInSet& set);
 RECT PLUGINSET_ContentsRect(int n, int cx, int cy, int h);
 
 // The set menu's commands, for the sets lists to route to the selected set:
-// "P&roperties..." (32771), "S&witch To Set..." (32777), "Launch &With
-// Set..." (32785), "&List Set Contents..." (32787). TRUE when nID is one of
-// them (it has been run, or its update answered).
-constexpr UINT ID_SET_PROPERTIES = 32771;
-constexpr UINT ID_SET_SWITCH = 32777;
-constexpr UINT ID_SET_LAUNCH = 32785;
-constexpr UINT ID_SET_LIST_CONTENTS = 32787;
+// "P&roperties..." (ID_EDIT_PROPERTIES), "S&witch To Set..."
+// (ID_SWITCH_TO_SET), "Launch &With Set..." (ID_LAUNCH_WITH_SET), "&List
+// Set Contents..." (ID_LIST_SET_CONTENTS). TRUE when nID is one of them (it has been run, or its
+// update answered).
 BOOL PLUGINSET_OnCommand(CPlugInSet& set, UINT nID, CWnd* pParent = nullptr, BOOL bBaseSet = FALSE);
 BOOL PLUGINSET_OnUpdateCommand(CPlugInSet& set, CCmdUI* pCmdUI);

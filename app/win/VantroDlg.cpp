@@ -42,7 +42,7 @@ CVantroDlg::CVantroDlg(CWnd* pParent, std::string folder, std::string commandLin
         m_sCommandLine = AfxUtf8(::GetCommandLineW());
     }
     // Icon 128 names no icon of the program: the window has the system's.
-    m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(128));
+    m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_NONE));
     BindControl(IDC_SETS_LIST, &m_List);
     m_Model.Attach(this, &m_List, &m_List);
     PLUGINSET_SetSession(&m_Session);

@@ -12,6 +12,12 @@
 // During a walk the entry just returned by GetNextAssoc may be removed (the
 // position already names the next one); removing any other entry, or adding
 // one, ends the walk's validity.
+//
+// Classes:
+//   CMapStringToString  text -> text
+//   CMapStringToOb      text -> object pointer (not owned)
+//   CObList             a list of object pointers, owning them or not
+//     COwnedObList        the owning list
 #pragma once
 
 #include "lib/fw/FlatIndex.h"

@@ -23,6 +23,11 @@
 // (or a text of the current CPooledTextScope's pool). Its bytes always end
 // with a NUL. Reference counts are not atomic: texts and pools belong to one
 // thread at a time, as the documents that hold them.
+//
+// Classes:
+//   CPooledText       a text kept in a pool
+//   CTextPool         the blocks the texts live in
+//   CPooledTextScope  a burst of texts in one new pool
 #pragma once
 
 #include <cstddef>

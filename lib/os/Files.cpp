@@ -1,8 +1,12 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, and whole small files read over the handle functions.
+// MS-DOS time of a moment, whole small files read over the handle functions,
+// the plain move over the move with options, the two opens over the
+// platform's open of a regular file, and paths copied out to a buffer.
 #include "lib/os/Files.h"
 
+#include "lib/os/FilesHalves.h"
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -108,4 +112,29 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long max
     out.resize(done);
     OS_Close(h);
     return TRUE;
+}
+
+BOOL OS_MoveFile(const char* from, const char* to) {
+    return OS_MoveFileEx(from, to, 0);
+}
+
+OS_HFILE OS_Open(const char* path, int mode) {
+    return OS_OpenRegularFile(path, mode, nullptr);
+}
+
+OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
+    return OS_OpenRegularFile(path, OS_OPEN_READ, info);
+}
+
+DWORD OS_CopyPathOut(const std::string& path, char* out, DWORD size) {
+    if (out == nullptr || size == 0) {
+        return 0;
+    }
+    if (path.size() + 1 > size) {
+        out[0] = '\0';
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }

@@ -11,7 +11,8 @@
 
 // Any entry of that name (file or folder).
 BOOL OS_Exists(const char* path);
-// A file (not a folder) of that name that can be opened for reading.
+// A file (not a folder) of that name: also a symbolic link that points at
+// nothing, which is a name to be moved like any file.
 BOOL OS_FileExists(const char* path);
 // A folder of that name.
 BOOL OS_FolderExists(const char* path);
@@ -58,6 +59,11 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path);
 // file). FALSE also when either cannot be looked at: a caller that deletes
 // one of two copies deletes only when this says TRUE.
 BOOL OS_AreDifferentFiles(const char* a, const char* b);
+// Whether a and b name one file or folder, however each is spelt (other
+// letter case, an 8.3 short name, through a link or a junction, a hard
+// link): TRUE only when both can be looked at and are the same. A caller
+// that needs "not another place" asks this, never the path texts.
+BOOL OS_IsSameFile(const char* a, const char* b);
 
 // ---- Times -----------------------------------------------------------------
 

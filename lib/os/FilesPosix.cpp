@@ -3,6 +3,7 @@
 #include "lib/os/Files.h"
 
 #include "lib/os/FileWriter.h"
+#include "lib/os/FilesHalves.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 
@@ -48,19 +49,6 @@ bool Bad(const char* path) {
     return false;
 }
 
-DWORD CopyOut(const std::string& s, char* out, DWORD size) {
-    if (out == nullptr || size == 0) {
-        return 0;
-    }
-    if (s.size() + 1 > size) {
-        out[0] = '\0';
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
-}
-
 } // namespace
 
 // ---- Existence and folders -------------------------------------------------
@@ -80,6 +68,14 @@ BOOL OS_FileExists(const char* path) {
     const Native n(path);
     struct stat st;
     if (ossys::Stat(n.c_str(), &st) != 0) {
+        // A symbolic link that points at nothing (a relative link moved to
+        // the other folder, its target not made yet) is still a name that
+        // is there, to be moved back as it went.
+        const int err = errno;
+        if (ossys::Lstat(n.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return TRUE;
+        }
+        errno = err;
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -138,7 +134,7 @@ DWORD OS_GetCurrentFolder(char* out, DWORD size) {
     if (!ossys::Getcwd(cwd)) {
         return 0;
     }
-    return CopyOut(OS_FromNativePath(cwd.c_str()), out, size);
+    return OS_CopyPathOut(OS_FromNativePath(cwd.c_str()), out, size);
 }
 
 BOOL OS_SetCurrentFolder(const char* path) {
@@ -156,7 +152,7 @@ DWORD OS_GetModuleFileName(char* out, DWORD size) {
     if (!ossys::Readlink("/proc/self/exe", exe)) {
         return 0;
     }
-    return CopyOut(OS_FromNativePath(exe.c_str()), out, size);
+    return OS_CopyPathOut(OS_FromNativePath(exe.c_str()), out, size);
 }
 
 DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
@@ -237,10 +233,6 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
 
 } // namespace
 
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
@@ -285,16 +277,30 @@ OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+namespace {
+
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     struct stat sa;
     struct stat sb;
     if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
-        return FALSE;
+        return -1;
     }
-    return sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino ? TRUE : FALSE;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------
@@ -327,9 +333,7 @@ long long OS_GetFileSizeAt(const char* path) {
 
 // ---- Handles ---------------------------------------------------------------
 
-namespace {
-
-OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
+OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
     }
@@ -375,16 +379,6 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
         info->modified = static_cast<long long>(st.st_mtime);
     }
     return fd;
-}
-
-} // namespace
-
-OS_HFILE OS_Open(const char* path, int mode) {
-    return OpenRegular(path, mode, nullptr);
-}
-
-OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
-    return OpenRegular(path, OS_OPEN_READ, info);
 }
 
 OS_HFILE OS_Create(const char* path) {

@@ -3,6 +3,7 @@
 // every system call goes through SysWin32.h, which calls the wide functions.
 #include "lib/os/Files.h"
 
+#include "lib/os/FilesHalves.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysWin32.h"
 
@@ -21,19 +22,6 @@ bool Bad(const char* path) {
         return true;
     }
     return false;
-}
-
-DWORD CopyOut(const std::string& s, char* out, DWORD size) {
-    if (out == nullptr || size == 0) {
-        return 0;
-    }
-    if (s.size() + 1 > size) {
-        out[0] = '\0';
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return static_cast<DWORD>(s.size());
 }
 
 HANDLE ToHandle(OS_HFILE h) {
@@ -143,7 +131,7 @@ DWORD OS_GetCurrentFolder(char* out, DWORD size) {
         return 0;
     }
     w.resize(got);
-    return CopyOut(ossys::Utf8(w), out, size);
+    return OS_CopyPathOut(ossys::Utf8(w), out, size);
 }
 
 BOOL OS_SetCurrentFolder(const char* path) {
@@ -178,7 +166,7 @@ DWORD OS_GetModuleFileName(char* out, DWORD size) {
         }
         w.resize(w.size() * 2);
     }
-    return CopyOut(ossys::Utf8(w), out, size);
+    return OS_CopyPathOut(ossys::Utf8(w), out, size);
 }
 
 DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
@@ -201,7 +189,7 @@ DWORD OS_GetShortPathName(const char* path, char* out, DWORD size) {
         return 0;
     }
     s.resize(got);
-    return CopyOut(ossys::Utf8(s), out, size);
+    return OS_CopyPathOut(ossys::Utf8(s), out, size);
 }
 
 // ---- Moves -----------------------------------------------------------------
@@ -340,10 +328,6 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
 
 } // namespace
 
-BOOL OS_MoveFile(const char* from, const char* to) {
-    return OS_MoveFileEx(from, to, 0);
-}
-
 BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     if (Bad(from) || Bad(to)) {
         return FALSE;
@@ -402,21 +386,31 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+// Whether a and b are the same file (1), different ones (0), or either
+// cannot be looked at (-1).
+int CompareIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
-        return FALSE;
+        return -1;
     }
     BY_HANDLE_FILE_INFORMATION ia;
     BY_HANDLE_FILE_INFORMATION ib;
     if (!FileIdentity(OS_ToNativePath(a), &ia) || !FileIdentity(OS_ToNativePath(b), &ib)) {
-        return FALSE;
+        return -1;
     }
-    return ia.dwVolumeSerialNumber != ib.dwVolumeSerialNumber ||
-                   ia.nFileIndexHigh != ib.nFileIndexHigh || ia.nFileIndexLow != ib.nFileIndexLow
-               ? TRUE
-               : FALSE;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+                   ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 // ---- Times -----------------------------------------------------------------
@@ -438,9 +432,7 @@ BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
 
 // ---- Handles ---------------------------------------------------------------
 
-namespace {
-
-OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
+OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info) {
     if (Bad(path)) {
         return OS_HFILE_ERROR;
     }
@@ -492,16 +484,6 @@ OS_HFILE OpenRegular(const char* path, int mode, OS_FILE_INFO* info) {
         info->modified = UnixFromFileTime(fi.ftLastWriteTime);
     }
     return FromHandle(h);
-}
-
-} // namespace
-
-OS_HFILE OS_Open(const char* path, int mode) {
-    return OpenRegular(path, mode, nullptr);
-}
-
-OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
-    return OpenRegular(path, OS_OPEN_READ, info);
 }
 
 OS_HFILE OS_Create(const char* path) {

@@ -1,10 +1,55 @@
-// The wildcard rule of directory enumeration, the same on every platform.
+// The parts of Find.h that are the same on every platform: the wildcard
+// rule of directory enumeration, the plain search over the one with
+// options, and the names passed over.
 #include "lib/os/Find.h"
 
+#include "lib/os/Debug.h"
 #include "lib/os/Text.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+std::atomic<unsigned long long> g_nPassedOver{0};
+thread_local OS_PASSED_OVER_LISTENER t_pListener = nullptr;
+thread_local void* t_pListenerContext = nullptr;
+
+} // namespace
+
+void OS_FindSetPassedOverListener(OS_PASSED_OVER_LISTENER listener, void* context) {
+    t_pListener = listener;
+    t_pListenerContext = context;
+}
+
+void OS_FindReportPassedOver(const std::string& folder, const char* name) {
+    ++g_nPassedOver;
+    if (t_pListener != nullptr) {
+        t_pListener(t_pListenerContext, folder, name);
+    }
+    std::string line = "OS_FindNext: passed over a name that Windows cannot hold: " + folder;
+    if (!line.empty() && line.back() != '/' && line.back() != '\\') {
+        line += '/';
+    }
+    for (const char* p = name; *p != '\0'; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x20 || b == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            line += hex;
+        } else {
+            line += *p;
+        }
+    }
+    line = OS_TextReplaceInvalid(line) + "\n";
+    OS_OutputDebugString(line.c_str());
+}
+
+unsigned long long OS_FindPassedOverCount() {
+    return g_nPassedOver.load();
+}
 
 BOOL OS_WildcardMatch(const char* pattern, const char* name) {
     if (pattern == nullptr || name == nullptr) {
@@ -48,4 +93,8 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
         cur.swap(next);
     }
     return next[0] != 0 ? TRUE : FALSE;
+}
+
+OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
+    return OS_FindFirstEx(pattern, data, 0);
 }

@@ -8,6 +8,8 @@
 
 #include "lib/os/Types.h"
 
+#include <string>
+
 constexpr DWORD OS_ATTR_READONLY = 0x01;
 constexpr DWORD OS_ATTR_DIRECTORY = 0x10;
 constexpr DWORD OS_ATTR_NORMAL = 0x80;
@@ -38,6 +40,15 @@ BOOL OS_FindClose(OS_HFIND h);
 // handed out: each is reported on the debugger output and counted. How many
 // were passed over since the process started.
 unsigned long long OS_FindPassedOverCount();
+// For the platform halves: counts one such name found in folder (native
+// form) and reports it.
+void OS_FindReportPassedOver(const std::string& folder, const char* name);
+// For a walk that must know which names were passed over: while set, on
+// the thread that set it, listener hears each one with its folder (native
+// form). nullptr: none.
+using OS_PASSED_OVER_LISTENER = void (*)(void* context, const std::string& folder,
+                                         const char* name);
+void OS_FindSetPassedOverListener(OS_PASSED_OVER_LISTENER listener, void* context);
 
 // The wildcard rule on its own: does name match pattern (no folder part)?
 BOOL OS_WildcardMatch(const char* pattern, const char* name);

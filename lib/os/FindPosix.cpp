@@ -33,30 +33,6 @@ struct OS_FIND {
 
 namespace {
 
-std::atomic<unsigned long long> g_nPassedOver{0};
-
-// A name that no Windows name can hold is passed over, with a line on the
-// debugger output (control characters written as \xNN).
-void ReportPassedOver(const OS_FIND* h, const char* name) {
-    ++g_nPassedOver;
-    std::string line = "OS_FindNext: passed over a name that Windows cannot hold: " + h->folder;
-    if (!line.empty() && line.back() != '/') {
-        line += '/';
-    }
-    for (const char* p = name; *p != '\0'; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b < 0x20 || b == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            line += hex;
-        } else {
-            line += *p;
-        }
-    }
-    line = OS_TextReplaceInvalid(line) + "\n";
-    OS_OutputDebugString(line.c_str());
-}
-
 void Fill(OS_FIND_DATA* data, const char* name, const struct stat& st) {
     std::memset(data, 0, sizeof *data);
     DWORD attr = 0;
@@ -128,7 +104,7 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         // named "..\..\x" would lead out of the tree) and the other
         // characters cannot be expressed: the program never sees the entry.
         if (!OS_IsWindowsName(name)) {
-            ReportPassedOver(h, name);
+            OS_FindReportPassedOver(h->folder, name);
             continue;
         }
         if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
@@ -160,10 +136,6 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
 }
 
 } // namespace
-
-OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
-    return OS_FindFirstEx(pattern, data, 0);
-}
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
@@ -221,10 +193,6 @@ BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
         return FALSE;
     }
     return TRUE;
-}
-
-unsigned long long OS_FindPassedOverCount() {
-    return g_nPassedOver.load();
 }
 
 BOOL OS_FindClose(OS_HFIND h) {

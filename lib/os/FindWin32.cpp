@@ -12,6 +12,7 @@
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysWin32.h"
+#include "lib/os/Text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -109,6 +110,14 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         if (name.empty() || name.size() > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
             continue;
         }
+        // Windows itself lists none, but Wine lists the names of the Linux
+        // file system as they are ("Blur: Soft.8bf", "x\\y.8bf"): such a
+        // name has no Windows path that names that file, and the program
+        // never sees the entry.
+        if (!OS_IsWindowsName(name)) {
+            OS_FindReportPassedOver(h->folder, name.c_str());
+            continue;
+        }
         if (!OS_WildcardMatch(h->wildcard.c_str(), name.c_str())) {
             continue;
         }
@@ -121,10 +130,6 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
 }
 
 } // namespace
-
-OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
-    return OS_FindFirstEx(pattern, data, 0);
-}
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
@@ -195,9 +200,4 @@ BOOL OS_FindClose(OS_HFIND h) {
     const bool ok = h->find == INVALID_HANDLE_VALUE || ossys::FindEnd(h->find);
     delete h;
     return ok ? TRUE : FALSE;
-}
-
-unsigned long long OS_FindPassedOverCount() {
-    // Every name the platform lists is a Windows name: none is passed over.
-    return 0;
 }

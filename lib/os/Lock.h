@@ -39,6 +39,12 @@ void OS_ReleaseLock(OS_LOCK* lock);
 // removed (the lock is released all the same).
 BOOL OS_UnlockAndRemove(const char* path, OS_LOCK* lock);
 
+// For tests: called with the path each time a taker has opened the lock's
+// file and is about to lock it (nullptr: nothing is called). Lets a test
+// replace the file in that moment, as another process could.
+using OS_LOCK_OPENED_HOOK = void (*)(const char* path);
+void OS_SetLockOpenedHookForTests(OS_LOCK_OPENED_HOOK hook);
+
 // Whether a lock is held through this handle.
 inline bool OS_IsLockHeld(const OS_LOCK& lock) {
     return lock.handle != -1;

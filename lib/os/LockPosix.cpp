@@ -4,6 +4,7 @@
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <thread>
 
 namespace {
+
+std::atomic<OS_LOCK_OPENED_HOOK> g_OpenedHook{nullptr};
 
 // How long a waiting taker sleeps between two tries.
 constexpr auto kRetryPause = std::chrono::milliseconds(25);
@@ -40,8 +43,10 @@ OS_LOCK_RESULT OS_TakeLock(const char* path, DWORD waitMs, OS_LOCK* lock) {
         // O_NOFOLLOW: a symbolic link planted under the lock's name is not
         // followed to make or lock a file elsewhere. Read-only: flock needs
         // no more, and another user's lock file can then be locked too.
-        const int fd =
-            ossys::Open(native.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0666);
+        // O_NONBLOCK: a FIFO or a device under the name is opened at once
+        // (to be refused below), not waited on for ever; nothing is read.
+        const int fd = ossys::Open(native.c_str(),
+                                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0) {
             return OS_LOCK_FAILED;
         }
@@ -50,6 +55,9 @@ OS_LOCK_RESULT OS_TakeLock(const char* path, DWORD waitMs, OS_LOCK* lock) {
             ossys::Close(fd);
             errno = EINVAL;
             return OS_LOCK_FAILED;
+        }
+        if (const OS_LOCK_OPENED_HOOK hook = g_OpenedHook.load()) {
+            hook(path);
         }
         if (ossys::Flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (IsStillAt(fd, native.c_str())) {
@@ -93,4 +101,8 @@ BOOL OS_UnlockAndRemove(const char* path, OS_LOCK* lock) {
                          ossys::Unlink(native.c_str()) == 0;
     OS_ReleaseLock(lock);
     return removed ? TRUE : FALSE;
+}
+
+void OS_SetLockOpenedHookForTests(OS_LOCK_OPENED_HOOK hook) {
+    g_OpenedHook = hook;
 }

@@ -169,15 +169,7 @@ std::unique_ptr<OS_ByteSource> OS_OwnedBufferSource(std::string bytes) {
 // ---- Texts -----------------------------------------------------------------
 
 bool OS_PENamesEqual(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return OS_EqualFoldedAscii(std::u16string_view(a), std::u16string_view(b));
 }
 
 // ---- Names -----------------------------------------------------------------

@@ -8,6 +8,11 @@
 //
 // PE32 and PE32+ files are resource containers. A 16-bit (NE) executable
 // gives its version information only.
+//
+// Classes:
+//   OS_PEFile      the reader of a PE file's resources and version
+//   OS_ByteSource  the bytes it reads: a file or a buffer
+//   OS_PEName      a resource type or name: a number or a text
 #pragma once
 
 #include "lib/os/Types.h"

@@ -107,15 +107,7 @@ std::string OS_FoldAsciiText(std::string_view text) {
 }
 
 bool OS_EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return OS_EqualFoldedAscii(a, b);
 }
 
 void OS_AppendUtf8(std::string& out, char32_t c) {

@@ -36,7 +36,21 @@ constexpr char16_t OS_FoldAscii(char16_t c) {
 }
 // The text with every character folded so.
 std::string OS_FoldAsciiText(std::string_view text);
-// Equal without regard to the case of ASCII letters.
+// Equal without regard to the case of ASCII letters (bytes or UTF-16 code
+// units).
+template <class CharT>
+constexpr bool OS_EqualFoldedAscii(std::basic_string_view<CharT> a,
+                                   std::basic_string_view<CharT> b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (OS_FoldAscii(a[i]) != OS_FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 bool OS_EqualNoCase(std::string_view a, std::string_view b);
 
 // Case-insensitive comparison as the platform compares file names

@@ -82,7 +82,7 @@ const char* CTreeListItem::GetText() const {
     return name != nullptr ? name : "";
 }
 
-int CTreeListItem::Measure(const TREELIST_RECT* pIconBounds, int nTextHeight) {
+int CTreeListItem::Measure(const UI_RECT* pIconBounds, int nTextHeight) {
     const int nIconHeight = m_pList != nullptr ? m_pList->GetIconHeight() : 32;
     m_nHeight = nIconHeight / 2 + 1;
     m_bHasIcon = pIconBounds != nullptr ? TRUE : FALSE;
@@ -94,8 +94,8 @@ int CTreeListItem::Measure(const TREELIST_RECT* pIconBounds, int nTextHeight) {
     return m_nHeight;
 }
 
-TREELIST_RECT CTreeListItem::IconRectIn(const TREELIST_RECT& rRow) const {
-    TREELIST_RECT r = rRow;
+UI_RECT CTreeListItem::IconRectIn(const UI_RECT& rRow) const {
+    UI_RECT r = rRow;
     r.left += m_nIndent;
     r.right = r.left + m_rIconBounds.right + 1;
     const int nIconHeight = m_rIconBounds.bottom - m_rIconBounds.top;
@@ -105,34 +105,34 @@ TREELIST_RECT CTreeListItem::IconRectIn(const TREELIST_RECT& rRow) const {
     return r;
 }
 
-TREELIST_RECT CTreeListItem::GetIconRect(const TREELIST_RECT& rRow) {
-    const TREELIST_RECT r = IconRectIn(rRow);
+UI_RECT CTreeListItem::GetIconRect(const UI_RECT& rRow) {
+    const UI_RECT r = IconRectIn(rRow);
     m_nIconLeft = r.left;
     m_nIconRight = r.right;
     return r;
 }
 
-TREELIST_RECT CTreeListItem::GetTextRect(const TREELIST_RECT& rRow) {
-    TREELIST_RECT r = rRow;
+UI_RECT CTreeListItem::GetTextRect(const UI_RECT& rRow) {
+    UI_RECT r = rRow;
     r.left = m_nIconRight + 1;
     m_nTextLeft = r.left;
     return r;
 }
 
-TREELIST_RECT CTreeListItem::GetSelectionRect(const TREELIST_RECT& rRow, int nTextWidth) const {
-    TREELIST_RECT r = rRow;
+UI_RECT CTreeListItem::GetSelectionRect(const UI_RECT& rRow, int nTextWidth) const {
+    UI_RECT r = rRow;
     r.left = m_nIconLeft - 2;
     r.right = m_nTextLeft + nTextWidth + 2;
     return r;
 }
 
-TREELIST_RECT CTreeListItem::GetFocusRect(const TREELIST_RECT& rRow, int nTextWidth) const {
-    TREELIST_RECT r = GetSelectionRect(rRow, nTextWidth);
+UI_RECT CTreeListItem::GetFocusRect(const UI_RECT& rRow, int nTextWidth) const {
+    UI_RECT r = GetSelectionRect(rRow, nTextWidth);
     r.right += 1;
     return r;
 }
 
-void CTreeListItem::GetIconOrigin(const TREELIST_RECT& rIcon, int& x, int& y) {
+void CTreeListItem::GetIconOrigin(const UI_RECT& rIcon, int& x, int& y) {
     x = rIcon.left + 1;
     y = rIcon.top + 1;
 }
@@ -154,8 +154,8 @@ BOOL CTreeListItem::HasLaterSibling(int k) const {
     return FALSE;
 }
 
-std::vector<TREELIST_LINE> CTreeListItem::GetConnectorLines(const TREELIST_RECT& rRow,
-                                                            const TREELIST_RECT& rIcon) const {
+std::vector<TREELIST_LINE> CTreeListItem::GetConnectorLines(const UI_RECT& rRow,
+                                                            const UI_RECT& rIcon) const {
     std::vector<TREELIST_LINE> lines;
     const int L = m_nLevel;
     if (m_pList == nullptr || !m_pList->GetShowLines() || L <= 0) {
@@ -183,7 +183,7 @@ std::vector<TREELIST_LINE> CTreeListItem::GetConnectorLines(const TREELIST_RECT&
     return lines;
 }
 
-BOOL CTreeListItem::HitsIcon(int x, int y, const TREELIST_RECT& rRow) const {
+BOOL CTreeListItem::HitsIcon(int x, int y, const UI_RECT& rRow) const {
     if (!m_bHasIcon) {
         return FALSE;
     }
@@ -192,8 +192,8 @@ BOOL CTreeListItem::HitsIcon(int x, int y, const TREELIST_RECT& rRow) const {
     int ox = 0;
     int oy = 0;
     GetIconOrigin(IconRectIn(rRow), ox, oy);
-    const TREELIST_RECT drawn{ox + m_rIconBounds.left, oy + m_rIconBounds.top,
-                              ox + m_rIconBounds.right, oy + m_rIconBounds.bottom};
+    const UI_RECT drawn{ox + m_rIconBounds.left, oy + m_rIconBounds.top, ox + m_rIconBounds.right,
+                        oy + m_rIconBounds.bottom};
     return drawn.Contains(x, y) ? TRUE : FALSE;
 }
 
@@ -223,7 +223,7 @@ ITreeNodeContainer* CTreeContainerItem::Container() const {
                                                         : nullptr;
 }
 
-void CTreeContainerItem::OnClick(int x, int y, const TREELIST_RECT& rRow) {
+void CTreeContainerItem::OnClick(int x, int y, const UI_RECT& rRow) {
     if (m_pList != nullptr && m_pList->GetView() != nullptr) {
         m_pList->GetView()->Invalidate(rRow, FALSE);
     }
@@ -248,22 +248,26 @@ void CTreeContainerItem::Toggle() {
     }
 }
 
-void CTreeContainerItem::Expand() {
-    ITreeNodeContainer* pContainer = Container();
-    if (m_pList == nullptr || pContainer == nullptr) {
-        return;
-    }
+template <class Change> void CTreeContainerItem::ChangeRows(Change change) {
     ITreeListView* pView = m_pList->GetView();
     const BOOL bHadScrollBar = pView != nullptr ? pView->HasVerticalScrollBar() : FALSE;
     const int nCountBefore = m_pList->GetCount();
     if (pView != nullptr) {
         pView->LockRedraw();
     }
-    m_pList->InsertChildren(this, pContainer, m_nLevel + 1, m_nIndex + 1);
+    change();
     if (pView != nullptr) {
         pView->UnlockRedraw();
     }
     m_pList->RepaintAfterToggle(m_nIndex, bHadScrollBar, nCountBefore);
+}
+
+void CTreeContainerItem::Expand() {
+    ITreeNodeContainer* pContainer = Container();
+    if (m_pList == nullptr || pContainer == nullptr) {
+        return;
+    }
+    ChangeRows([&] { m_pList->InsertChildren(this, pContainer, m_nLevel + 1, m_nIndex + 1); });
 }
 
 void CTreeContainerItem::Collapse() {
@@ -271,25 +275,17 @@ void CTreeContainerItem::Collapse() {
     if (m_pList == nullptr) {
         return;
     }
-    ITreeListView* pView = m_pList->GetView();
-    const BOOL bHadScrollBar = pView != nullptr ? pView->HasVerticalScrollBar() : FALSE;
-    const int nCountBefore = m_pList->GetCount();
-    if (pView != nullptr) {
-        pView->LockRedraw();
-    }
-    if (m_nIndex != -1) {
-        const int end = m_pList->EndOfBranch(m_nIndex);
-        m_pList->RemoveRows(m_nIndex + 1, end - (m_nIndex + 1));
-    }
-    // The node hears of every close as of every open: a click on a check
-    // box row changes its mark whichever way the row goes.
-    if (pContainer != nullptr) {
-        pContainer->OnCollapse();
-    }
-    if (pView != nullptr) {
-        pView->UnlockRedraw();
-    }
-    m_pList->RepaintAfterToggle(m_nIndex, bHadScrollBar, nCountBefore);
+    ChangeRows([&] {
+        if (m_nIndex != -1) {
+            const int end = m_pList->EndOfBranch(m_nIndex);
+            m_pList->RemoveRows(m_nIndex + 1, end - (m_nIndex + 1));
+        }
+        // The node hears of every close as of every open: a click on a check
+        // box row changes its mark whichever way the row goes.
+        if (pContainer != nullptr) {
+            pContainer->OnCollapse();
+        }
+    });
 }
 
 // ---- CTreeListModel ---------------------------------------------------------
@@ -464,7 +460,7 @@ void CTreeListModel::ClickSelected(int x, int y, int nLineNoItem, int nLineNoRec
         DIAG_Assert("pListItem", kModule, nLineNoItem);
         return;
     }
-    TREELIST_RECT r;
+    UI_RECT r;
     if (m_pView == nullptr || !m_pView->GetItemRect(pItem->m_nIndex, r)) {
         DIAG_Assert("GetItemRect(sel, r)!=LB_ERR", kModule, nLineNoRect);
         return;
@@ -506,7 +502,7 @@ void CTreeListModel::RepaintAfterToggle(int nIndex, BOOL bHadScrollBar, int nCou
         return; // the list box repaints everything itself
     }
     m_pView->CancelRepaint();
-    TREELIST_RECT r;
+    UI_RECT r;
     if (!m_pView->GetItemRect(nIndex, r)) {
         return;
     }

@@ -12,8 +12,16 @@
 //
 // Coordinates are the list's client coordinates, rectangles half-open (right
 // and bottom outside) as the platform has them.
+//
+// Classes:
+//   CTreeListModel        the rows of a tree and what clicks and keys do
+//   ITreeListView         what the model asks of the list box that shows it
+//   CTreeListItem         one row: a node at a depth, and its two kinds:
+//     CTreeLeafItem         a node without children
+//     CTreeContainerItem    a branch that opens and closes
 #pragma once
 
+#include "lib/base/GEOMETRY.h"
 #include "lib/os/Types.h"
 
 #include <memory>
@@ -23,17 +31,6 @@
 class ITreeNode;
 class ITreeNodeContainer;
 class CTreeListModel;
-
-struct TREELIST_RECT {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool operator==(const TREELIST_RECT&) const = default;
-};
 
 // One straight connector line, from (x1, y1) to (x2, y2).
 struct TREELIST_LINE {
@@ -60,8 +57,8 @@ public:
     virtual void SelectionChanged(int index) = 0;
     // The rectangle of a row in client coordinates; FALSE when the list
     // cannot give it.
-    virtual BOOL GetItemRect(int index, TREELIST_RECT& rRect) const = 0;
-    virtual TREELIST_RECT GetClientRect() const = 0;
+    virtual BOOL GetItemRect(int index, UI_RECT& rRect) const = 0;
+    virtual UI_RECT GetClientRect() const = 0;
     // Whether the vertical scroll bar is shown now.
     virtual BOOL HasVerticalScrollBar() const = 0;
     // Drawing off while many rows change, and on again (which repaints the
@@ -70,7 +67,7 @@ public:
     virtual void UnlockRedraw() = 0;
     // Forgets the repaint of the whole client area that is pending.
     virtual void CancelRepaint() = 0;
-    virtual void Invalidate(const TREELIST_RECT& rect, BOOL bErase) = 0;
+    virtual void Invalidate(const UI_RECT& rect, BOOL bErase) = 0;
 };
 
 // One row: a node at a depth. The list owns its rows; a row never owns its
@@ -83,7 +80,7 @@ public:
     CTreeListItem& operator=(const CTreeListItem&) = delete;
 
     // A click at (x, y) in the row rectangle. Nothing for a plain row.
-    virtual void OnClick(int x, int y, const TREELIST_RECT& rRow) {
+    virtual void OnClick(int x, int y, const UI_RECT& rRow) {
         (void)x;
         (void)y;
         (void)rRow;
@@ -100,22 +97,21 @@ public:
     // The row's height for an icon of those visible bounds (in the icon's
     // own coordinates; null when the row has no icon) and that height of "M"
     // in the row's font; remembers both for the layout below.
-    int Measure(const TREELIST_RECT* pIconBounds, int nTextHeight);
+    int Measure(const UI_RECT* pIconBounds, int nTextHeight);
 
     // Layout in the row rectangle R (GetIconRect first: the others use the
     // positions it finds). nTextWidth is the width of GetText in the row's font.
-    TREELIST_RECT GetIconRect(const TREELIST_RECT& rRow);
-    TREELIST_RECT GetTextRect(const TREELIST_RECT& rRow);
-    TREELIST_RECT GetSelectionRect(const TREELIST_RECT& rRow, int nTextWidth) const;
-    TREELIST_RECT GetFocusRect(const TREELIST_RECT& rRow, int nTextWidth) const;
+    UI_RECT GetIconRect(const UI_RECT& rRow);
+    UI_RECT GetTextRect(const UI_RECT& rRow);
+    UI_RECT GetSelectionRect(const UI_RECT& rRow, int nTextWidth) const;
+    UI_RECT GetFocusRect(const UI_RECT& rRow, int nTextWidth) const;
     // Where the icon is drawn (its top left corner), for an icon rectangle.
-    static void GetIconOrigin(const TREELIST_RECT& rIcon, int& x, int& y);
+    static void GetIconOrigin(const UI_RECT& rIcon, int& x, int& y);
     // The connector lines of the row in its rectangle, for that icon
     // rectangle: none when the list shows no lines or the row is at level 0.
-    std::vector<TREELIST_LINE> GetConnectorLines(const TREELIST_RECT& rRow,
-                                                 const TREELIST_RECT& rIcon) const;
+    std::vector<TREELIST_LINE> GetConnectorLines(const UI_RECT& rRow, const UI_RECT& rIcon) const;
     // Whether a point of the row falls on the visible part of its drawn icon.
-    BOOL HitsIcon(int x, int y, const TREELIST_RECT& rRow) const;
+    BOOL HitsIcon(int x, int y, const UI_RECT& rRow) const;
     // Whether a later row at level k follows before one of a lower level.
     BOOL HasLaterSibling(int k) const;
 
@@ -124,7 +120,7 @@ public:
     int m_nLevel;      // 0 for the root's children
     int m_nIndent;     // m_nLevel * the indentation step
     ITreeNode* m_pNode;
-    TREELIST_RECT m_rIconBounds; // visible bounds of the icon, in its own coordinates
+    UI_RECT m_rIconBounds; // visible bounds of the icon, in its own coordinates
     int m_nIconRight = 0;
     int m_nIconLeft = 0;
     int m_nTextLeft = 0;
@@ -135,7 +131,7 @@ protected:
     CTreeListModel* m_pList;
 
 private:
-    TREELIST_RECT IconRectIn(const TREELIST_RECT& rRow) const;
+    UI_RECT IconRectIn(const UI_RECT& rRow) const;
 };
 
 class CTreeLeafItem : public CTreeListItem {
@@ -153,7 +149,7 @@ public:
 
     // Repaints the row; then toggles it, unless the node asks for clicks on
     // the icon only and the point misses the icon.
-    void OnClick(int x, int y, const TREELIST_RECT& rRow) override;
+    void OnClick(int x, int y, const UI_RECT& rRow) override;
     BOOL IsContainerItem() const override { return TRUE; }
     UINT GetIconID() const override;
 
@@ -168,6 +164,9 @@ public:
 
 private:
     ITreeNodeContainer* Container() const;
+    // Runs change (the rows below this one made or removed) with the view's
+    // redraw locked, then repaints what the open or close moved.
+    template <class Change> void ChangeRows(Change change);
 };
 
 class CTreeListModel {

@@ -13,13 +13,6 @@ TEST(BubbleWndModel, OvalInsetByOnePixel) {
     EXPECT_EQ(SPLASH_OvalRect(2, 2), (UI_RECT{1, 1, 1, 1}));
 }
 
-TEST(BubbleWndModel, PointAtPercentages) {
-    // Vertical first; each product cut toward zero.
-    EXPECT_EQ(WINDOW_PointAt({0, 0, 101, 51}, 50, 50), (UI_POINT{50, 25}));
-    EXPECT_EQ(WINDOW_PointAt({10, 20, 110, 220}, 25, 75), (UI_POINT{85, 70}));
-    EXPECT_EQ(WINDOW_PointAt({-100, -50, -1, 0}, 50, 50), (UI_POINT{-51, -25}));
-}
-
 TEST(BubbleGeometry, PositionAndRegionOfBitmap130) {
     EXPECT_EQ(BUBBLE_Position({0, 0}), (UI_POINT{178, -106}));
     EXPECT_EQ(BUBBLE_Position({500, 300}), (UI_POINT{678, 194}));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,10 @@ TEST_F(LoadIntegrityTest, AnUndamagedFileLoadsComplete) {
 }
 
 TEST_F(LoadIntegrityTest, EveryDamageThatLosesASetIsNoticed) {
-    // The set lists start after the master list and its signature; damage
-    // every byte from there on, to 0x00 and to 0xFF.
-    const std::size_t start = m_Bytes.find("Base One") - 8;
-    ASSERT_LT(start, m_Bytes.size());
+    // Every byte damaged, to 0x00 and to 0xFF: whatever loses a record or
+    // a set (a signature read in the wrong place among them) is noticed.
     int lost = 0;
-    for (std::size_t pos = start; pos < m_Bytes.size(); ++pos) {
+    for (std::size_t pos = 0; pos < m_Bytes.size(); ++pos) {
         for (unsigned char value : {0x00, 0xFF}) {
             if (static_cast<unsigned char>(m_Bytes[pos]) == value) {
                 continue;
@@ -69,7 +68,8 @@ TEST_F(LoadIntegrityTest, EveryDamageThatLosesASetIsNoticed) {
             m_Host.Dir().WriteFile("config.VantroHX", damaged);
             CVantroDoc doc(&m_Host.Host());
             doc.LoadMaster();
-            if (doc.m_Sets.GetCount() != 3 || doc.m_BaseSets.GetCount() != 2) {
+            if (doc.m_Sets.GetCount() != 3 || doc.m_BaseSets.GetCount() != 2 ||
+                doc.m_MasterList.GetCount() < 2) {
                 ++lost;
                 EXPECT_TRUE(doc.m_bLoadIncomplete) << "byte " << pos << " set to " << int{value};
             }
@@ -80,7 +80,20 @@ TEST_F(LoadIntegrityTest, EveryDamageThatLosesASetIsNoticed) {
 
 TEST_F(LoadIntegrityTest, WhatLosesNothingLeavesTheFileWritable) {
     // A wrong first signature guards nothing that was read; a file cut where
-    // its last signature starts (or within it) has every record and set.
+    // its last signature starts (or within it) has every record and set; a
+    // wrong signature between the parts, or at the end, is reported and the
+    // parts around it are still read whole.
+    const auto wrongSignatures = [&](std::initializer_list<int> which) {
+        std::vector<std::size_t> at{0};
+        while (at.size() < 4) {
+            at.push_back(m_Bytes.find("xhnv", at.back() + 1));
+        }
+        std::string bytes = m_Bytes;
+        for (const int n : which) {
+            bytes.at(at[static_cast<std::size_t>(n)] + 2) = 'X';
+        }
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -88,6 +101,10 @@ TEST_F(LoadIntegrityTest, WhatLosesNothingLeavesTheFileWritable) {
         {"first signature", "X" + m_Bytes.substr(1)},
         {"last signature missing", m_Bytes.substr(0, m_Bytes.size() - 4)},
         {"last signature cut", m_Bytes.substr(0, m_Bytes.size() - 1)},
+        {"second signature", wrongSignatures({1})},
+        {"third signature", wrongSignatures({2})},
+        {"fourth signature", wrongSignatures({3})},
+        {"every signature", wrongSignatures({0, 1, 2, 3})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +118,23 @@ TEST_F(LoadIntegrityTest, WhatLosesNothingLeavesTheFileWritable) {
         EXPECT_TRUE(doc.SaveMaster());
         EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), m_Bytes);
     }
+}
+
+TEST_F(LoadIntegrityTest, AWrongSignatureWithBytesOverAtTheEndIsNotAWholeRead) {
+    // A set list whose count says one set fewer than it holds: the last
+    // set's bytes are over after the last signature's place, and that
+    // "signature" is a part of the set.
+    std::string bytes = m_Bytes;
+    const std::size_t count = m_Bytes.find("Full") - 5; // the DWORD before "Full"'s length
+    ASSERT_EQ(bytes[count], '\x03');
+    bytes[count] = '\x02';
+    m_Host.Dir().WriteFile("config.VantroHX", bytes);
+    CMessageBoxCapture messages;
+    CVantroDoc doc(&m_Host.Host());
+    doc.LoadMaster();
+    EXPECT_TRUE(doc.m_bLoadIncomplete);
+    EXPECT_FALSE(doc.SaveMaster());
+    EXPECT_EQ(m_Host.Dir().ReadFile("config.VantroHX"), bytes);
 }
 
 TEST_F(LoadIntegrityTest, AfterAnIncompleteLoadTheDocumentNeitherWritesNorDeletesTheFile) {

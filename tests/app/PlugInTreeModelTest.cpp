@@ -78,7 +78,7 @@ protected:
         return tree.AfterRightClickSelect();
     }
     void MeasureRows() {
-        const TREELIST_RECT bounds{0, 0, 16, 16};
+        const UI_RECT bounds{0, 0, 16, 16};
         for (int i = 0; i < tree.GetCount(); ++i) {
             tree.GetItem(i)->Measure(&bounds, 12);
         }
@@ -435,7 +435,7 @@ TEST_F(PropertiesTest, AFailedLengthCheckThenCancelLeavesTheSetAsItWas) {
         UINT tooLong;
     } cases[] = {
         {std::string(33, 'n'), "#17", IDC_SET_NAME},
-        {"ok", std::string(256, 'i'), IDC_SET_ICON_PATH},
+        {"ok", std::string(256, 'i'), IDC_SET_ICON},
         {std::string(40, 'n'), std::string(300, 'i'), IDC_SET_NAME}, // the first field first
     };
     for (const auto& c : cases) {

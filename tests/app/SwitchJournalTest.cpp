@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -339,6 +340,69 @@ TEST_F(SwitchJournalTest, EveryStateOfAPlannedMoveIsFinishedAndUndone) {
     }
 }
 
+TEST_F(SwitchJournalTest, RecoveryNeverTakesTwoNamesOfOneFileForTwoCopies) {
+    // A planned move whose file is in both folders, one name a link to the
+    // other or a hard link: the bytes are the same, and removing either
+    // name as "the second copy" would lose the plug-in.
+    struct Case {
+        const char* what;
+        bool enable;      // the planned direction
+        bool linkEnabled; // the link is the enabled name (else the disabled one)
+        bool hard;
+    } cases[] = {
+        {"disabling, the disabled name a link", false, false, false},
+        {"disabling, the enabled name a link", false, true, false},
+        {"enabling, the enabled name a link", true, true, false},
+        {"enabling, the disabled name a link", true, false, false},
+        {"a hard link", false, false, true},
+    };
+    const std::string enabled = "Plug-ins/Filters/b.8bf";
+    const std::string disabled = "Plug-ins (disabled)/Filters/b.8bf";
+    const std::string bytes = host.Dir().ReadFile(enabled);
+    fs::create_directories(host.Native("Plug-ins (disabled)/Filters"));
+    for (const Case& c : cases) {
+        for (const bool finish : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (finish ? ", finish" : ", undo"));
+#ifdef _WIN32
+            if (!c.hard) {
+                continue; // Wine makes no symbolic links
+            }
+#endif
+            const std::string& file = c.linkEnabled ? disabled : enabled;
+            const std::string& link = c.linkEnabled ? enabled : disabled;
+            fs::remove(host.Native(enabled));
+            fs::remove(host.Native(disabled));
+            host.Dir().WriteFile(file, bytes);
+            if (c.hard) {
+                fs::create_hard_link(host.Native(file), host.Native(link));
+            } else {
+                fs::create_symlink(host.Native(file), host.Native(link));
+            }
+            JOURNAL_PLAN plan;
+            plan.enabledFolder = host.PlugInsPath();
+            plan.disabledFolder = host.DisabledPath();
+            plan.moves = {{"Filters\\b.8bf", c.enable}};
+            ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+
+            const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+            ASSERT_TRUE(exam.readable) << exam.why;
+            ASSERT_EQ(exam.moves.size(), 1u);
+            EXPECT_EQ(exam.moves[0].state, RECOVERY_STATE::OneFile);
+            EXPECT_EQ(exam.oneFile, 1u);
+            EXPECT_EQ(exam.interrupted, 0u);
+            EXPECT_NE(exam.Summary().find("two names of one file"), std::string::npos)
+                << exam.Summary();
+            const RECOVERY_RESULT r =
+                finish ? RECOVERY_Finish(host.Host(), exam) : RECOVERY_Undo(host.Host(), exam);
+            EXPECT_TRUE(r.done);
+            EXPECT_EQ(r.copiesRemoved, 0);
+            EXPECT_EQ(r.oneFile, std::vector<std::string>{"Filters\\b.8bf"});
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(host.Native(file))));
+            EXPECT_EQ(host.Dir().ReadFile(link), bytes);
+        }
+    }
+}
+
 TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
     JOURNAL_PLAN plan;
     plan.setName = "Elsewhere";
@@ -374,6 +438,71 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeUsedMovesNothing) {
     EXPECT_TRUE(RECOVERY_Discard(host.Host()));
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_EQ(SnapshotFolders(host), before);
+}
+
+TEST_F(SwitchJournalTest, AJournalOfTheHostsFoldersSpeltAnotherWayIsUsed) {
+    // The switch was given the host folder another way than recovery is
+    // now: the folders are the same, and the journal is finished in them.
+    struct Spelling {
+        const char* what;
+        std::string root; // the host folder, Windows form, trailing separator
+    };
+    std::vector<Spelling> spellings;
+    std::string root = host.Root();
+#ifdef _WIN32
+    std::string upper = root;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    spellings.push_back({"other letter case", upper});
+    fs::create_directories(host.Native("Plug-ins (disabled)"));
+    char shortRoot[4096];
+    ASSERT_GT(OS_GetShortPathName(root.c_str(), shortRoot, sizeof shortRoot), 0u);
+    spellings.push_back({"8.3 short names", shortRoot});
+#else
+    TempDir links;
+    fs::create_directory_symlink(host.Dir().Native(), links.Native() / "linked host");
+    spellings.push_back({"through a link to the host", links.Win("linked host") + "\\"});
+#endif
+    for (const bool disabledFolderThere : {false, true}) {
+        for (const Spelling& spelling : spellings) {
+            SCOPED_TRACE(std::string(spelling.what) +
+                         (disabledFolderThere ? ", disabled folder there" : ""));
+            fs::remove_all(host.Native("Plug-ins (disabled)"));
+            if (disabledFolderThere) {
+                fs::create_directories(host.Native("Plug-ins (disabled)"));
+            }
+            fs::create_directories(host.Native("Plug-ins"));
+            ASSERT_EQ(Side("a.8bf"), "E");
+            JOURNAL_PLAN plan;
+            plan.enabledFolder = spelling.root + "Plug-ins";
+            plan.disabledFolder = spelling.root + "Plug-ins (disabled)";
+            plan.moves = {{"a.8bf", false}};
+            ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+            const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+            ASSERT_TRUE(exam.readable) << exam.why;
+            EXPECT_EQ(exam.plan.enabledFolder, host.PlugInsPath());
+            ASSERT_EQ(exam.moves.size(), 1u);
+            EXPECT_EQ(exam.moves[0].state, RECOVERY_STATE::NotDone);
+            const RECOVERY_RESULT r = RECOVERY_Finish(host.Host(), exam);
+            EXPECT_TRUE(r.done);
+            EXPECT_EQ(r.moved, 1);
+            EXPECT_EQ(Side("a.8bf"), "D");
+            // Back for the next spelling.
+            fs::rename(host.Native("Plug-ins (disabled)/a.8bf"), host.Native("Plug-ins/a.8bf"));
+        }
+    }
+    // A folder of the same name beside another host is not this host's.
+    TempDir other;
+    fs::create_directories(other.Native() / "Plug-ins");
+    JOURNAL_PLAN plan;
+    plan.enabledFolder = other.Win("Plug-ins");
+    plan.disabledFolder = other.Win("Plug-ins (disabled)");
+    plan.moves = {{"a.8bf", false}};
+    ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+    const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+    EXPECT_FALSE(exam.readable);
+    EXPECT_NE(exam.why.find("other folders"), std::string::npos) << exam.why;
 }
 
 #ifndef _WIN32 // symbolic links

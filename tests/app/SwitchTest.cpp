@@ -270,10 +270,10 @@ TEST_F(SwitchTest, DryRunDecidesAndReportsButTouchesNothing) {
 // A record of a name Windows cannot hold (taken up before such names were
 // passed over, or read from a damaged master file or set) is never moved nor
 // looked at: on Windows "Blur: Soft.8bf" names a stream of the file "Blur"
-// and "a*b.8bf" a pattern that "axb.8bf" matches. Every switch that takes
-// the record in reports it as a failed move, wherever its file lies, and the
-// files such a path could name on Windows are left alone.
-TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsAFailedMove) {
+// and "a*b.8bf" a pattern that "axb.8bf" matches. No switch reports it
+// (its file is one the walk passes over, as every such name), so none fails
+// for it, and the files such a path could name on Windows are left alone.
+TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsNeverAMove) {
     host.Dir().WriteFile("Plug-ins/Blur", "another file");
     host.Dir().WriteFile("Plug-ins/axb.8bf", "another file");
     for (const char* name : {"Blur: Soft.8bf", "a*b.8bf"}) {
@@ -291,18 +291,10 @@ TEST_F(SwitchTest, RecordOfANameWindowsCannotHoldIsAFailedMove) {
                 SCOPED_TRACE(testing::Message() << "enable " << enable << " dry run " << dryRun);
                 SWITCH_OPTIONS options;
                 options.dryRun = dryRun;
-                const auto moves = Switch(set, options);
-                const SWITCH_MOVE* pMove = nullptr;
-                for (const SWITCH_MOVE& move : moves) {
-                    if (move.relativePath == name) {
-                        pMove = &move;
-                    }
+                for (const SWITCH_MOVE& move : Switch(set, options)) {
+                    EXPECT_NE(move.relativePath, name);
+                    EXPECT_TRUE(move.ok) << move.relativePath;
                 }
-                ASSERT_NE(pMove, nullptr);
-                EXPECT_FALSE(pMove->ok);
-                EXPECT_EQ(pMove->enable, enable);
-                ASSERT_NE(pMove->problem, nullptr);
-                EXPECT_STREQ(pMove->problem, "the name is one Windows cannot hold");
             }
         }
 #ifndef _WIN32

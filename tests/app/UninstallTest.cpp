@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,20 @@ protected:
         return doc;
     }
     bool Enabled(const std::string& rel) { return fs::exists(m_Host.Native("Plug-ins/" + rel)); }
+    // A relative path (of 59-letter sub-folders) whose full path below the
+    // plug-ins folder is length characters long.
+    std::string PathBelowThePlugInsFolder(std::size_t length) {
+        const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
+        const std::size_t room = length - folder.size() - 4;
+        EXPECT_GT(room, 20u);
+        std::string rel;
+        while (rel.size() + 1 + 60 < room) {
+            rel += std::string(59, 'd') + "/";
+        }
+        rel += std::string(room - rel.size(), 'n') + ".8bf";
+        EXPECT_EQ(folder.size() + rel.size(), length);
+        return rel;
+    }
     bool Disabled(const std::string& rel) {
         return fs::exists(m_Host.Native("Plug-ins (disabled)/" + rel));
     }
@@ -237,20 +252,54 @@ TEST_F(UninstallTest, FoldersAreMadeOnlyInsideThePlugInsFolder) {
     EXPECT_TRUE(Enabled("Real/y.8bf"));
     EXPECT_FALSE(r.configRemoved);
 }
+
+TEST_F(UninstallTest, APlugInThatIsARelativeLinkGoesAndComesBackAsALink) {
+    // Filters/Wave.8bf -> ../Shared/Wave.bin: in the disabled folder the link
+    // points at nothing, and is still the plug-in's name, to be switched
+    // and brought back as it went.
+    m_Host.AddPlugIn("Shared/Wave.bin", true);
+    fs::create_directories(m_Host.Native("Plug-ins/Filters"));
+    fs::create_symlink("../Shared/Wave.bin", m_Host.Native("Plug-ins/Filters/Wave.8bf"));
+    m_Host.AddPlugIn("Filters/Twirl.8bf", true);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 2);
+    ASSERT_TRUE(doc->SaveMaster());
+    const auto isLink = [&](const std::string& side) {
+        const fs::path link = m_Host.Native(side + "/Filters/Wave.8bf");
+        return fs::is_symlink(fs::symlink_status(link)) &&
+               fs::read_symlink(link) == "../Shared/Wave.bin";
+    };
+
+    auto none = std::make_unique<CPlugInSet>("None", 1);
+    doc->SwitchPlugIns(none->m_pPlugIns);
+    ASSERT_TRUE(isLink("Plug-ins (disabled)"));
+    ASSERT_FALSE(fs::exists(fs::symlink_status(m_Host.Native("Plug-ins/Filters/Wave.8bf"))));
+    // A new start finds it where it is.
+    doc = Load();
+    CPlugInAP* pWave = nullptr;
+    for (const auto& entry : doc->m_MasterList) {
+        if (entry.key == "Filters\\Wave.8bf") {
+            pWave = static_cast<CPlugInAP*>(entry.value);
+        }
+    }
+    ASSERT_NE(pWave, nullptr);
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.enabled, 2);
+    EXPECT_TRUE(isLink("Plug-ins"));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(m_Host.Native("Plug-ins (disabled)/Filters/Wave.8bf"))));
+    EXPECT_TRUE(r.configRemoved);
+    EXPECT_EQ(m_Host.Dir().ReadFile("Plug-ins/Filters/Wave.8bf"),
+              m_Host.Dir().ReadFile("Plug-ins/Shared/Wave.bin"));
+}
 #endif
 
 TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
     // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)"
     // (260 characters in all): enabled, it needs no move.
-    const std::string folder = m_Host.Host().AppRoot + std::string("Plug-ins\\");
-    const std::size_t room = static_cast<std::size_t>(OS_MAX_PATH) - folder.size() - 4;
-    ASSERT_GT(room, 20u);
-    std::string rel;
-    while (rel.size() + 1 + 60 < room) {
-        rel += std::string(59, 'd') + "/";
-    }
-    rel += std::string(room - rel.size(), 'n') + ".8bf";
-    ASSERT_EQ(folder.size() + rel.size(), static_cast<std::size_t>(OS_MAX_PATH));
+    const std::string rel = PathBelowThePlugInsFolder(OS_MAX_PATH);
     m_Host.AddPlugIn(rel, true);
     m_Host.AddPlugIn("short.8bf", false);
     auto doc = Load();
@@ -263,4 +312,34 @@ TEST_F(UninstallTest, APlugInThatNeedsNoMoveIsNeverFailedForItsOtherSidePath) {
     EXPECT_TRUE(r.configRemoved);
     EXPECT_TRUE(Enabled(rel));
     EXPECT_TRUE(Enabled("short.8bf"));
+}
+
+TEST_F(UninstallTest, APlugInLeftDisabledThatItCannotTakeUpIsReportedAndKeepsTheMasterFile) {
+    // A path that fits below "Plug-ins" but not below "Plug-ins (disabled)":
+    // the program never takes up the disabled file, nor brings it back.
+    const std::string rel = PathBelowThePlugInsFolder(OS_MAX_PATH - 4);
+    m_Host.AddPlugIn(rel, false);
+    m_Host.AddPlugIn("short.8bf", false);
+    auto doc = Load();
+    ASSERT_EQ(doc->m_MasterList.GetCount(), 1);
+    ASSERT_TRUE(doc->SaveMaster());
+
+    UNINSTALL_RESULT r = RunUninstall(*doc);
+    EXPECT_EQ(r.enabled, 1);
+    std::string windowsRel = rel;
+    std::replace(windowsRel.begin(), windowsRel.end(), '/', '\\');
+    EXPECT_EQ(r.leftDisabled, std::vector<std::string>{windowsRel});
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_FALSE(r.configRemoved);
+    EXPECT_TRUE(m_Host.Dir().Exists("config.VantroHX"));
+    EXPECT_TRUE(Disabled(rel));
+
+    // Moved back by hand, it is no longer left: the uninstall ends.
+    fs::create_directories(fs::path(m_Host.Native("Plug-ins/" + rel)).parent_path());
+    fs::rename(m_Host.Native("Plug-ins (disabled)/" + rel), m_Host.Native("Plug-ins/" + rel));
+    doc = Load();
+    r = RunUninstall(*doc);
+    EXPECT_TRUE(r.leftDisabled.empty());
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.configRemoved);
 }

@@ -284,7 +284,7 @@ TEST_F(DocNodesTest, ClicksTurnCheckMarksAndCycleBaseSetStates) {
     list.SetRoot(&root);
     list.Rebuild();
     // The rows as the icons measure them: 16 x 16, fully visible.
-    const TREELIST_RECT bounds{0, 0, 16, 16};
+    const UI_RECT bounds{0, 0, 16, 16};
     auto click = [&](int row, int x) {
         list.GetItem(row)->Measure(&bounds, 12);
         list.SetSelection(row);

@@ -6,6 +6,7 @@
 // window code asks for by number or name is there, with the layout, texts,
 // keys and pictures the code relies on. Skipped when the build has no
 // mingw-w64 windres.
+#include "app/ProgramCommands.h"
 #include "app/Version.h"
 #include "app/resource.h"
 #include "lib/os/PEFile.h"
@@ -26,6 +27,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -630,6 +633,50 @@ TEST_F(VantroHXResources, AcceleratorTable) {
         EXPECT_TRUE(k == expected[i]) << "entry " << i << ": flags " << k.flags << " key " << k.key
                                       << " command " << k.command;
     }
+}
+
+// ---- The models' menus and keys ------------------------------------------------
+
+// The menus and the accelerator table the window-free models route by
+// (app/ProgramCommands.h, written from the script by the build) are the ones
+// compiled into the program: item for item, key for key.
+TEST_F(VantroHXResources, ModelsMenusAreTheCompiledMenus) {
+    for (const WORD menu :
+         {IDR_EDIT_MENU, IDR_SET_MENU, IDR_FILE_MENU, IDR_CATEGORY_MENU, IDR_BASESET_STATE_MENU}) {
+        SCOPED_TRACE("menu " + std::to_string(menu));
+        std::string title;
+        std::vector<MenuItem> items;
+        ASSERT_TRUE(ParseMenu(Load(kMenu, menu), &title, &items));
+        std::vector<std::pair<UINT, std::string>> compiled, ours;
+        for (const MenuItem& m : items) {
+            compiled.emplace_back(static_cast<UINT>(m.id), m.text);
+        }
+        for (const MENU_ITEM& i : PROGRAM_MenuItems(menu)) {
+            ours.emplace_back(i.nID, i.text);
+        }
+        EXPECT_FALSE(ours.empty());
+        EXPECT_EQ(ours, compiled);
+    }
+    EXPECT_TRUE(PROGRAM_MenuItems(IDR_ACCELERATORS).empty());
+}
+
+TEST_F(VantroHXResources, ModelsAcceleratorsAreTheCompiledTable) {
+    constexpr WORD kNoInvert = 0x02, kLast = 0x80;
+    const std::string bytes = Load(kAccelerator, IDR_ACCELERATORS);
+    Reader r(bytes);
+    std::vector<std::tuple<BYTE, WORD, UINT>> compiled, ours;
+    while (r.Pos() + 8 <= bytes.size()) {
+        const WORD flags = r.W();
+        const WORD key = r.W();
+        const WORD command = r.W();
+        r.W();
+        compiled.emplace_back(static_cast<BYTE>(flags & ~(kNoInvert | kLast)), key, command);
+    }
+    for (const ACCEL_ENTRY& e : PROGRAM_Accelerators()) {
+        ours.emplace_back(e.fVirt, e.key, e.nCmd);
+    }
+    EXPECT_EQ(compiled.size(), 12u);
+    EXPECT_EQ(ours, compiled);
 }
 
 // ---- Strings -------------------------------------------------------------------

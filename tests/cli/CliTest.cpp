@@ -748,8 +748,9 @@ TEST_F(CliTest, UninstallSaysWhatHappened) {
 #ifndef _WIN32
 // POSIX only: names Windows cannot hold.
 // Names a Windows name cannot hold are not taken up and are counted; a
-// record of one (from a master file written before) that needs a move is a
-// failed move, and a dry run says it cannot succeed.
+// record of one (from a master file written before) is no move of any
+// switch; the uninstall reports such a file left in the disabled folder,
+// and ends once the user has moved it back.
 TEST_F(CliTest, NamesWindowsCannotHold) {
     MakeDemo("photoshop");
     const fs::path plugIns = HostPath() / "Plug-ins";
@@ -781,19 +782,14 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
     }
     fs::create_directories(HostPath() / "Plug-ins (disabled)");
     fs::rename(plugIns / "Blur: Soft.8bf", HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf");
+    // No switch looks at that record, nor waits for it: the name is passed
+    // over and counted, as every such name.
     Result dry = Vhx({"switch", "Full", "--dry-run"});
-    EXPECT_EQ(dry.status, 3);
-    EXPECT_NE(dry.out.find("would enable  Blur: Soft.8bf  (cannot succeed: the name is one Windows "
-                           "cannot hold)"),
-              std::string::npos)
-        << dry.out;
+    EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+    EXPECT_EQ(dry.out.find("Blur"), std::string::npos) << dry.out;
     Result sw = Vhx({"switch", "Full", "--json"});
-    EXPECT_EQ(sw.status, 3);
-    json moves = sw.Json()["moves"];
-    ASSERT_EQ(moves.size(), 1u) << sw.out;
-    EXPECT_EQ(moves[0]["relativePath"], "Blur: Soft.8bf");
-    EXPECT_EQ(moves[0]["ok"], false);
-    EXPECT_EQ(moves[0]["problem"], "the name is one Windows cannot hold");
+    EXPECT_EQ(sw.status, 0) << sw.out << sw.err;
+    EXPECT_TRUE(sw.Json()["moves"].empty()) << sw.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
 
     // An uninstall interrupted after planning its moves (that record is no
@@ -814,8 +810,25 @@ TEST_F(CliTest, NamesWindowsCannotHold) {
         << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
     EXPECT_TRUE(fs::exists(plugIns / "Filters/Twirl.8bf"));
+    EXPECT_NE(finish.out.find("Still in the disabled folder, and never brought back by vantrohx"),
+              std::string::npos)
+        << finish.out;
+    EXPECT_NE(finish.out.find("Blur: Soft.8bf (a name that Windows cannot hold)"),
+              std::string::npos)
+        << finish.out;
     EXPECT_TRUE(fs::exists(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf"));
     EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+
+    // The user moves it back by hand: the uninstall then ends, whatever
+    // that record says.
+    Result kept = Vhx({"uninstall"});
+    EXPECT_EQ(kept.status, 3) << kept.out;
+    EXPECT_TRUE(fs::exists(HostPath() / "config.VantroHX"));
+    fs::rename(HostPath() / "Plug-ins (disabled)/Blur: Soft.8bf", plugIns / "Blur: Soft.8bf");
+    Result un = Vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.out << un.err;
+    EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+    EXPECT_TRUE(fs::exists(plugIns / "Blur: Soft.8bf"));
 }
 #endif
 
@@ -935,6 +948,26 @@ TEST_F(CliTest, HostileEntriesInThePlugInsFolderNeitherHangNorStopTheScan) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(r.Json()["records"].get<int>(), 10);
     EXPECT_EQ(Vhx({"switch", "Full"}).status, 0);
+}
+
+TEST_F(CliTest, AFifoAsTheLockEndsEveryWriterWithItsMessage) {
+    MakeDemo("photoshop");
+    ASSERT_EQ(mkfifo((HostPath() / "config.VantroHX.lock").c_str(), 0600), 0);
+    const auto before = Snapshot(HostPath());
+    const bool hadConfig = fs::exists(HostPath() / "config.VantroHX");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"save"}, {"switch", "Full"}, {"uninstall"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto start = std::chrono::steady_clock::now();
+        Result r = Vhx(args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot be changed: config.VantroHX.lock is not a plain file"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Snapshot(HostPath()), before);
+    EXPECT_EQ(fs::exists(HostPath() / "config.VantroHX"), hadConfig);
 }
 #endif
 
@@ -1063,6 +1096,38 @@ TEST_F(InterruptedSwitchTest, FinishAndUndo) {
     EXPECT_EQ(ByRelativePath(Snapshot(HostPath())), before);
     EXPECT_EQ(Vhx({"recover", "--finish", "--undo"}).status, 1);
 }
+
+#ifndef _WIN32 // symbolic links
+TEST_F(InterruptedSwitchTest, TwoNamesOfOneFileAreNeverTakenForTwoCopies) {
+    // A planned move whose other place holds a link to the file: the same
+    // bytes at both places, and one file. Neither way removes either name.
+    const fs::path notDoneFrom = moves[1]["from"].get<std::string>();
+    const fs::path notDoneTo = moves[1]["to"].get<std::string>();
+    const fs::path doneFrom = moves[0]["from"].get<std::string>();
+    const fs::path doneTo = moves[0]["to"].get<std::string>();
+    fs::create_directories(notDoneTo.parent_path());
+    fs::create_symlink(notDoneFrom, notDoneTo);
+    fs::create_symlink(doneTo, doneFrom);
+    const std::string journal = Slurp(HostPath() / kJournalFileName);
+    for (const char* how : {"--finish", "--undo"}) {
+        SCOPED_TRACE(how);
+        std::ofstream(HostPath() / kJournalFileName, std::ios::binary) << journal;
+        const std::string file =
+            std::string(how) == "--finish" ? moves[1]["relativePath"] : moves[0]["relativePath"];
+        Result r = Vhx({"recover", how});
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_EQ(r.out.find("second copies"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("two names of one file"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(HostPath() / kJournalFileName));
+        // The real files are whole, and the links still point at them.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(notDoneFrom)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(doneTo)));
+        EXPECT_EQ(Slurp(notDoneTo), Slurp(notDoneFrom));
+        EXPECT_EQ(Slurp(doneFrom), Slurp(doneTo));
+    }
+}
+#endif
 
 TEST_F(InterruptedSwitchTest, ADamagedJournalIsRefusedAndCanOnlyBeDiscarded) {
     std::string journal = Slurp(HostPath() / kJournalFileName);

@@ -12,6 +12,7 @@
 #include <climits>
 #endif
 #include <cstring>
+#include <filesystem>
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
@@ -96,6 +97,45 @@ TEST(Files, ModuleFileNameAndShortName) {
 
     EXPECT_EQ(OS_GetShortPathName(out, tiny, sizeof tiny), 0u);
     EXPECT_STREQ(tiny, "");
+}
+
+TEST(Files, SameFileIsTheFileNotItsSpelling) {
+    TempDir dir;
+    dir.WriteFile("Sub Folder/Long Name.8bf", "x");
+    dir.WriteFile("other.8bf", "x");
+    namespace fs = std::filesystem;
+    fs::create_hard_link(dir.Native() / "other.8bf", dir.Native() / "hard.8bf");
+    struct Case {
+        std::string a, b;
+        BOOL same, different;
+    };
+    std::vector<Case> cases = {
+        {dir.Win("other.8bf"), dir.Win("other.8bf"), 1, 0},
+        {dir.Win("Sub Folder"), dir.Win("Sub Folder\\"), 1, 0},
+        {dir.Win("other.8bf"), dir.Win("hard.8bf"), 1, 0},
+        {dir.Win("other.8bf"), dir.Win("Sub Folder\\Long Name.8bf"), 0, 1},
+        {dir.Win("Sub Folder"), dir.Win(""), 0, 1},
+        {dir.Win("other.8bf"), dir.Win("missing.8bf"), 0, 0},
+        {"", dir.Win("other.8bf"), 0, 0},
+    };
+#ifdef _WIN32
+    // Other letter case, and the 8.3 short names.
+    cases.push_back({dir.Win("Sub Folder"), dir.Win("SUB FOLDER"), 1, 0});
+    char shortName[4096];
+    const std::string longName = dir.Win("Sub Folder\\Long Name.8bf");
+    ASSERT_GT(OS_GetShortPathName(longName.c_str(), shortName, sizeof shortName), 0u);
+    EXPECT_NE(longName, shortName);
+    cases.push_back({longName, shortName, 1, 0});
+#else
+    fs::create_directory_symlink(dir.Native() / "Sub Folder", dir.Native() / "linked");
+    cases.push_back({dir.Win("Sub Folder"), dir.Win("linked"), 1, 0});
+    cases.push_back({dir.Win("Sub Folder\\Long Name.8bf"), dir.Win("linked\\Long Name.8bf"), 1, 0});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(OS_IsSameFile(c.a.c_str(), c.b.c_str()), c.same);
+        EXPECT_EQ(OS_AreDifferentFiles(c.a.c_str(), c.b.c_str()), c.different);
+    }
 }
 
 TEST(Files, HandlesReadWriteSeek) {

@@ -4,14 +4,19 @@
 
 #include "tests/os/OsTestFiles.h"
 #include "tests/support/TempDir.h"
+#ifdef _WIN32
+#include "lib/os/Win32.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
+#include <fstream>
 #include <map>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -205,17 +210,79 @@ TEST_F(FindTree, SymlinksAreNeverFolders) {
 }
 #endif
 
-// POSIX names that no Windows name can hold are never handed out: in the
-// Windows form a backslash would make a folder "..\\..\\x" lead out of the
-// tree. Each is reported and counted.
-#ifndef _WIN32 // such names cannot be made on Windows
+#ifdef _WIN32
+// Under Wine, a shell of the Linux side (started through CreateProcessW,
+// which Wine lets start Linux programs) runs the lines in folder: it makes
+// and removes entries whose names Windows itself cannot make, and which Wine
+// lists as they are. FALSE where there is no such shell (Windows itself).
+bool RunLinuxShell(const std::filesystem::path& folder, const std::string& lines) {
+    using WineUnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<WineUnixName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr || !std::filesystem::exists("Z:\\bin\\sh")) {
+        return false;
+    }
+    char* unixFolder = unixName(folder.wstring().c_str());
+    if (unixFolder == nullptr) {
+        return false;
+    }
+    const std::string script = "cd '" + std::string(unixFolder) + "' || exit 1\n" + lines +
+                               "rm -f vhx-shell.sh\ntouch vhx-shell.done\n";
+    ::HeapFree(::GetProcessHeap(), 0, unixFolder);
+    std::ofstream(folder / "vhx-shell.sh", std::ios::binary) << script;
+    wchar_t commandLine[] = L"sh vhx-shell.sh";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(L"Z:\\bin\\sh", commandLine, nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.wstring().c_str(), &si, &pi)) {
+        return false;
+    }
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    // Its end is not reported to a Windows program: the last file says it.
+    for (int i = 0; i < 200 && !std::filesystem::exists(folder / "vhx-shell.done"); ++i) {
+        ::Sleep(50);
+    }
+    return std::filesystem::remove(folder / "vhx-shell.done");
+}
+#endif
+
+// Names that no Windows name can hold are never handed out: in the Windows
+// form a backslash would make a folder "..\\..\\x" lead out of the tree.
+// Each is reported and counted. Wine lists such names of the Linux side as
+// they are, so the Windows build passes them over too.
 TEST_F(FindTree, NamesWindowsCannotHoldArePassedOver) {
+#ifdef _WIN32
+    const std::vector<std::string> foreign = {"x\\\\y.8bf", "..\\\\..\\\\outside", "Blur: Soft.8bf",
+                                              "a*b.8bf", "line\\nbreak.8bf"};
+    std::string make;
+    std::string remove;
+    for (const std::string& name : foreign) {
+        make += "mkdir -p \"$(printf '" + name + "')/inside.8bf\"\n";
+        remove += "rm -r \"$(printf '" + name + "')\"\n";
+    }
+    if (!RunLinuxShell(m_Dir.Native() / "P", make)) {
+        GTEST_SKIP() << "no Linux shell to make such names (not under Wine)";
+    }
+    // Windows cannot remove what it cannot name.
+    struct Remove {
+        const std::filesystem::path folder;
+        const std::string lines;
+        ~Remove() { RunLinuxShell(folder, lines); }
+    } removeAfter{m_Dir.Native() / "P", remove};
+#else
     const std::vector<std::string> foreign = {"x\\y.8bf", "..\\..\\outside", "Blur: Soft.8bf",
                                               "a*b.8bf",  "line\nbreak.8bf", "Caf\xE9.8bf"};
     for (const std::string& name : foreign) {
         m_Dir.WriteFile("P/" + name + "/inside.8bf", "x");
     }
+#endif
+#ifdef _WIN32
+    std::ofstream(m_Dir.Native() / L"P" / L"Caf\u00e9.8bf") << "a UTF-8 name is a Windows name";
+#else
     m_Dir.WriteFile("P/Caf\xC3\xA9.8bf", "a UTF-8 name is a Windows name");
+#endif
     OS_DebugCaptureBegin();
     const unsigned long long before = OS_FindPassedOverCount();
     std::vector<std::string> names = Names(List(m_Dir.Win("P\\*.*")));
@@ -225,13 +292,16 @@ TEST_F(FindTree, NamesWindowsCannotHoldArePassedOver) {
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "Caf\xC3\xA9.8bf", "Read Me", "a.8bf",
                                                "empty", "sub"}));
     EXPECT_EQ(OS_FindPassedOverCount() - before, foreign.size());
+#ifndef _WIN32
     EXPECT_NE(
         out.find("Windows cannot hold: " + (m_Dir.Native() / "P").string() + "/..\\..\\outside\n"),
         std::string::npos)
         << out;
     EXPECT_NE(out.find("/line\\x0Abreak.8bf\n"), std::string::npos) << out;
-}
+#else
+    EXPECT_NE(out.find("Windows cannot hold: "), std::string::npos) << out;
 #endif
+}
 
 TEST(Find, BadArguments) {
     OS_FIND_DATA d;

@@ -9,11 +9,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 #endif
@@ -99,6 +104,50 @@ TEST(Lock, RemovedUnderTheLockLetsNoSecondHolderIn) {
     OS_ReleaseLock(&lock);
 }
 
+// The file at the lock's path, replaced by another that another holder
+// locks, in the moment after a taker opened the first one.
+struct Replacer {
+    static inline std::string native;
+    static inline OS_LOCK other;
+    static inline int calls = 0;
+    static void Hook(const char* path) {
+        if (++calls != 1) {
+            return;
+        }
+        fs::rename(native, native + ".old");
+        EXPECT_EQ(OS_TakeLock(path, 0, &other), OS_LOCK_TAKEN);
+    }
+};
+
+TEST(Lock, AFileReplacedBeforeItIsLockedIsNotTakenForTheLock) {
+    // The taker's lock is then on a file no one else finds, while another
+    // holds the one now at the path: the taker must see that what it
+    // locked is not the file at the path, not merely that one is there.
+    TempDir dir;
+    const std::string path = dir.Win("config.VantroHX.lock");
+    Replacer::native = (dir.Native() / "config.VantroHX.lock").string();
+    std::ofstream(Replacer::native) << "";
+    OS_SetLockOpenedHookForTests(&Replacer::Hook);
+    OS_LOCK lock;
+    const OS_LOCK_RESULT result = OS_TakeLock(path.c_str(), 0, &lock);
+    OS_SetLockOpenedHookForTests(nullptr);
+    EXPECT_EQ(Replacer::calls, 3); // the taker's first try, the other's, the taker's second
+    EXPECT_EQ(result, OS_LOCK_BUSY);
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_TRUE(OS_IsLockHeld(Replacer::other));
+    OS_ReleaseLock(&Replacer::other);
+
+    // A holder that removes its file as it lets go removes only the file it
+    // holds the lock on, never another one put under the name meanwhile.
+    ASSERT_EQ(OS_TakeLock(path.c_str(), 0, &lock), OS_LOCK_TAKEN);
+    fs::remove(Replacer::native + ".old");
+    fs::rename(Replacer::native, Replacer::native + ".old");
+    std::ofstream(Replacer::native) << "another's";
+    EXPECT_FALSE(OS_UnlockAndRemove(path.c_str(), &lock));
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_TRUE(fs::exists(Replacer::native));
+}
+
 TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
     TempDir dir;
     TempDir outside;
@@ -118,5 +167,31 @@ TEST(Lock, ALinkOrFolderUnderTheNameIsRefused) {
     }
     EXPECT_FALSE(fs::exists(outside.Native() / "elsewhere"));
 }
+
+#ifndef _WIN32 // FIFOs
+TEST(Lock, AFifoUnderTheNameIsRefusedAtOnce) {
+    // Opening a FIFO for reading waits for a writer: the lock must look at
+    // what it opened without waiting, and refuse it.
+    TempDir dir;
+    const fs::path fifo = dir.Native() / "config.VantroHX.lock";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string path = dir.Win("config.VantroHX.lock");
+    OS_LOCK lock;
+    auto taking =
+        std::async(std::launch::async, [&] { return OS_TakeLock(path.c_str(), 5000, &lock); });
+    if (taking.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the hanging open go, so that the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        taking.wait();
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        FAIL() << "the lock waited on the FIFO";
+    }
+    EXPECT_EQ(taking.get(), OS_LOCK_FAILED);
+    EXPECT_FALSE(OS_IsLockHeld(lock));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+#endif
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/SetTransfer.h"
 #include "app/VantroDoc.h"
 #include "app/VantroDocNodes.h"
+#include "app/resource.h"
 #include "app/win/PETImportExportDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
@@ -23,9 +24,6 @@
 
 #include <string>
 #include <vector>
-
-// Last: its macros name the same numbers as the constants of the headers above.
-#include "app/resource.h"
 
 namespace {
 
@@ -149,9 +147,9 @@ protected:
         RECT r;
         dlg.Tree().CListBox::GetItemRect(row, &r);
         CTreeListItem* pItem = dlg.Tree().Model().GetItem(row);
-        TREELIST_RECT rr{r.left, r.top, r.right, r.bottom};
-        const TREELIST_RECT icon = pItem->GetIconRect(rr);
-        const TREELIST_RECT text = pItem->GetTextRect(rr);
+        UI_RECT rr{r.left, r.top, r.right, r.bottom};
+        const UI_RECT icon = pItem->GetIconRect(rr);
+        const UI_RECT text = pItem->GetTextRect(rr);
         if (bIcon) {
             return CPoint(
                 icon.left + 1 + pItem->m_rIconBounds.left + pItem->m_rIconBounds.Width() / 2,
@@ -200,24 +198,24 @@ TEST_F(SetEditorTest, RegularSetTreeCaptionsIconsClicksAndOK) {
         const int filters = FindRow(dlg, kFilters);
         ASSERT_GE(filters, 0) << ::testing::PrintToString(Rows(dlg));
         EXPECT_TRUE(EndsWith(Rows(dlg)[filters], "(3/12)")) << Rows(dlg)[filters];
-        EXPECT_EQ(IconOf(dlg, filters), TREEICON_CLOSED);
+        EXPECT_EQ(IconOf(dlg, filters), IDI_TREE_COLLAPSED);
         EXPECT_EQ(dlg.Tree().GetCount(), dlg.Tree().Model().GetCount());
 
         // A click opens the branch: the twelve filters, three chosen.
         Click(dlg, filters);
-        EXPECT_EQ(IconOf(dlg, filters), TREEICON_OPEN);
+        EXPECT_EQ(IconOf(dlg, filters), IDI_TREE_EXPANDED);
         ASSERT_EQ(dlg.Tree().GetCount(), dlg.Tree().Model().GetCount());
         const int first = filters + 1;
         EXPECT_EQ(std::string(dlg.Tree().Model().GetItem(first)->GetText()), "About Filter 01.8bf");
-        EXPECT_EQ(IconOf(dlg, first), TREEICON_CHECKED);
-        EXPECT_EQ(IconOf(dlg, first + 3), TREEICON_UNCHECKED);
+        EXPECT_EQ(IconOf(dlg, first), IDI_TREE_CHECKED);
+        EXPECT_EQ(IconOf(dlg, first + 3), IDI_TREE_UNCHECKED);
         EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "set_properties_regular"));
 
         // A click on a plug-in changes its check mark: Filter 04 in, Filter 01 out.
         Click(dlg, first + 3);
-        EXPECT_EQ(IconOf(dlg, first + 3), TREEICON_CHECKED);
+        EXPECT_EQ(IconOf(dlg, first + 3), IDI_TREE_CHECKED);
         Click(dlg, first);
-        EXPECT_EQ(IconOf(dlg, first), TREEICON_UNCHECKED);
+        EXPECT_EQ(IconOf(dlg, first), IDI_TREE_UNCHECKED);
 
         // The category's menu on the selected category, wherever the right click is.
         dlg.Tree().Model().SetSelection(filters);
@@ -226,11 +224,11 @@ TEST_F(SetEditorTest, RegularSetTreeCaptionsIconsClicksAndOK) {
         RightClick(dlg, first + 5);
         EXPECT_EQ(menus, std::vector<UINT>{IDR_CATEGORY_MENU});
         EXPECT_TRUE(EndsWith(dlg.Tree().Model().GetItem(filters)->GetText(), "(None of 12)"));
-        EXPECT_EQ(IconOf(dlg, first + 3), TREEICON_NONE);
+        EXPECT_EQ(IconOf(dlg, first + 3), IDI_TREE_NONE_OF_CATEGORY);
         AnswerMenus({ID_CATEGORY_ENABLE_ALL});
         RightClick(dlg, first + 5);
         EXPECT_TRUE(EndsWith(dlg.Tree().Model().GetItem(filters)->GetText(), "(All of 12)"));
-        EXPECT_EQ(IconOf(dlg, first + 3), TREEICON_ALL);
+        EXPECT_EQ(IconOf(dlg, first + 3), IDI_TREE_ALL_OF_CATEGORY);
         AnswerMenus({ID_CATEGORY_INDIVIDUALLY});
         RightClick(dlg, first + 5);
         EXPECT_TRUE(EndsWith(dlg.Tree().Model().GetItem(filters)->GetText(), "(3/12)"));
@@ -442,22 +440,22 @@ TEST_F(SetEditorTest, BaseSetStatesCycleThroughTheirMenu) {
         const int two = FindRow(dlg, "Base two");
         ASSERT_GT(one, branch);
         ASSERT_GT(two, branch);
-        EXPECT_EQ(IconOf(dlg, one), TREEICON_UNUSED);
-        EXPECT_EQ(IconOf(dlg, two), TREEICON_EXCLUDED);
+        EXPECT_EQ(IconOf(dlg, one), IDI_BASESET_UNUSED);
+        EXPECT_EQ(IconOf(dlg, two), IDI_BASESET_DISABLED);
         // A click on a base set opens its menu; each choice changes its state.
         AnswerMenus({ID_BASESET_ENABLED});
         Click(dlg, one, true);
         EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
-        EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
+        EXPECT_EQ(IconOf(dlg, one), IDI_BASESET_ENABLED);
         AnswerMenus({ID_BASESET_UNUSED});
         Click(dlg, two, true);
-        EXPECT_EQ(IconOf(dlg, two), TREEICON_UNUSED);
+        EXPECT_EQ(IconOf(dlg, two), IDI_BASESET_UNUSED);
         // A right click anywhere with a base set selected: the selected one's menu.
         AnswerMenus({ID_BASESET_DISABLED});
         RightClick(dlg, one);
         EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
-        EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
-        EXPECT_EQ(IconOf(dlg, two), TREEICON_EXCLUDED);
+        EXPECT_EQ(IconOf(dlg, one), IDI_BASESET_ENABLED);
+        EXPECT_EQ(IconOf(dlg, two), IDI_BASESET_DISABLED);
         Press(dlg, IDOK);
     });
     EXPECT_EQ(result, IDOK);
@@ -474,14 +472,14 @@ TEST_F(SetEditorTest, RightClickOnAnUnselectedCategoryOpensOrClosesIt) {
         AnswerMenus({});
         RightClick(dlg, import);
         EXPECT_TRUE(menus.empty());
-        EXPECT_EQ(IconOf(dlg, import), TREEICON_OPEN);
+        EXPECT_EQ(IconOf(dlg, import), IDI_TREE_EXPANDED);
         // A plug-in row selected (no menu of its own): the right click on the
         // open category selects and closes it, then shows its menu.
         dlg.Tree().Model().SetSelection(import + 1);
         dlg.Tree().SetCurSel(import + 1);
         RightClick(dlg, import);
         EXPECT_EQ(menus, std::vector<UINT>{IDR_CATEGORY_MENU});
-        EXPECT_EQ(IconOf(dlg, import), TREEICON_CLOSED);
+        EXPECT_EQ(IconOf(dlg, import), IDI_TREE_COLLAPSED);
     });
 }
 

@@ -21,19 +21,19 @@ public:
         rows -= count;
     }
     void SelectionChanged(int index) override { selection = index; }
-    BOOL GetItemRect(int index, TREELIST_RECT& r) const override {
+    BOOL GetItemRect(int index, UI_RECT& r) const override {
         if (failRect || index < 0 || index >= rows) {
             return FALSE;
         }
         r = {0, index * 20, 200, index * 20 + 20};
         return TRUE;
     }
-    TREELIST_RECT GetClientRect() const override { return {0, 0, 200, 100}; }
+    UI_RECT GetClientRect() const override { return {0, 0, 200, 100}; }
     BOOL HasVerticalScrollBar() const override { return rows * 20 > 100 ? TRUE : FALSE; }
     void LockRedraw() override { log.push_back("lock"); }
     void UnlockRedraw() override { log.push_back("unlock"); }
     void CancelRepaint() override { log.push_back("cancel"); }
-    void Invalidate(const TREELIST_RECT& r, BOOL bErase) override {
+    void Invalidate(const UI_RECT& r, BOOL bErase) override {
         log.push_back("invalidate " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                       std::to_string(r.right) + "," + std::to_string(r.bottom) +
                       (bErase ? " erase" : ""));

@@ -200,7 +200,7 @@ TEST(TreeList, IconOnlyRowsToggleWhenTheClickHitsTheDrawnIcon) {
     // icon rectangle starts at the row's left (level 0) and (20 - 12 - 2) / 2
     // = 3 pixels down, the icon is drawn one pixel further in, so its
     // visible part covers x 3..14 and y 7..18 of row 0.
-    const TREELIST_RECT bounds{2, 3, 14, 15};
+    const UI_RECT bounds{2, 3, 14, 15};
     for (int i = 0; i < 2; ++i) {
         list.GetItem(i)->Measure(&bounds, 10);
     }
@@ -322,24 +322,24 @@ TEST(TreeList, RowLayout) {
     // Without an icon: half the icon height and one.
     EXPECT_EQ(pRow->Measure(nullptr, 13), 17);
     // With one: the larger of its visible bottom and the text height, and two.
-    const TREELIST_RECT bounds{1, 2, 15, 14};
+    const UI_RECT bounds{1, 2, 15, 14};
     EXPECT_EQ(pRow->Measure(&bounds, 13), 16);
     EXPECT_EQ(pRow->Measure(&bounds, 20), 22);
 
-    const TREELIST_RECT row{10, 100, 210, 130};
-    const TREELIST_RECT icon = pRow->GetIconRect(row);
+    const UI_RECT row{10, 100, 210, 130};
+    const UI_RECT icon = pRow->GetIconRect(row);
     // Indent 32; 1 + bounds' right wide; moved down by (30 - 12 - 2) / 2 = 8.
-    EXPECT_EQ(icon, (TREELIST_RECT{42, 108, 58, 130}));
-    EXPECT_EQ(pRow->GetTextRect(row), (TREELIST_RECT{59, 100, 210, 130}));
-    EXPECT_EQ(pRow->GetSelectionRect(row, 40), (TREELIST_RECT{40, 100, 101, 130}));
-    EXPECT_EQ(pRow->GetFocusRect(row, 40), (TREELIST_RECT{40, 100, 102, 130}));
+    EXPECT_EQ(icon, (UI_RECT{42, 108, 58, 130}));
+    EXPECT_EQ(pRow->GetTextRect(row), (UI_RECT{59, 100, 210, 130}));
+    EXPECT_EQ(pRow->GetSelectionRect(row, 40), (UI_RECT{40, 100, 101, 130}));
+    EXPECT_EQ(pRow->GetFocusRect(row, 40), (UI_RECT{40, 100, 102, 130}));
     int x = 0;
     int y = 0;
     CTreeListItem::GetIconOrigin(icon, x, y);
     EXPECT_EQ(x, 43);
     EXPECT_EQ(y, 109);
     // An icon as tall as the row is not moved down.
-    const TREELIST_RECT tall{0, 0, 16, 29};
+    const UI_RECT tall{0, 0, 16, 29};
     pRow->Measure(&tall, 10);
     EXPECT_EQ(pRow->GetIconRect(row).top, 100);
 }
@@ -358,9 +358,9 @@ TEST(TreeList, ConnectorLines) {
     static_cast<CTreeContainerItem*>(list.GetItem(1))->Toggle();
     // Rows: A@0, B@1, C@2, D@1, E@0.
     ASSERT_EQ(list.GetCount(), 5);
-    const TREELIST_RECT row{0, 0, 200, 20};
+    const UI_RECT row{0, 0, 200, 20};
     auto iconOf = [&](int i) {
-        TREELIST_RECT r = row;
+        UI_RECT r = row;
         r.left = list.GetItem(i)->m_nIndent;
         return r;
     };
@@ -392,7 +392,7 @@ TEST(TreeList, RowReports) {
     CTreeNode plain("plain", nullptr);
     CTreeContainerItem notContainer(&list, 0, &plain);
     EXPECT_EQ(capture.Take(), DiagCapture::Line("pContainer->IsContainer()", "TREELIST", 250));
-    notContainer.OnClick(0, 0, TREELIST_RECT{});
+    notContainer.OnClick(0, 0, UI_RECT{});
     EXPECT_EQ(capture.Take(), DiagCapture::Line("m_pNode->IsContainer()", "TREELIST", 295));
 
     CTreeNodes noImage("n", nullptr);

@@ -27,7 +27,7 @@ while IFS= read -r -d '' file; do
     while IFS= read -r hit; do
         line=${hit%%:*}
         text=${hit#*:}
-        if [[ $text =~ \<[Ww]indows\.h\> ]]; then
+        if [[ ${text,,} =~ \<windows\.h\> ]]; then
             report "$file:$line" "$text (include lib/os/Win32.h instead)"
         elif [[ $text =~ \"[^\"]*/win/[^\"]*\" ]]; then
             report "$file:$line" "$text (a window header outside a win/ folder)"

@@ -21,6 +21,7 @@ while IFS='|' read -r path include expected; do
 done <<'CASES'
 app/VantroDoc.cpp|#include <windows.h>|1
 lib/base/STRINGS.h|  #  include <Windows.h>|1
+app/LineIO.cpp|#include <WINDOWS.H>|1
 cli/Commands.cpp|#include <windows.h>|1
 app/win/VantroDlg.cpp|#include <windows.h>|0
 lib/zkl/win/MDC.cpp|#include <commctrl.h>|0

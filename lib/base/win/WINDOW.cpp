@@ -172,14 +172,23 @@ BOOL WINDOW_HasStyle(HWND hWnd, DWORD dwStyle) {
     return ((DWORD)::GetWindowLongPtrW(hWnd, GWL_STYLE) & dwStyle) == dwStyle;
 }
 
+RECT UI_ToRect(const UI_RECT& r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+UI_RECT UI_FromRect(const RECT& r) {
+    return UI_RECT{r.left, r.top, r.right, r.bottom};
+}
+
 BOOL WINDOW_GetPoint(HWND hWnd, int nVertPercent, int nHorzPercent, POINT* pPoint) {
     if (!::IsWindow(hWnd)) {
         return 0;
     }
     RECT r;
     ::GetWindowRect(hWnd, &r);
-    pPoint->x = r.left + nHorzPercent * (r.right - r.left) / 100;
-    pPoint->y = r.top + nVertPercent * (r.bottom - r.top) / 100;
+    const UI_POINT p = UI_PointAt(UI_FromRect(r), nVertPercent, nHorzPercent);
+    pPoint->x = p.x;
+    pPoint->y = p.y;
     return 1;
 }
 

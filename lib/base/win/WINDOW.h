@@ -4,6 +4,7 @@
 // throughout; a function given an invalid window returns 0.
 #pragma once
 
+#include "lib/base/GEOMETRY.h"
 #include "lib/base/HLPFILE.h"
 
 #include <windows.h>
@@ -31,10 +32,16 @@ BOOL HLPFILE_ShowContents(const char* path, HWND hWnd, const char* windowName);
 using HLPFILE_OPENER = std::function<BOOL(BOOL bViewer, const std::string& target, HWND hWnd)>;
 HLPFILE_OPENER HLPFILE_SetOpener(HLPFILE_OPENER opener);
 
+// ---- Rectangles ---------------------------------------------------------------------
+
+// The program's rectangle (GEOMETRY.h) as the platform's, and back.
+RECT UI_ToRect(const UI_RECT& r);
+UI_RECT UI_FromRect(const RECT& r);
+
 // ---- Windows ------------------------------------------------------------------------
 
 BOOL WINDOW_HasStyle(HWND hWnd, DWORD dwStyle);
-// The point at the percentages of the window's rectangle.
+// The point at the percentages of the window's rectangle (UI_PointAt).
 BOOL WINDOW_GetPoint(HWND hWnd, int nVertPercent, int nHorzPercent, POINT* pPoint);
 // Moves the window (same size) so that its point at the percentages lands
 // on the target, then keeps it on the screen (the right and bottom edges

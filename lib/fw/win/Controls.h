@@ -1,6 +1,9 @@
 // The platform's controls, one message per method: push buttons, statics,
 // edits and list boxes. A list box's owner-draw notifications come back to
 // its object (DrawItem, MeasureItem, DeleteItem) from its parent.
+//
+// Classes:
+//   CButton, CStatic, CEdit, CListBox  the platform's controls of those classes
 #pragma once
 
 #include "lib/fw/win/Wnd.h"

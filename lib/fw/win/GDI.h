@@ -1,5 +1,11 @@
 // Drawing over GDI: CDC over an HDC and the objects selected into it (pens,
 // brushes, fonts, bitmaps). Each method is one GDI call.
+//
+// Classes:
+//   CGdiObject                        a GDI object owned by the object, and its kinds:
+//     CPen, CBrush, CFont, CBitmap
+//   CDC                               a device context, and the contexts it is made from:
+//     CClientDC, CWindowDC, CPaintDC
 #pragma once
 
 #include "lib/fw/win/Wnd.h"

@@ -23,6 +23,11 @@
 // the window before its first message), so a dialog and the controls it
 // binds with BindControl see every message of their windows, also those
 // that come before WM_INITDIALOG.
+//
+// Classes:
+//   CPoint, CSize, CRect  the platform's POINT, SIZE and RECT with helpers
+//   CWnd                  a window object attached to one HWND
+//   CCreateWindowHook     attaches objects to windows as they are created
 #pragma once
 
 #include "lib/fw/CmdTarget.h"

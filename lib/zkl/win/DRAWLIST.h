@@ -10,6 +10,12 @@
 // an owner-draw style and without stored strings; the owning dialog binds
 // the list object to its control (CDialog::BindControl), so the object sees
 // the measure request that comes before WM_INITDIALOG.
+//
+// Classes:
+//   CDrawItem        a row that measures and paints itself
+//     CDrawListItem    a row that knows its list, place and selection
+//   CDrawListBase    the list box that paints such rows off-screen
+//     CDrawListBox     with blinking selection and redraw lock
 #pragma once
 
 #include "lib/fw/win/Controls.h"

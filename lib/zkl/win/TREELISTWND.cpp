@@ -2,6 +2,7 @@
 // measured and painted with the model's layout, messages handed on.
 #include "lib/zkl/win/TREELISTWND.h"
 
+#include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/GDI.h"
 #include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ITREE.h"
@@ -14,19 +15,6 @@ IMPLEMENT_DYNAMIC(CTreeList, CDrawListBase)
 
 namespace {
 
-TREELIST_RECT ToTree(const RECT& r) {
-    TREELIST_RECT t;
-    t.left = r.left;
-    t.top = r.top;
-    t.right = r.right;
-    t.bottom = r.bottom;
-    return t;
-}
-
-CRect ToRect(const TREELIST_RECT& t) {
-    return CRect(t.left, t.top, t.right, t.bottom);
-}
-
 // One row painted by the list box's row painter (background, colours, font,
 // text) with the tree row's layout, icon and connector lines.
 class CTreeRowPainter : public CDrawItem {
@@ -36,20 +24,20 @@ public:
     void GetText(std::string& text) override { text = m_Row.GetText(); }
     HICON GetIcon() override { return CTreeList::LoadRowIcon(m_Row.GetIconID()); }
     void GetIconRect(const CRect& rItem, CRect& rIcon) override {
-        rIcon = ToRect(m_Row.GetIconRect(ToTree(rItem)));
+        rIcon = UI_ToRect(m_Row.GetIconRect(UI_FromRect(rItem)));
     }
     void GetTextRect(const CRect& rItem, CRect& rText) override {
-        rText = ToRect(m_Row.GetTextRect(ToTree(rItem)));
+        rText = UI_ToRect(m_Row.GetTextRect(UI_FromRect(rItem)));
     }
     void GetSelectionRect(const CRect& rItem, CRect& rSelection) override {
-        rSelection = ToRect(m_Row.GetSelectionRect(ToTree(rItem), TextWidth()));
+        rSelection = UI_ToRect(m_Row.GetSelectionRect(UI_FromRect(rItem), TextWidth()));
     }
     void GetFocusRect(const CRect& rItem, CRect& rFocus) override {
-        rFocus = ToRect(m_Row.GetFocusRect(ToTree(rItem), TextWidth()));
+        rFocus = UI_ToRect(m_Row.GetFocusRect(UI_FromRect(rItem), TextWidth()));
     }
     void DrawIcon(CDC* pDC, HICON hIcon, const CRect& rIcon) override {
         const std::vector<TREELIST_LINE> lines =
-            m_Row.GetConnectorLines(ToTree(m_rItem), ToTree(rIcon));
+            m_Row.GetConnectorLines(UI_FromRect(m_rItem), UI_FromRect(rIcon));
         if (!lines.empty()) {
             CPen pen(PS_SOLID, 1, (COLORREF)TREELIST_LINE_COLOR);
             HGDIOBJ hOld = pDC->SelectObject(&pen);
@@ -62,7 +50,7 @@ public:
         if (hIcon != nullptr) {
             int x = 0;
             int y = 0;
-            CTreeListItem::GetIconOrigin(ToTree(rIcon), x, y);
+            CTreeListItem::GetIconOrigin(UI_FromRect(rIcon), x, y);
             ::DrawIconEx(pDC->m_hDC, x, y, hIcon, 0, 0, 0, nullptr, DI_NORMAL);
         }
     }
@@ -166,21 +154,21 @@ void CTreeList::SelectionChanged(int index) {
     }
 }
 
-BOOL CTreeList::GetItemRect(int index, TREELIST_RECT& rRect) const {
+BOOL CTreeList::GetItemRect(int index, UI_RECT& rRect) const {
     RECT r;
     if (m_hWnd == nullptr || CListBox::GetItemRect(index, &r) == LB_ERR) {
         return FALSE;
     }
-    rRect = ToTree(r);
+    rRect = UI_FromRect(r);
     return TRUE;
 }
 
-TREELIST_RECT CTreeList::GetClientRect() const {
+UI_RECT CTreeList::GetClientRect() const {
     RECT r{0, 0, 0, 0};
     if (m_hWnd != nullptr) {
         ::GetClientRect(m_hWnd, &r);
     }
-    return ToTree(r);
+    return UI_FromRect(r);
 }
 
 BOOL CTreeList::HasVerticalScrollBar() const {
@@ -206,9 +194,9 @@ void CTreeList::CancelRepaint() {
     }
 }
 
-void CTreeList::Invalidate(const TREELIST_RECT& rect, BOOL bErase) {
+void CTreeList::Invalidate(const UI_RECT& rect, BOOL bErase) {
     if (m_hWnd != nullptr) {
-        const RECT r = ToRect(rect);
+        const RECT r = UI_ToRect(rect);
         ::InvalidateRect(m_hWnd, &r, bErase);
     }
 }
@@ -240,7 +228,7 @@ void CTreeList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
     if (hIcon != nullptr) {
         CRect rBounds;
         GetIconBounds(&dc, hIcon, rBounds);
-        const TREELIST_RECT bounds = ToTree(rBounds);
+        const UI_RECT bounds = UI_FromRect(rBounds);
         nHeight = pRow->Measure(&bounds, nTextHeight);
     } else {
         nHeight = pRow->Measure(nullptr, nTextHeight);

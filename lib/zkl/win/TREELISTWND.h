@@ -37,13 +37,13 @@ public:
     void RowsInserted(int first, int count) override;
     void RowsRemoved(int first, int count) override;
     void SelectionChanged(int index) override;
-    BOOL GetItemRect(int index, TREELIST_RECT& rRect) const override;
-    TREELIST_RECT GetClientRect() const override;
+    BOOL GetItemRect(int index, UI_RECT& rRect) const override;
+    UI_RECT GetClientRect() const override;
     BOOL HasVerticalScrollBar() const override;
     void LockRedraw() override;
     void UnlockRedraw() override;
     void CancelRepaint() override;
-    void Invalidate(const TREELIST_RECT& rect, BOOL bErase) override;
+    void Invalidate(const UI_RECT& rect, BOOL bErase) override;
     using CWnd::Invalidate;
 
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;

@@ -165,6 +165,13 @@ bool WinTestSaveScreenArea(HWND hWnd, const std::string& name) {
     if (hWnd == nullptr || !::GetWindowRect(hWnd, &r)) {
         return false;
     }
+    return WinTestSaveScreenRect(r, name);
+}
+
+bool WinTestSaveScreenRect(const RECT& r, const std::string& name) {
+    if (r.right <= r.left || r.bottom <= r.top) {
+        return false;
+    }
     HDC hScreen = ::GetDC(nullptr);
     const std::vector<uint8_t> rgb =
         WinTestReadPixels(hScreen, r.left, r.top, r.right - r.left, r.bottom - r.top);

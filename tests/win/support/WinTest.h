@@ -24,6 +24,8 @@ bool WinTestSaveWindow(HWND hWnd, const std::string& name);
 // What the screen shows where the window lies, as it is now (for a window
 // of another process, which this one cannot make paint).
 bool WinTestSaveScreenArea(HWND hWnd, const std::string& name);
+// What the screen shows in a rectangle of screen coordinates, as it is now.
+bool WinTestSaveScreenRect(const RECT& r, const std::string& name);
 // A memory context's area saved as a PNG.
 bool WinTestSaveDC(HDC hDC, int w, int h, const std::string& name);
 
