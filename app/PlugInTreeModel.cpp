@@ -155,7 +155,7 @@ BOOL CPlugInTreeModel::OnTreeChar(char32_t c) {
         CTreeListItem* pItem = GetSelectedItem();
         if (pItem != nullptr && pItem->IsContainerItem()) {
             if (ITreeListView* pView = GetView()) {
-                TREELIST_RECT r;
+                UI_RECT r;
                 if (pView->GetItemRect(pItem->m_nIndex, r)) {
                     pView->Invalidate(r, FALSE);
                 }

@@ -291,7 +291,7 @@ TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
         }
         ASSERT_EQ(Selected(), filters);
         PressKey(hTree, VK_RIGHT); // opens
-        EXPECT_EQ(IconOf(dlg, filters), TREEICON_OPEN);
+        EXPECT_EQ(IconOf(dlg, filters), IDI_TREE_EXPANDED);
         EXPECT_EQ(Selected(), filters);
         PressKey(hTree, VK_RIGHT); // to Filter 01
         EXPECT_EQ(Selected(), filters + 1);
@@ -299,10 +299,10 @@ TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
             PressKey(hTree, VK_DOWN);
         }
         PressKey(hTree, VK_SPACE); // Filter 04
-        EXPECT_EQ(IconOf(dlg, filters + 4), TREEICON_CHECKED);
+        EXPECT_EQ(IconOf(dlg, filters + 4), IDI_TREE_CHECKED);
         PressKey(hTree, VK_DOWN);
         PressKey(hTree, VK_SPACE); // Filter 05
-        EXPECT_EQ(IconOf(dlg, filters + 5), TREEICON_CHECKED);
+        EXPECT_EQ(IconOf(dlg, filters + 5), IDI_TREE_CHECKED);
         // Left goes up to the category; the category's menu by Shift+F10
         // (nothing chosen); the first letter of a row still finds it.
         PressKey(hTree, VK_LEFT);
@@ -318,7 +318,7 @@ TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
         AnswerMenus({ID_BASESET_ENABLED});
         PressKey(hTree, VK_APPS);
         EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
-        EXPECT_EQ(IconOf(dlg, one), TREEICON_INCLUDED);
+        EXPECT_EQ(IconOf(dlg, one), IDI_BASESET_ENABLED);
         EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "set_properties_keys"));
         PressKey(hTree, VK_RETURN); // OK
         EXPECT_TRUE(dlg.HasEnded());

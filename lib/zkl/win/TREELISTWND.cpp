@@ -267,8 +267,8 @@ void CTreeList::UpdateTip(CPoint pt) {
         return;
     }
     // Where the row's text is drawn, and how wide it is in the list's font.
-    pRow->GetIconRect(ToTree(rItem));
-    const CRect rText = ToRect(pRow->GetTextRect(ToTree(rItem)));
+    pRow->GetIconRect(UI_FromRect(rItem));
+    const CRect rText = UI_ToRect(pRow->GetTextRect(UI_FromRect(rItem)));
     CRect rClient;
     ::GetClientRect(m_hWnd, &rClient);
     const int room = (rText.right < rClient.right ? rText.right : rClient.right) - rText.left;
