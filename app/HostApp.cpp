@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -27,13 +28,16 @@ namespace {
 struct HOST_ROW {
     const char* exeName; // looked for in the folder; null: never detected
     const char* displayName;
-    const char* windowClass;
+    const char* windowClass; // null: none is known (the process alone tells)
     const char* builtInSets; // null for Premiere (chosen by version) and rows without
     int iconId;
 };
 
-constexpr int HOST_NONE = 5;
+constexpr int HOST_NONE = CHostApp::kNoHost;
 constexpr int HOST_PREMIERE = 0;
+constexpr int HOST_AFTERFX = 2;
+constexpr int HOST_ILLUSTRATOR = 3;
+constexpr int HOST_FIRST_OF_TODAY = CHostApp::kPhotoshopToday;
 
 const HOST_ROW s_Hosts[] = {
     {"Premiere.exe", "Adobe Premiere", "DemonMain32", nullptr, 17},
@@ -42,6 +46,31 @@ const HOST_ROW s_Hosts[] = {
     {"Illustrator.exe", "Adobe Illustrator", "Illustrator", "ILLUSTRATOR", 12},
     {nullptr, "Adobe Photo Deluxe", nullptr, nullptr, 1},
 };
+
+// The hosts of today, rows 6 to 8, looked for after the original ones. An
+// After Effects of today is row 2 (its AfterFX.exe lies beside its
+// plug-ins folder in "Support Files").
+const HOST_ROW s_HostsOfToday[] = {
+    {"Photoshop.exe", "Adobe Photoshop", "Photoshop", "PHOTOSHOPCC", 15},
+    {"Illustrator.exe", "Adobe Illustrator", "illustrator", "ILLUSTRATORCC", 12},
+    {"Adobe Premiere Pro.exe", "Adobe Premiere Pro", "Premiere Pro", "PREMIEREPRO", 19},
+};
+
+constexpr int kHostsOfToday = static_cast<int>(std::size(s_HostsOfToday));
+
+// The row of a host index, or nullptr (no host).
+const HOST_ROW* Row(int index) {
+    if (index >= 0 && index <= 4) {
+        return &s_Hosts[index];
+    }
+    if (index >= HOST_FIRST_OF_TODAY && index < HOST_FIRST_OF_TODAY + kHostsOfToday) {
+        return &s_HostsOfToday[index - HOST_FIRST_OF_TODAY];
+    }
+    return nullptr;
+}
+
+// Where an Illustrator of today keeps its program, below its install folder.
+const char* const s_IllustratorProgramFolders[] = {"Support Files", "Contents", "Windows"};
 
 const char s_PlugIns[] = "Plug-ins";
 const char s_PlugInsDisabled[] = "Plug-ins (disabled)";
@@ -83,69 +112,149 @@ bool FindEntry(const char* folder, const char* name, bool wantFolder, char* out)
     return found;
 }
 
+// The install folder of an Illustrator of today whose program folder is
+// appRoot ("...\Support Files\Contents\Windows\", names compared without
+// regard to case), with its trailing separator; FALSE for any other folder.
+BOOL IllustratorInstallFolder(const char* appRoot, char* out) {
+    std::string folder = appRoot;
+    for (int level = 2; level >= 0; --level) {
+        while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
+            folder.pop_back();
+        }
+        const std::size_t sep = folder.find_last_of("\\/");
+        if (sep == std::string::npos ||
+            OS_CompareNoCase(folder.c_str() + sep + 1, s_IllustratorProgramFolders[level]) != 0) {
+            return FALSE;
+        }
+        folder.erase(sep + 1);
+    }
+    return PATHNAME_Copy(out, folder.c_str());
+}
+
 } // namespace
 
 CHostApp::CHostApp(const char* appRoot)
-    : AppRoot(m_AppRoot), PlugInsFolder(s_Plugins), DisabledFolder(s_PluginsDisabled),
-      HostIndex(HOST_NONE), m_Version(0) {
+    : AppRoot(m_AppRoot), PlugInsRoot(m_AppRoot), PlugInsFolder(s_Plugins),
+      DisabledFolder(s_PluginsDisabled), HostIndex(HOST_NONE), m_Version(0) {
     m_AppRoot[0] = '\0';
+    m_PlugInsRoot[0] = '\0';
     m_PlugInsName[0] = '\0';
     m_DisabledName[0] = '\0';
     PATHNAME_Copy(m_AppRoot, appRoot != nullptr ? appRoot : "");
     PATHNAME_AddTrailingSeparator(m_AppRoot);
+    m_bPlugInsFound = FindPlugInsFolders(m_AppRoot);
 
-    // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
-    // A folder whose name differs only in letter case is taken under its
-    // real name.
-    const char* usualDisabled = s_PluginsDisabled;
-    if (FindEntry(m_AppRoot, s_PlugIns, true, m_PlugInsName)) {
-        PlugInsFolder = std::strcmp(m_PlugInsName, s_PlugIns) == 0 ? s_PlugIns : m_PlugInsName;
-        usualDisabled = s_PlugInsDisabled;
-    } else if (FindEntry(m_AppRoot, s_Plugins, true, m_PlugInsName) &&
-               std::strcmp(m_PlugInsName, s_Plugins) != 0) {
-        PlugInsFolder = m_PlugInsName;
-    }
-    FindDisabledFolder(usualDisabled);
-
-    for (int i = 0; i < 4; i++) {
+    // The original hosts first, then the hosts of today.
+    for (int i = 0; i < 4 + kHostsOfToday && HostIndex == HOST_NONE; i++) {
+        const int index = i < 4 ? i : HOST_FIRST_OF_TODAY + (i - 4);
         PATHNAME exeName;
-        if (!FindEntry(m_AppRoot, s_Hosts[i].exeName, false, exeName)) {
+        if (!FindEntry(m_AppRoot, Row(index)->exeName, false, exeName)) {
             continue;
+        }
+        if (index == HOST_FIRST_OF_TODAY + 1) {
+            continue; // Illustrator.exe: row 3 has taken it up, or it is not there
         }
         PATHNAME exePath;
         if (!PATHNAME_Join(exePath, m_AppRoot, exeName)) {
             continue;
         }
-        HostIndex = i;
+        HostIndex = index;
         m_PathName = exePath;
+        // An Illustrator.exe with no plug-ins folder beside it, in the
+        // program folder of an Illustrator of today whose install folder
+        // holds one, is that Illustrator.
+        PATHNAME installFolder;
+        if (index == HOST_ILLUSTRATOR && !m_bPlugInsFound &&
+            IllustratorInstallFolder(m_AppRoot, installFolder)) {
+            if (FindPlugInsFolders(installFolder)) {
+                HostIndex = kIllustratorToday;
+                PATHNAME_Copy(m_PlugInsRoot, installFolder);
+                PlugInsRoot = m_PlugInsRoot;
+                m_bPlugInsFound = TRUE;
+            } else {
+                FindPlugInsFolders(m_AppRoot); // the names beside the program again
+            }
+        }
         DWORD minor = 0;
         ZKL_VERIFY(GetModuleVersion(m_PathName.c_str(), &m_Version, &minor, &m_sVersion));
-        break;
     }
 }
 
 std::vector<std::string> CHostApp::GetLookedForExecutables() {
+    // In the order the constructor looks for them; a name twice in the
+    // tables (Illustrator.exe) once.
     std::vector<std::string> names;
-    for (int i = 0; i < 4; i++) {
-        if (s_Hosts[i].exeName != nullptr) {
-            names.emplace_back(s_Hosts[i].exeName);
+    for (int i = 0; i < 4 + kHostsOfToday; i++) {
+        const int index = i < 4 ? i : HOST_FIRST_OF_TODAY + (i - 4);
+        const char* exe = Row(index) != nullptr ? Row(index)->exeName : nullptr;
+        if (exe == nullptr) {
+            continue;
+        }
+        bool seen = false;
+        for (const std::string& name : names) {
+            seen = seen || OS_CompareNoCase(name.c_str(), exe) == 0;
+        }
+        if (!seen) {
+            names.emplace_back(exe);
         }
     }
     return names;
 }
 
-void CHostApp::FindDisabledFolder(const char* usualName) {
+BOOL CHostApp::FindPlugInsFolders(const char* root) {
+    // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
+    // A folder whose name differs only in letter case is taken under its
+    // real name.
+    const char* usualDisabled = s_PluginsDisabled;
+    BOOL found = FALSE;
+    PlugInsFolder = s_Plugins;
+    if (FindEntry(root, s_PlugIns, true, m_PlugInsName)) {
+        PlugInsFolder = std::strcmp(m_PlugInsName, s_PlugIns) == 0 ? s_PlugIns : m_PlugInsName;
+        usualDisabled = s_PlugInsDisabled;
+        found = TRUE;
+    } else if (FindEntry(root, s_Plugins, true, m_PlugInsName)) {
+        found = TRUE;
+        if (std::strcmp(m_PlugInsName, s_Plugins) != 0) {
+            PlugInsFolder = m_PlugInsName;
+        }
+    }
+    FindDisabledFolder(root, usualDisabled);
+    return found;
+}
+
+void CHostApp::FindDisabledFolder(const char* root, const char* usualName) {
     // The disabled folder is looked up as the plug-ins folder is: the name
     // paired with the plug-ins folder's real name, then one that differs
     // from it only in letter case (a folder made on Windows beside
     // "Plug-Ins" may be "Plug-ins (disabled)"). When there is none, it gets
     // the usual name.
     const std::string paired = std::string(PlugInsFolder) + " (disabled)";
-    if (FindEntry(m_AppRoot, paired.c_str(), true, m_DisabledName)) {
+    if (FindEntry(root, paired.c_str(), true, m_DisabledName)) {
         DisabledFolder = std::strcmp(m_DisabledName, usualName) == 0 ? usualName : m_DisabledName;
     } else {
         DisabledFolder = usualName;
     }
+}
+
+BOOL CHostApp::IsHostFolder() const {
+    return HostIndex != HOST_NONE || m_bPlugInsFound ? TRUE : FALSE;
+}
+
+BOOL CHostApp::IsHostOfToday() const {
+    return HostIndex >= HOST_FIRST_OF_TODAY && Row(HostIndex) != nullptr ? TRUE : FALSE;
+}
+
+std::string CHostApp::DescribeRecognisedHosts() {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        text += std::string(text.empty() ? "" : ", ") + s_Hosts[i].exeName;
+    }
+    for (const HOST_ROW& row : s_HostsOfToday) {
+        if (std::strcmp(row.exeName, s_Hosts[HOST_ILLUSTRATOR].exeName) != 0) {
+            text += std::string(", ") + row.exeName;
+        }
+    }
+    return text;
 }
 
 BOOL CHostApp::GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
@@ -184,11 +293,12 @@ BOOL CHostApp::GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
 }
 
 const char* CHostApp::GetHostWindowClass(std::string& displayName) const {
-    if (HostIndex < 0 || HostIndex > 4) {
+    const HOST_ROW* row = Row(HostIndex);
+    if (row == nullptr) {
         return nullptr;
     }
-    displayName = s_Hosts[HostIndex].displayName;
-    return s_Hosts[HostIndex].windowClass;
+    displayName = row->displayName;
+    return row->windowClass;
 }
 
 std::string CHostApp::GetDisplayName() const {
@@ -201,31 +311,41 @@ const char* CHostApp::GetBuiltInSetsName() const {
     if (HostIndex == HOST_PREMIERE) {
         return !m_sVersion.empty() && m_sVersion[0] > '4' ? "PREMIERE5x" : "PREMIERE42";
     }
-    if (HostIndex < 0 || HostIndex > 4) {
-        return nullptr;
-    }
-    return s_Hosts[HostIndex].builtInSets;
+    const HOST_ROW* row = Row(HostIndex);
+    return row != nullptr ? row->builtInSets : nullptr;
 }
 
 int CHostApp::GetHostIconID() const {
     if (HostIndex == HOST_PREMIERE) {
         return !m_sVersion.empty() && m_sVersion[0] >= '5' ? 19 : 17;
     }
-    if (HostIndex < 0 || HostIndex > 4) {
-        return 1;
+    const HOST_ROW* row = Row(HostIndex);
+    return row != nullptr ? row->iconId : 1;
+}
+
+std::string CHostApp::VersionedWindowClass() const {
+    if (HostIndex != HOST_AFTERFX || m_Version == 0) {
+        return std::string();
     }
-    return s_Hosts[HostIndex].iconId;
+    return "AE_CApplication_" + std::to_string(m_Version >> 16) + "." +
+           std::to_string(m_Version & 0xFFFF);
 }
 
 BOOL CHostApp::IsHostRunning() const {
     std::string displayName;
     const char* windowClass = GetHostWindowClass(displayName);
-    if (windowClass == nullptr || m_PathName.empty()) {
+    if (m_PathName.empty() || displayName.empty()) {
         return FALSE;
     }
-    // The host's main window, where the platform has windows; its process
-    // as the second witness (a host still starting has no window yet).
-    if (OS_FindTopWindow(windowClass, FALSE)) {
+    // The host's main window, where the platform has windows (an After
+    // Effects of today names its version in its class); its process as the
+    // second witness (a host still starting has no window yet, and for some
+    // hosts no class is known).
+    if (windowClass != nullptr && OS_FindTopWindow(windowClass, FALSE)) {
+        return TRUE;
+    }
+    const std::string versioned = VersionedWindowClass();
+    if (!versioned.empty() && OS_FindTopWindow(versioned.c_str(), FALSE)) {
         return TRUE;
     }
     return OS_IsProgramRunning(m_PathName.c_str()) ? TRUE : FALSE;
@@ -233,8 +353,13 @@ BOOL CHostApp::IsHostRunning() const {
 
 void CHostApp::BringHostToTop() const {
     std::string displayName;
-    if (const char* windowClass = GetHostWindowClass(displayName)) {
-        OS_FindTopWindow(windowClass, TRUE);
+    const char* windowClass = GetHostWindowClass(displayName);
+    if (windowClass != nullptr && OS_FindTopWindow(windowClass, TRUE)) {
+        return;
+    }
+    const std::string versioned = VersionedWindowClass();
+    if (!versioned.empty()) {
+        OS_FindTopWindow(versioned.c_str(), TRUE);
     }
 }
 

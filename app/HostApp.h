@@ -20,18 +20,38 @@ public:
     // name first, then by a name that differs only in letter case. The
     // program builds one for its own folder (or the folder --host names);
     // tests build one per temporary host.
+    //
+    // The original hosts (rows 0 to 3) are looked for first, exactly as they
+    // always were; then the hosts of today, in this order: Photoshop
+    // ("Photoshop.exe", row 6), Illustrator (row 7: "Illustrator.exe" in
+    // "Support Files\Contents\Windows" of its install folder, which holds
+    // its plug-ins folder; taken only where no plug-ins folder lies beside
+    // the program, so that an Illustrator.exe of the original layout stays
+    // row 3) and Premiere Pro ("Adobe Premiere Pro.exe", row 8).
     explicit CHostApp(const char* appRoot);
     CHostApp(const CHostApp&) = delete;
     CHostApp& operator=(const CHostApp&) = delete;
 
+    // The rows of the hosts of today (the original rows are 0 to 4, and 5
+    // is no host).
+    static constexpr int kNoHost = 5;
+    static constexpr int kPhotoshopToday = 6;
+    static constexpr int kIllustratorToday = 7;
+    static constexpr int kPremierePro = 8;
+
     const char* AppRoot; // the folder, with its trailing separator
+    // The folder that holds the plug-ins folder and the disabled folder,
+    // with its trailing separator: AppRoot, except for an Illustrator of
+    // today, whose plug-ins folder lies in its install folder three levels
+    // above the program. The master file stays in AppRoot.
+    const char* PlugInsRoot;
     // "Plug-ins" or "Plugins" (a folder that differs only in letter case,
     // such as "PLUG-INS", under its real name), and the disabled folder beside
     // it: the one there is, found without regard to case, else "Plug-ins
     // (disabled)" or "Plugins (disabled)".
     const char* PlugInsFolder;
     const char* DisabledFolder;
-    int HostIndex;          // 0..3 a host of the table, 5 none
+    int HostIndex;          // 0..3 an original host, 6..8 a host of today, 5 none
     DWORD m_Version;        // most significant half of the file version
     std::string m_sVersion; // "FileVersion" text
     std::string m_PathName; // the host executable, empty when none
@@ -42,6 +62,17 @@ public:
     // FALSE when it has no fixed version part (the text is still taken).
     static BOOL GetModuleVersion(const char* path, DWORD* pMajor, DWORD* pMinor,
                                  std::string* pVersion);
+
+    // Whether the folder is a host's at all: a host executable was found, or
+    // a plug-ins folder is there.
+    BOOL IsHostFolder() const;
+    // Whether the host is one of today's (rows 6 to 8): their plug-ins are
+    // scanned with the extensions of today as well, and classified with the
+    // categories of today.
+    BOOL IsHostOfToday() const;
+    // The host executables looked for, in the order they are looked for, as
+    // a sentence for help texts: "Premiere.exe, Photoshp.exe, ...".
+    static std::string DescribeRecognisedHosts();
 
     // Stores the display name (unchanged when there is no host) and returns
     // the main window class, or nullptr for rows 4 and 5.
@@ -87,11 +118,19 @@ public:
     static thread_local CHostApp* Current;
 
 private:
+    // Sets PlugInsFolder and DisabledFolder from what root holds (the rules
+    // of the constructor); TRUE when a plug-ins folder is there.
+    BOOL FindPlugInsFolders(const char* root);
     // Sets DisabledFolder: the folder that is there beside the plug-ins
     // folder, found without regard to case, else usualName.
-    void FindDisabledFolder(const char* usualName);
+    void FindDisabledFolder(const char* root, const char* usualName);
+    // The main window class of an After Effects of today, which names its
+    // version ("AE_CApplication_25.0"); empty for every other host.
+    std::string VersionedWindowClass() const;
 
     char m_AppRoot[OS_MAX_PATH + 1];
+    char m_PlugInsRoot[OS_MAX_PATH + 1];
+    BOOL m_bPlugInsFound = FALSE;
     // The folder names when they differ in letter case from the usual ones.
     char m_PlugInsName[OS_MAX_PATH + 1];
     char m_DisabledName[OS_MAX_PATH + 1];

@@ -47,12 +47,19 @@ constexpr CStaticText s_Categories[PLUGIN_CATEGORY_COUNT] = {
     "AfterFX File I/O Modules",
     "Illustrator Plug-Ins",
     "Other Plug-Ins",
+    // The categories of today's hosts.
+    "Photoshop Automation",
+    "Photoshop Color Pickers",
 };
 
 constexpr int CATEGORY_OTHER = 23;
+static_assert(std::size(s_Categories) == PLUGIN_CATEGORY_COUNT);
 
-const char* const s_Extensions[] = {"prm", "8ba", "8be", "8bf", "8bi",
-                                    "8bp", "8bx", "8by", "aip", "aex"};
+const char* const s_Extensions[PLUGIN_EXTENSION_COUNT] = {"prm", "8ba", "8be", "8bf", "8bi", "8bp",
+                                                          "8bx", "8by", "aip", "aex",
+                                                          // Loaded by today's Photoshop: automation
+                                                          // (two forms), colour pickers, selection.
+                                                          "8li", "8ly", "8bc", "8bs"};
 
 struct NAME_RULE {
     const char* text; // an extension, or a prefix of the file name
@@ -60,8 +67,19 @@ struct NAME_RULE {
 };
 
 const NAME_RULE s_ExtensionRules[] = {
-    {"8bx", 12}, {"8bf", 13}, {"8ba", 15}, {"8be", 16},
-    {"8bi", 14}, {"8by", 17}, {"aex", 20}, {"aip", 22},
+    {"8bx", 12},
+    {"8bf", 13},
+    {"8ba", 15},
+    {"8be", 16},
+    {"8bi", 14},
+    {"8by", 17},
+    {"aex", 20},
+    {"aip", 22},
+    // Today's extensions.
+    {"8li", 24},
+    {"8ly", 24},
+    {"8bc", 25},
+    {"8bs", 18},
 };
 
 const NAME_RULE s_PrefixRules[] = {
@@ -82,13 +100,38 @@ struct KIND_RULE {
 };
 
 const KIND_RULE s_KindRules[] = {
-    {FourCC("8BXM"), 12}, {FourCC("8BFM"), 13}, {FourCC("8BIF"), 14}, {FourCC("8BAM"), 15},
-    {FourCC("8BEM"), 16}, {FourCC("8BYM"), 17}, {FourCC("8BSM"), 18}, {FourCC("HDLR"), 0},
-    {FourCC("SPFX"), 1},  {FourCC("VFlt"), 2},  {FourCC("AFlt"), 3},  {FourCC("DRAW"), 4},
-    {FourCC("ExpD"), 5},  {FourCC("ExpM"), 6},  {FourCC("DevC"), 7},  {FourCC("IMPT"), 8},
-    {FourCC("RECM"), 9},  {FourCC("CMPM"), 10}, {FourCC("PLYM"), 11}, {FourCC("eFST"), 19},
-    {FourCC("eFKT"), 20}, {FourCC("FXIF"), 21}, {FourCC("ARPI"), 22}, {FourCC("SPEA"), 22},
+    {FourCC("8BXM"), 12},
+    {FourCC("8BFM"), 13},
+    {FourCC("8BIF"), 14},
+    {FourCC("8BAM"), 15},
+    {FourCC("8BEM"), 16},
+    {FourCC("8BYM"), 17},
+    {FourCC("8BSM"), 18},
+    {FourCC("HDLR"), 0},
+    {FourCC("SPFX"), 1},
+    {FourCC("VFlt"), 2},
+    {FourCC("AFlt"), 3},
+    {FourCC("DRAW"), 4},
+    {FourCC("ExpD"), 5},
+    {FourCC("ExpM"), 6},
+    {FourCC("DevC"), 7},
+    {FourCC("IMPT"), 8},
+    {FourCC("RECM"), 9},
+    {FourCC("CMPM"), 10},
+    {FourCC("PLYM"), 11},
+    {FourCC("eFST"), 19},
+    {FourCC("eFKT"), 20},
+    {FourCC("FXIF"), 21},
+    {FourCC("ARPI"), 22},
+    {FourCC("SPEA"), 22},
+    // Today's kinds.
+    {FourCC("8LIZ"), 24},
+    {FourCC("8BCM"), 25},
 };
+
+// The rules of the original hosts: the ones before today's in each table.
+constexpr std::size_t kOriginalExtensionRules = 8;
+constexpr std::size_t kOriginalKindRules = 24;
 
 constexpr DWORD KEY_KIND = FourCC("kind");
 constexpr DWORD KEY_NAME = FourCC("name");
@@ -540,6 +583,10 @@ void CPlugInAP::Serialize(CArchive& ar) {
 }
 
 BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
+    return ReadResourcesFor(module, TRUE);
+}
+
+BOOL CPlugInAP::ReadResourcesFor(const OS_PEFile& module, BOOL bToday) {
     OS_PEResource res;
     std::string bytes;
     std::string description = GetDescription();
@@ -549,7 +596,7 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
         hasPiPL = true;
         const PIPL_PROPERTIES props = ParsePiPL(bytes);
         if (props.kind != 0) {
-            if (const char* category = CategoryFromKind(props.kind)) {
+            if (const char* category = KindCategory(props.kind, bToday)) {
                 m_Category = CategoryText(category);
             }
         }
@@ -566,7 +613,7 @@ BOOL CPlugInAP::ReadResources(const OS_PEFile& module) {
 
     if (!hasPiPL && module.FindResource("TYPE", 1000, &res) && ResourceBytes(module, res, bytes) &&
         bytes.size() >= 6) {
-        if (const char* category = CategoryFromKind(ReadLE32(bytes, 2))) {
+        if (const char* category = KindCategory(ReadLE32(bytes, 2), bToday)) {
             m_Category = CategoryText(category);
         }
     }
@@ -596,10 +643,10 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     PATHNAME disabled;
     enabled[0] = '\0';
     disabled[0] = '\0';
-    if (PATHNAME_Join(folder, host.AppRoot, host.PlugInsFolder)) {
+    if (PATHNAME_Join(folder, host.PlugInsRoot, host.PlugInsFolder)) {
         PATHNAME_Join(enabled, folder, m_RelativePath.c_str());
     }
-    if (PATHNAME_Join(folder, host.AppRoot, host.DisabledFolder)) {
+    if (PATHNAME_Join(folder, host.PlugInsRoot, host.DisabledFolder)) {
         PATHNAME_Join(disabled, folder, m_RelativePath.c_str());
     }
     const char* path = nullptr;
@@ -612,7 +659,8 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     }
 
     SetFullPath(path);
-    m_Category = CategoryText(CategoryFromFileName(path));
+    const BOOL bToday = host.IsHostOfToday();
+    m_Category = CategoryText(FileNameCategory(path, bToday));
     SetDescription(m_RelativePath);
     m_PiPLName.clear();
     m_PiPLCategory.clear();
@@ -638,7 +686,7 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
         if (module->GetVersionInfo(&vi) && vi.hasFileVersion) {
             m_Version = vi.fileVersion;
         }
-        result = ReadResources(*module);
+        result = ReadResourcesFor(*module, bToday);
     } else {
         DWORD major = 0;
         DWORD minor = 0;
@@ -681,10 +729,16 @@ CPooledText CPlugInAP::CategoryText(std::string_view name) {
 }
 
 const char* CPlugInAP::CategoryFromFileName(const char* path) {
+    return FileNameCategory(path, TRUE);
+}
+
+const char* CPlugInAP::FileNameCategory(const char* path, BOOL bToday) {
     if (path == nullptr) {
         return s_Categories[CATEGORY_OTHER].c_str();
     }
-    for (const NAME_RULE& rule : s_ExtensionRules) {
+    const std::size_t rules = bToday ? std::size(s_ExtensionRules) : kOriginalExtensionRules;
+    for (std::size_t i = 0; i < rules; ++i) {
+        const NAME_RULE& rule = s_ExtensionRules[i];
         if (PATHNAME_HasExtension(path, rule.text)) {
             return s_Categories[rule.category].c_str();
         }
@@ -700,17 +754,25 @@ const char* CPlugInAP::CategoryFromFileName(const char* path) {
 }
 
 const char* CPlugInAP::CategoryFromKind(DWORD kind) {
-    for (const KIND_RULE& rule : s_KindRules) {
-        if (rule.kind == kind) {
-            return s_Categories[rule.category].c_str();
+    return KindCategory(kind, TRUE);
+}
+
+const char* CPlugInAP::KindCategory(DWORD kind, BOOL bToday) {
+    const std::size_t rules = bToday ? std::size(s_KindRules) : kOriginalKindRules;
+    for (std::size_t i = 0; i < rules; ++i) {
+        if (s_KindRules[i].kind == kind) {
+            return s_Categories[s_KindRules[i].category].c_str();
         }
     }
     return nullptr;
 }
 
+int CPlugInAP::GetScanExtensionCount(BOOL bToday) {
+    return bToday ? PLUGIN_EXTENSION_COUNT : PLUGIN_ORIGINAL_EXTENSION_COUNT;
+}
+
 const char* CPlugInAP::GetPlugInExtension(int index) {
-    constexpr int count = static_cast<int>(sizeof s_Extensions / sizeof s_Extensions[0]);
-    if (index < 0 || index >= count) {
+    if (index < 0 || index >= PLUGIN_EXTENSION_COUNT) {
         return nullptr;
     }
     return s_Extensions[index];

@@ -18,8 +18,15 @@ class CArchive;
 class CHostApp;
 class OS_PEFile;
 
-// The number of categories in the table (indices 0..23).
-constexpr int PLUGIN_CATEGORY_COUNT = 24;
+// The number of categories in the table: the 24 the program always had
+// (indices 0..23, whose numbers stored sets and files rely on), then the
+// categories of today's hosts.
+constexpr int PLUGIN_CATEGORY_COUNT = 26;
+constexpr int PLUGIN_ORIGINAL_CATEGORY_COUNT = 24;
+// The plug-in file extensions the scan walks: the ten of the original hosts
+// first, then the ones today's hosts load as well.
+constexpr int PLUGIN_EXTENSION_COUNT = 14;
+constexpr int PLUGIN_ORIGINAL_EXTENSION_COUNT = 10;
 
 // The counts of the categories met (CPlugInAP::TakeCategoryCounts).
 class CCategoryCounts;
@@ -73,6 +80,8 @@ public:
     // Reads the PIPL (or TYPE), _8BFM, TEXT and CLSS resources of the file
     // into the category and description. Always TRUE.
     virtual BOOL ReadResources(const OS_PEFile& module);
+    // The same, with the kinds of today's hosts known only when bToday.
+    BOOL ReadResourcesFor(const OS_PEFile& module, BOOL bToday);
 
     // Finds the file again below the host's plug-ins folder, else below its
     // disabled folder, and recomputes everything from it. FALSE when the file
@@ -87,7 +96,8 @@ public:
 
     // ---- Classification -------------------------------------------------
 
-    // The category name of a table index, nullptr outside 0..23.
+    // The category name of a table index, nullptr outside the table
+    // (0..PLUGIN_CATEGORY_COUNT-1).
     static const char* GetCategoryName(int index);
     // A category name as a record holds it: the table's own text when the
     // name is one of the table's, a copy otherwise.
@@ -95,12 +105,20 @@ public:
     // The category of a file, by its extension or by a prefix of its name
     // (both without regard to case); "Other Plug-Ins" when no rule matches.
     static const char* CategoryFromFileName(const char* path);
+    // The same with the rules of the original hosts alone when !bToday (a
+    // plug-in of an original host is classified as it always was).
+    static const char* FileNameCategory(const char* path, BOOL bToday);
     // The category of a four-character kind code (first character in the
     // most significant byte: '8BFM' is 0x3842464D), nullptr when unknown.
     static const char* CategoryFromKind(DWORD kind);
+    // The same with the kinds of the original hosts alone when !bToday.
+    static const char* KindCategory(DWORD kind, BOOL bToday);
     // The plug-in file extensions the scan walks ("prm", "8ba", ...), without
     // the dot; nullptr after the last one.
     static const char* GetPlugInExtension(int index);
+    // How many of those a host's scan walks: the first ten for an original
+    // host, all of them for a host of today.
+    static int GetScanExtensionCount(BOOL bToday);
 
     // The folders of full paths met last, which the records made next share,
     // are let go of by this thread (a read of a host ends with it).

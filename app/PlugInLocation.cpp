@@ -10,8 +10,8 @@ namespace {
 bool ExistsBelow(const CHostApp& host, const char* folder, const char* relativePath) {
     PATHNAME base;
     PATHNAME path;
-    return PATHNAME_Join(base, host.AppRoot, folder) && PATHNAME_Join(path, base, relativePath) &&
-           PATHNAME_FileExists(path);
+    return PATHNAME_Join(base, host.PlugInsRoot, folder) &&
+           PATHNAME_Join(path, base, relativePath) && PATHNAME_FileExists(path);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ bool PAIRS_Get(const CHostApp& host, const char* relative, PLUGIN_PAIR& pair) {
     PATHNAME enabledPath;
     PATHNAME disabledPath;
     if (!CVantroDoc::IsSafeRelativePath(relative) ||
-        !PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder) ||
         !PATHNAME_Join(enabledPath, enabledFolder, relative) ||
         !PATHNAME_Join(disabledPath, disabledFolder, relative) ||
         !PATHNAME_FileExists(enabledPath) || !PATHNAME_FileExists(disabledPath)) {
@@ -64,8 +64,8 @@ TIDY_RESULT PAIRS_Tidy(const CVantroDoc& doc) {
     const CHostApp& host = doc.Host();
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
         return result;
     }
     CSwitchMover mover(enabledFolder, disabledFolder);

@@ -227,8 +227,8 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
     exam.present = true;
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
         exam.why = "the host's folders cannot be named";
         return exam;
     }

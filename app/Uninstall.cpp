@@ -71,7 +71,8 @@ std::vector<SWITCH_MOVE> MoveEveryPlugInBack(CVantroDoc& doc, SWITCH_OPTIONS opt
 // Paths of any
 // length are followed here, as the scan cannot.
 void FindLeftDisabled(const std::string& folder, const std::string& enabledFolder,
-                      const std::string& rel, std::vector<std::string>& out, int depth = 0) {
+                      const std::string& rel, BOOL bHostOfToday, std::vector<std::string>& out,
+                      int depth = 0) {
     if (depth > 64) {
         return; // deeper than any plug-in folder; a loop would end here too
     }
@@ -88,11 +89,11 @@ void FindLeftDisabled(const std::string& folder, const std::string& enabledFolde
         const std::string path = folder + "\\" + name;
         const std::string below = rel.empty() ? name : rel + "\\" + name;
         if ((data.attributes & OS_ATTR_DIRECTORY) != 0) {
-            FindLeftDisabled(path, enabledFolder, below, out, depth + 1);
+            FindLeftDisabled(path, enabledFolder, below, bHostOfToday, out, depth + 1);
         } else if ((path.size() > static_cast<std::size_t>(OS_MAX_PATH) ||
                     enabledFolder.size() + 1 + below.size() >
                         static_cast<std::size_t>(OS_MAX_PATH)) &&
-                   CVantroDoc::HasPlugInExtension(name.c_str()) &&
+                   CVantroDoc::HasPlugInExtension(name.c_str(), bHostOfToday) &&
                    OS_GetEntryKind((enabledFolder + "\\" + below).c_str()) == OS_ENTRY_NONE) {
             out.push_back(below);
         }
@@ -137,24 +138,30 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     // which), then runs the uninstall again.
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) &&
-        PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+    if (PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) &&
+        PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
         result.leftDisabled.clear();
         result.leftDisabledForeign.clear();
         // The walk passes over the names no Windows name can hold: the
         // plug-ins among them are heard of here.
+        struct PASSED_OVER {
+            std::vector<std::string>* pOut;
+            BOOL bHostOfToday;
+        } passedOverContext{&result.leftDisabledForeign, host.IsHostOfToday()};
         OS_FindSetPassedOverListener(
             [](void* context, const std::string& folder, const char* name) {
-                if (CVantroDoc::HasPlugInExtension(name)) {
+                const auto* pContext = static_cast<const PASSED_OVER*>(context);
+                if (CVantroDoc::HasPlugInExtension(name, pContext->bHostOfToday)) {
                     std::string path = folder;
                     if (!path.empty() && path.back() != '/' && path.back() != '\\') {
                         path += '/';
                     }
-                    static_cast<std::vector<std::string>*>(context)->push_back(path + name);
+                    pContext->pOut->push_back(path + name);
                 }
             },
-            &result.leftDisabledForeign);
-        FindLeftDisabled(disabledFolder, enabledFolder, "", result.leftDisabled);
+            &passedOverContext);
+        FindLeftDisabled(disabledFolder, enabledFolder, "", host.IsHostOfToday(),
+                         result.leftDisabled);
         OS_FindSetPassedOverListener(nullptr, nullptr);
     }
     result.failed +=
@@ -169,7 +176,7 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     }
 
     char FullPathDisabled[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathDisabled, host.AppRoot, host.DisabledFolder);
+    PATHNAME_Join(FullPathDisabled, host.PlugInsRoot, host.DisabledFolder);
     const unsigned long long passedOver = OS_FindPassedOverCount();
     result.filesLeft = CountFilesInFolder(FullPathDisabled);
     result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);

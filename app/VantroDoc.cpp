@@ -47,19 +47,21 @@ std::string ExtensionOf(const char* path) {
     return ext;
 }
 
-// TRUE when path has one of the scan's extensions (after the last dot that
-// follows the last separator), letters compared without regard to case.
+// TRUE when path has one of the first `extensions` of the scan's extensions
+// (after the last dot that follows the last separator), letters compared
+// without regard to case.
 // The walk asks this of every file: it looks at the last bytes in place.
 // The scan's extensions are three letters or digits, so a match has its dot
 // four bytes from the end and no dot or separator after it.
-bool HasPlugInExtension(const char* path) {
+bool HasPlugInExtension(const char* path, int extensions) {
     const std::size_t n = std::strlen(path);
     if (n < 4 || path[n - 4] != '.') {
         return false;
     }
     const char ext[3] = {OS_FoldAscii(path[n - 3]), OS_FoldAscii(path[n - 2]),
                          OS_FoldAscii(path[n - 1])};
-    for (int i = 0; const char* known = CPlugInAP::GetPlugInExtension(i); ++i) {
+    for (int i = 0; i < extensions; ++i) {
+        const char* known = CPlugInAP::GetPlugInExtension(i);
         if (known[0] == ext[0] && known[1] == ext[1] && known[2] == ext[2] && known[3] == '\0') {
             return true;
         }
@@ -142,14 +144,16 @@ private:
 // from the master list.
 class CFolderScan {
 public:
-    CFolderScan(const CMapStringToOb& masterList, const char* folder) : m_MasterList(masterList) {
+    // extensions: how many of the scan's extensions the walk takes up.
+    CFolderScan(const CMapStringToOb& masterList, const char* folder, int extensions)
+        : m_MasterList(masterList) {
         PATHNAME pattern;
         if (!PATHNAME_Join(pattern, folder, "*.*")) {
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
         WalkFolder(pattern, [&](const char* path) {
-            if (!HasPlugInExtension(path)) {
+            if (!HasPlugInExtension(path, extensions)) {
                 return;
             }
             // Every path the walk builds begins with the folder; one that
@@ -324,8 +328,11 @@ private:
 
 } // namespace
 
-BOOL CVantroDoc::HasPlugInExtension(const char* path) {
-    return path != nullptr && ::HasPlugInExtension(path) ? TRUE : FALSE;
+BOOL CVantroDoc::HasPlugInExtension(const char* path, BOOL bHostOfToday) {
+    return path != nullptr &&
+                   ::HasPlugInExtension(path, CPlugInAP::GetScanExtensionCount(bHostOfToday))
+               ? TRUE
+               : FALSE;
 }
 
 thread_local CVantroDoc* CVantroDoc::Current = nullptr;
@@ -371,16 +378,17 @@ BOOL CVantroDoc::LoadMaster() {
 
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
+    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
         !PATHNAME_AddTrailingSeparator(enabledFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder) ||
         !PATHNAME_AddTrailingSeparator(disabledFolder)) {
         return TRUE;
     }
 
     const unsigned long long passedOverBefore = OS_FindPassedOverCount();
-    CFolderScan enabled(m_MasterList, enabledFolder);
-    CFolderScan disabled(m_MasterList, disabledFolder);
+    const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
+    CFolderScan enabled(m_MasterList, enabledFolder, extensions);
+    CFolderScan disabled(m_MasterList, disabledFolder, extensions);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // Take up what is new only when some path on disk (both folders, equal

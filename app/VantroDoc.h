@@ -144,8 +144,9 @@ public:
     // record inside the folders whose name Windows cannot hold is a failed
     // move whenever its file is not where the set wants it.
     static BOOL IsSafeRelativePath(const char* relativePath);
-    // Whether path ends in one of the extensions the scan takes up.
-    static BOOL HasPlugInExtension(const char* path);
+    // Whether path ends in one of the extensions the scan takes up for a
+    // host of today or for one of the original hosts.
+    static BOOL HasPlugInExtension(const char* path, BOOL bHostOfToday);
 
 private:
     CHostApp* m_pHost;

@@ -171,8 +171,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
     const CHostApp& host = Host();
     PATHNAME enabledFolder;
     PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.AppRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.AppRoot, host.DisabledFolder)) {
+    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
+        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
         ZKL_VERIFY(FALSE);
         return moves;
     }

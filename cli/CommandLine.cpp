@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "app/HostApp.h"
 #include "tools/demohost/DemoHost.h"
 
 #include "app/Version.h"
@@ -684,10 +685,16 @@ std::string GeneralNote(const OPTION_DEF& o) {
 } // namespace
 
 std::string HelpText() {
-    std::string out = VersionText() + ": plug-in sets for Adobe hosts\n\n" +
-                      "Usage: vantrohx [--host DIR] COMMAND [ARGUMENTS] [OPTIONS]\n" +
-                      "Options may stand before or after the command; `--` ends them.\n" +
-                      "\nCommands:\n";
+    std::string out =
+        VersionText() + ": plug-in sets for Adobe hosts\n\n" +
+        "Usage: vantrohx [--host DIR] COMMAND [ARGUMENTS] [OPTIONS]\n" +
+        "Options may stand before or after the command; `--` ends them.\n" + "\n" +
+        Wrapped("Hosts recognised in the folder: " + CHostApp::DescribeRecognisedHosts() +
+                    "; an Illustrator of today from its Support "
+                    "Files\\Contents\\Windows folder, with the Plug-ins "
+                    "folder of its install folder.",
+                0, 0) +
+        "\n\nCommands:\n";
     for (const COMMAND_DEF& c : CommandDefs()) {
         std::string term = c.name;
         for (const ARG_DEF& a : c.args) {

@@ -451,8 +451,8 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["executable"] = host.m_PathName.empty() ? "" : Native(host.m_PathName);
     j["version"] = host.m_sVersion;
     j["versionNumber"] = host.m_Version;
-    j["pluginsFolder"] = Native(JoinPath(host.AppRoot, host.PlugInsFolder));
-    j["disabledFolder"] = Native(JoinPath(host.AppRoot, host.DisabledFolder));
+    j["pluginsFolder"] = Native(JoinPath(host.PlugInsRoot, host.PlugInsFolder));
+    j["disabledFolder"] = Native(JoinPath(host.PlugInsRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
     j["records"] = s.Doc().m_MasterList.GetCount();
     j["sets"] = s.Doc().m_Sets.GetCount();
@@ -1211,6 +1211,9 @@ int CmdDemo(const std::string& dir, const std::string& kindName, bool asJson) {
     } else {
         std::cout << "Made a demo " << kind->name << " host in " << dir << ": " << kind->executable
                   << " " << kind->version << " and " << r.plugIns << " plug-in files\n";
+        if (*kind->programFolder != '\0') {
+            std::cout << "Its program folder (for --host): " << r.hostFolder << "\n";
+        }
     }
     return kExitOk;
 }
@@ -1278,6 +1281,12 @@ int RunLine(const PARSED_LINE& line) {
     const std::string folder = HostFolder(given);
     if (folder.empty()) {
         std::cerr << "vantrohx: " << given << " is not a folder\n";
+        return kExitUsage;
+    }
+    // A folder with no host executable and no plug-ins folder is no host's:
+    // nothing is read from it, and nothing written into it.
+    if (OS_FolderExists(folder.c_str()) && !CHostApp(folder.c_str()).IsHostFolder()) {
+        std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
         return kExitUsage;
     }
     switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {

@@ -204,8 +204,11 @@ void DemoHost(const demohost::DemoKind& kind) {
         std::fprintf(stderr, "demo host %s: %s\n", kind.name, made.error.c_str());
         std::exit(1);
     }
+    // The folder the kind's executable lies in, and its plug-ins folder.
+    fs::path plugIns = dir / "Plug-ins";
     {
-        CHostApp host(OS_FromNativePath(dir.c_str()).c_str());
+        CHostApp host(OS_FromNativePath(made.hostFolder.c_str()).c_str());
+        plugIns = OS_ToNativePath((std::string(host.PlugInsRoot) + host.PlugInsFolder).c_str());
         CHostApp* pSavedHost = CHostApp::Current;
         CHostApp::Current = &host;
         CVantroDoc doc(&host);
@@ -214,7 +217,8 @@ void DemoHost(const demohost::DemoKind& kind) {
         doc.LoadMaster();
         doc.AddFirstStartDefaults();
         doc.SaveMaster();
-        Seed("master", std::string("demo-") + kind.name, Slurp(dir / "config.VantroHX"));
+        Seed("master", std::string("demo-") + kind.name,
+             Slurp(fs::path(made.hostFolder) / "config.VantroHX"));
         int n = 0;
         for (const CPlugInSetList* pList : {&doc.m_BaseSets, &doc.m_Sets}) {
             for (int i = 0; i < pList->GetCount() && i < 6; ++i) {
@@ -229,8 +233,8 @@ void DemoHost(const demohost::DemoKind& kind) {
         // The journal of a switch that disables every other plug-in.
         JOURNAL_PLAN plan;
         plan.setName = kind.name;
-        plan.enabledFolder = std::string(host.AppRoot) + host.PlugInsFolder;
-        plan.disabledFolder = std::string(host.AppRoot) + host.DisabledFolder;
+        plan.enabledFolder = std::string(host.PlugInsRoot) + host.PlugInsFolder;
+        plan.disabledFolder = std::string(host.PlugInsRoot) + host.DisabledFolder;
         bool enable = false;
         for (const auto& entry : doc.m_MasterList) {
             plan.moves.push_back({entry.key.str(), enable});
@@ -245,7 +249,7 @@ void DemoHost(const demohost::DemoKind& kind) {
     for (const std::string& rel : made.files) {
         if (n++ % 16 == 0) {
             Seed("pe", std::string("demo-") + kind.name + "-" + rel,
-                 Slurp(dir / "Plug-ins" / fs::path(rel)));
+                 Slurp(plugIns / fs::path(rel)));
         }
     }
     fs::remove_all(dir);

@@ -23,8 +23,12 @@ def read_categories():
 
 
 CATEGORIES = read_categories()
-PREMIERE_CATEGORIES = [c for c in CATEGORIES if c.startswith("Premiere ")]
-PHOTOSHOP_CATEGORIES = [c for c in CATEGORIES if c.startswith("Photoshop ")]
+# The texts of the original hosts name the 24 categories the program always
+# had; the categories added for today's hosts follow them in the table.
+ORIGINAL_CATEGORIES = CATEGORIES[:24]
+PREMIERE_CATEGORIES = [c for c in ORIGINAL_CATEGORIES if c.startswith("Premiere ")]
+PHOTOSHOP_CATEGORIES = [c for c in ORIGINAL_CATEGORIES if c.startswith("Photoshop ")]
+PHOTOSHOP_TODAY_CATEGORIES = [c for c in CATEGORIES if c.startswith("Photoshop ")]
 
 
 def record(base, name, icon=None, basesets=(), categories=(), plugins=()):
@@ -172,6 +176,25 @@ PREMIERE5 = [
                                ("-", "FLC+FLI")]),
 ]
 
+# The hosts of today: "Full" enables every category the host loads, the
+# plug-ins no rule classifies ("Other Plug-Ins") among them.
+PHOTOSHOP_TODAY = [
+    record(True, "Full Base", categories=plus(PHOTOSHOP_TODAY_CATEGORIES + ["Other Plug-Ins"])),
+    record(False, "Full", basesets=plus(["Full Base"])),
+]
+
+ILLUSTRATOR_TODAY = [
+    record(True, "Full Base", categories=plus(
+        ["Illustrator Plug-Ins"] + PHOTOSHOP_CATEGORIES + ["Other Plug-Ins"])),
+    record(False, "Full", basesets=plus(["Full Base"])),
+]
+
+PREMIERE_PRO = [
+    record(True, "Full Base", "#19", categories=plus(
+        PREMIERE_CATEGORIES + ["AfterFX Special Effects", "Other Plug-Ins"])),
+    record(False, "Full", "#19", basesets=plus(["Full Base"])),
+]
+
 # A sample showing every line the format knows.
 SAMPLE = [
     record(True, "Sample Base", "#16",
@@ -201,6 +224,9 @@ TEXTS = {
     "AFTERFX4x": ("Adobe After Effects 3.x", AFTERFX),
     "PREMIERE42": ("Adobe Premiere 4.2", PREMIERE42),
     "PREMIERE5x": ("Adobe Premiere 5.x", PREMIERE5),
+    "PHOTOSHOPCC": ("Adobe Photoshop (Photoshop.exe)", PHOTOSHOP_TODAY),
+    "ILLUSTRATORCC": ("Adobe Illustrator (Support Files)", ILLUSTRATOR_TODAY),
+    "PREMIEREPRO": ("Adobe Premiere Pro", PREMIERE_PRO),
     "SAMPLE": (None, SAMPLE),
 }
 

@@ -220,9 +220,10 @@ TEST(BuiltInSets, Premiere5LeanExcludesAllButFullBase) {
 }
 
 TEST(BuiltInSets, FullBaseCategoryOrder) {
-    // The Photoshop categories of the category table, in its order.
+    // The Photoshop categories of the original category table, in its order.
     std::vector<std::string> photoshop;
-    for (int i = 0; const char* name = CPlugInAP::GetCategoryName(i); ++i) {
+    for (int i = 0; i < PLUGIN_ORIGINAL_CATEGORY_COUNT; ++i) {
+        const char* name = CPlugInAP::GetCategoryName(i);
         if (std::string_view(name).starts_with("Photoshop ")) {
             photoshop.emplace_back(name);
         }

@@ -102,7 +102,7 @@ const DetectCase kDetectCases[] = {
      10},
     {"no host, no folder", {}, {}, 5, "", "Plugins", "Plugins (disabled)", "", nullptr, nullptr, 1},
     {"no host, other programs only",
-     {"Photoshop.exe", "VantroHX.exe"},
+     {"PhotoshopElementsEditor.exe", "VantroHX.exe"},
      {"Plug-ins"},
      5,
      "",

@@ -32,30 +32,40 @@ constexpr DWORD Kind(const char (&c)[5]) {
 
 TEST(PlugInAPTables, CategoryTableAndExtensions) {
     // The names are the table's own (the classification tests below check
-    // the ones each rule gives): 24 distinct names, the fallback last.
+    // the ones each rule gives): 26 distinct names; the original 24 keep
+    // their numbers (the fallback is 23), today's come after them.
     std::set<std::string> names;
     int n = 0;
     while (CPlugInAP::GetCategoryName(n) != nullptr) {
-        ASSERT_LT(n, 24);
+        ASSERT_LT(n, 26);
         EXPECT_NE(*CPlugInAP::GetCategoryName(n), '\0') << n;
         EXPECT_TRUE(names.insert(CPlugInAP::GetCategoryName(n)).second) << n;
         n++;
     }
-    EXPECT_EQ(n, 24);
+    EXPECT_EQ(n, 26);
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(0), "Premiere Core Components");
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(18), "Photoshop Selection Plug-Ins");
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(22), "Illustrator Plug-Ins");
     EXPECT_STREQ(CPlugInAP::GetCategoryName(23), "Other Plug-Ins");
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(24), "Photoshop Automation");
+    EXPECT_STREQ(CPlugInAP::GetCategoryName(25), "Photoshop Color Pickers");
     EXPECT_EQ(CPlugInAP::GetCategoryName(-1), nullptr);
     EXPECT_EQ(CPlugInAP::GetCategoryName(1000), nullptr);
 
-    const char* const extensions[] = {"prm", "8ba", "8be", "8bf", "8bi",
-                                      "8bp", "8bx", "8by", "aip", "aex"};
+    // The original ten first, in their order: an original host's scan walks
+    // those alone.
+    const char* const extensions[] = {"prm", "8ba", "8be", "8bf", "8bi", "8bp", "8bx",
+                                      "8by", "aip", "aex", "8li", "8ly", "8bc", "8bs"};
     int e = 0;
     while (CPlugInAP::GetPlugInExtension(e) != nullptr) {
-        ASSERT_LT(e, 10);
+        ASSERT_LT(e, 14);
         EXPECT_STREQ(CPlugInAP::GetPlugInExtension(e), extensions[e]);
         e++;
     }
-    EXPECT_EQ(e, 10);
+    EXPECT_EQ(e, 14);
     EXPECT_EQ(CPlugInAP::GetPlugInExtension(-1), nullptr);
+    EXPECT_EQ(CPlugInAP::GetScanExtensionCount(FALSE), 10);
+    EXPECT_EQ(CPlugInAP::GetScanExtensionCount(TRUE), 14);
 }
 
 TEST(PlugInAPTables, CategoryFromFileName) {

@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1275,6 +1276,170 @@ TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("(nothing to move)"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(file));
+}
+
+// ---- The hosts of today ----------------------------------------------------------
+
+// Each layout of today (made by `demo`, 64-bit plug-ins), managed from the
+// folder its executable lies in: found, read, switched and back, refused
+// while it runs, and started with its files.
+TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
+    struct Case {
+        const char* kind;
+        const char* programFolder; // below the demo folder
+        const char* executable;
+        const char* host;
+        int index;
+        const char* builtIn;
+        const char* plugInsFolder; // below the demo folder
+        const char* windowClass;
+        const char* relativePath; // one plug-in and its category
+        const char* category;
+    } cases[] = {
+        {"photoshop2025", "", "Photoshop.exe", "Adobe Photoshop", 6, "PHOTOSHOPCC", "Plug-ins",
+         "Photoshop", "Color Pickers\\Wheel Picker.8bc", "Photoshop Color Pickers"},
+        {"aftereffects2025", "Support Files", "AfterFX.exe", "Adobe After Effects", 2, "AFTERFX3x",
+         "Support Files/Plug-ins", "AE_CApplication_Cls", "Format\\OpenEXR.aex",
+         "AfterFX File I/O Modules"},
+        {"illustrator2025", "Support Files/Contents/Windows", "Illustrator.exe",
+         "Adobe Illustrator", 7, "ILLUSTRATORCC", "Plug-ins", "illustrator",
+         "Extensions\\Pathfinder.aip", "Illustrator Plug-Ins"},
+        {"premierepro2025", "", "Adobe Premiere Pro.exe", "Adobe Premiere Pro", 8, "PREMIEREPRO",
+         "Plug-ins", "Premiere Pro", "Common\\Lumetri.aex", "AfterFX Special Effects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(HostPath());
+        Result made = RunVhx({"demo", Host(), "--host-kind", c.kind});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const fs::path program = (HostPath() / c.programFolder).lexically_normal();
+        const std::string folder = program.string();
+        auto vhx = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--host", folder});
+            return RunVhx(args);
+        };
+        Result st = vhx({"status", "--json"});
+        ASSERT_EQ(st.status, 0) << st.err;
+        json j = st.Json();
+        EXPECT_EQ(j["host"], c.host);
+        EXPECT_EQ(j["hostIndex"], c.index);
+        EXPECT_EQ(j["builtInSets"], c.builtIn);
+        EXPECT_EQ(fs::path(j["pluginsFolder"].get<std::string>()),
+                  (HostPath() / c.plugInsFolder).make_preferred());
+        EXPECT_GT(j["records"].get<int>(), 0);
+        EXPECT_EQ(j["enabled"], j["records"]);
+        EXPECT_GT(j["sets"].get<int>(), 0);
+        EXPECT_GT(j["baseSets"].get<int>(), 0);
+        bool seen = false;
+        const json plugins = vhx({"plugins", "--json"}).Json();
+        for (const json& rec : plugins["plugins"]) {
+            if (rec["relativePath"] == c.relativePath) {
+                seen = true;
+                EXPECT_EQ(rec["category"], c.category);
+            }
+        }
+        EXPECT_TRUE(seen) << c.relativePath;
+
+        // "Full" is every plug-in; a set of none disables them all, and
+        // "Full" brings each back with its bytes.
+        const auto before = Snapshot(HostPath() / c.plugInsFolder / "..");
+        Result full = vhx({"switch", "Full"});
+        EXPECT_EQ(full.status, 0) << full.err;
+        EXPECT_NE(full.out.find("(nothing to move)"), std::string::npos) << full.out;
+        const fs::path none = m_Dir.Native() / "none.pet";
+        std::ofstream(none) << "PLUGINSET:\"None\"\r\n";
+        ASSERT_EQ(vhx({"import", none.string()}).status, 0);
+        ASSERT_EQ(vhx({"switch", "None"}).status, 0);
+        EXPECT_EQ(vhx({"status", "--json"}).Json()["enabled"], 0);
+        ASSERT_EQ(vhx({"switch", "Full"}).status, 0);
+        EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
+        // The master file beside the program.
+        EXPECT_TRUE(fs::exists(program / "config.VantroHX"));
+
+        {
+            FakeProcessTable table;
+            table.Add({{"/usr/lib/wine/wine64",
+                        "C:\\Program Files\\Adobe\\" + std::string(c.executable)}});
+            Result sw = vhx({"switch", "None"});
+            EXPECT_EQ(sw.status, 2);
+            EXPECT_NE(
+                sw.err.find(std::string(c.host) + " is currently running.  Cannot switch sets."),
+                std::string::npos)
+                << sw.err;
+            EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
+        }
+
+#ifdef _WIN32
+        // The kill tests, which may run meanwhile, manage an Illustrator:
+        // none is started here (HostsOfTodayTest starts one, never beside them).
+        if (std::string_view(c.executable) == "Illustrator.exe") {
+            continue;
+        }
+#endif
+        FakeProcessTable table;
+        const HostStartRecorder starts(m_Dir, program / c.executable, c.windowClass);
+        const fs::path doc = m_Dir.Native() / "a picture.psd";
+        std::ofstream(doc) << "x";
+        Result launch = vhx({"launch", "Full", doc.string()});
+        EXPECT_EQ(launch.status, 0) << launch.err;
+        EXPECT_NE(launch.out.find(std::string("Started ") + c.host), std::string::npos)
+            << launch.out;
+        const std::vector<std::string> args = starts.Arguments();
+        ASSERT_EQ(args.size(), 2u);
+#ifdef _WIN32
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(args[0], program / c.executable, ec)) << args[0];
+        EXPECT_TRUE(fs::equivalent(args[1], doc, ec)) << args[1];
+#else
+        EXPECT_EQ(args[0], OS_FromNativePath((program / c.executable).c_str()));
+        EXPECT_EQ(args[1], OS_FromNativePath(doc.c_str()));
+#endif
+    }
+}
+
+// A folder that holds neither a host executable nor a plug-ins folder is no
+// host's: every command says so and exits with 1, and nothing is written.
+TEST_F(CliTest, AFolderThatIsNoHostIsRefused) {
+    fs::create_directories(HostPath() / "Documents");
+    std::ofstream(HostPath() / "readme.txt") << "not a host";
+    const fs::path pet = m_Dir.Native() / "x.pet";
+    std::ofstream(pet) << "PLUGINSET:\"X\"\r\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"}, {"status", "--json"},     {"plugins"},   {"sets"}, {"switch", "Full"},
+        {"save"},   {"import", pet.string()}, {"uninstall"}, {"tidy"}, {"recover", "--finish"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        Result r = Vhx(command);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("no host found in " + HostPath().string()), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX"));
+        EXPECT_FALSE(fs::exists(HostPath() / "config.VantroHX.lock"));
+    }
+    // A plug-ins folder alone is enough.
+    fs::create_directories(HostPath() / "Plug-ins");
+    EXPECT_EQ(Vhx({"status"}).status, 0);
+}
+
+TEST_F(CliTest, HelpNamesTheRecognisedHosts) {
+    Result h = RunVhx({"--help"});
+    EXPECT_EQ(h.status, 0);
+    // The text as words, whatever its lines.
+    std::string words;
+    std::istringstream in(h.out);
+    for (std::string word; in >> word;) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    for (const char* exe : {"Premiere.exe", "Photoshp.exe", "AfterFX.exe", "Illustrator.exe",
+                            "Photoshop.exe", "Adobe Premiere Pro.exe"}) {
+        EXPECT_NE(words.find(exe), std::string::npos) << exe;
+    }
+    Result d = RunVhx({"demo", "--help"});
+    for (const char* kind :
+         {"photoshop2025", "aftereffects2025", "illustrator2025", "premierepro2025"}) {
+        EXPECT_NE(d.out.find(kind), std::string::npos) << kind;
+    }
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST_F(Completion, CompletesCommandsOptionsKindsAndSetNames) {
         {{"--host", Host(), "u"}, "uninstall\n"},
         {{"switch", "--d"}, "--dry-run\n"},
         {{"status", "--"}, "--help\n--host\n--json\n--version\n"},
-        {{"demo", "x", "--host-kind", "premiere"}, "premiere42\npremiere5\n"},
+        {{"demo", "x", "--host-kind", "premiere"}, "premiere42\npremiere5\npremierepro2025\n"},
         {{"--host", Host(), "switch", "Lea"}, "Lean\nLean+DPS\n"},
         {{"switch", "--host", Host(), "Lea"}, "Lean\nLean+DPS\n"},
         {{"show", "--host", Host(), "--base", "Fat I"}, "Fat Importers\n"},

@@ -139,7 +139,9 @@ protected:
         const demohost::DemoResult made = demohost::MakeDemoHost(m_Dir.Native().string(), *kind);
         ASSERT_TRUE(made.ok) << made.error;
         m_nPlugIns = made.plugIns;
-        m_sFolder = m_Dir.Native().string();
+        // The folder the program lies in: the host executable's (deeper
+        // than the install folder for an Illustrator of today).
+        m_sFolder = made.hostFolder;
         const CHostApp host(m_sFolder.c_str());
         m_sEnabled = host.PlugInsFolder;
         m_sDisabled = host.DisabledFolder;
@@ -594,6 +596,57 @@ TEST_F(ProgramTest, ARunningHostRefusesSwitchAndUninstall) {
     EXPECT_EQ(CountFiles(Enabled()), m_nPlugIns);
     ::DestroyWindow(hHost);
 }
+
+// The hosts of today: the main window shows the host's icon and its sets,
+// and the host's display name when a switch is refused while it runs.
+class ProgramTodayTest : public ProgramTest, public testing::WithParamInterface<const char*> {
+protected:
+    const char* HostKind() const override { return GetParam(); }
+};
+
+TEST_P(ProgramTodayTest, ShowsTheHostsIconNameAndSets) {
+    const CHostApp host(m_sFolder.c_str());
+    ASSERT_NE(host.HostIndex, 5);
+    std::string display;
+    const char* windowClass = host.GetHostWindowClass(display);
+    ASSERT_NE(windowClass, nullptr);
+    const std::wstring wClass = WideText(windowClass);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = wClass.c_str();
+    ::RegisterClassW(&wc);
+    HWND hHost = nullptr;
+    HICON shown = nullptr;
+    int rows = -1;
+    std::string first;
+    Run([&](CVantroDlg& dlg) {
+        shown = dlg.m_HostIcon.GetIcon();
+        rows = dlg.List().GetCount();
+        if (rows > 0) {
+            first = dlg.List().GetItem(0)->GetText();
+        }
+        EXPECT_TRUE(
+            WinTestSaveWindow(dlg.m_hWnd, std::string("program_main_window_") + GetParam()));
+        // Now the host runs: its name is in the refusal.
+        hHost = ::CreateWindowExW(0, wClass.c_str(), L"host", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+        DoubleClickRow(dlg, 0);
+        dlg.EndDialog(IDCANCEL);
+    });
+    ASSERT_NE(hHost, nullptr);
+    ::DestroyWindow(hHost);
+    EXPECT_EQ(shown, ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(host.GetHostIconID())));
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(first, "Full");
+    ASSERT_FALSE(m_Messages.empty());
+    EXPECT_EQ(m_Messages[0], display + " is currently running.  Cannot switch sets.");
+    EXPECT_EQ(CountFiles(std::string(host.PlugInsRoot) + host.PlugInsFolder), m_nPlugIns);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostsOfToday, ProgramTodayTest,
+                         testing::Values("photoshop2025", "aftereffects2025", "illustrator2025",
+                                         "premierepro2025"));
 
 // The demo host's executable replaced by the stand-in host under its name
 // and with its window class, which writes the arguments it was started with

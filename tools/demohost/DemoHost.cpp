@@ -60,12 +60,72 @@ const ExtraPlugIn kPremiereExtras[] = {
     {"Third Party\\fl-grain.prm", "VFlt", "Film Grain", "Stylize Video", "1.0"},
 };
 
+// Today's hosts: 64-bit plug-ins of the kinds they load.
+const ExtraPlugIn kPhotoshopTodayExtras[] = {
+    {"Filters\\Twirl.8bf", "8BFM", "Twirl...", "Distort", "26.1"},
+    {"Filters\\Lens Flare.8bf", "8BFM", "Lens Flare...", "Render", "26.1"},
+    {"Filters\\Third Party\\Grain Pro.8bf", "8BFM", "Grain Pro...", "Noise", "3.2"},
+    {"File Formats\\WebP.8bi", "8BIF", "WebP", "", "26.1"},
+    {"Import-Export\\WIA Support.8ba", "8BAM", "WIA Support...", "", "26.1"},
+    {"Automate\\Fit Image.8li", "8LIZ", "Fit Image...", "", "26.1"},
+    {"Automate\\Photomerge.8ly", "8LIZ", "Photomerge...", "", "26.1"},
+    {"Color Pickers\\Wheel Picker.8bc", "8BCM", "Wheel Picker", "", "1.0"},
+    {"Selection\\Quick Mask.8bs", "8BSM", "Quick Mask", "", "26.1"},
+    {"Extensions\\ScriptingSupport.8bx", "8BXM", "Scripting Support", "", "26.1"},
+    {"Generator\\Generator.8bp", "", "", "", "26.1"},
+};
+
+const ExtraPlugIn kAfterEffectsTodayExtras[] = {
+    {"Effects\\Blur\\Fast Box Blur.aex", "eFKT", "Fast Box Blur", "Blur & Sharpen", "25.1"},
+    {"Effects\\Distort\\Bulge.aex", "eFKT", "Bulge", "Distort", "25.1"},
+    {"Effects\\Third Party\\Glow Pro.aex", "eFKT", "Glow Pro", "Stylize", "4.0"},
+    {"Format\\OpenEXR.aex", "FXIF", "OpenEXR", "", "25.1"},
+    {"Photoshop\\Emboss.8bf", "8BFM", "Emboss...", "Stylize", "26.1"},
+};
+
+const ExtraPlugIn kIllustratorTodayExtras[] = {
+    {"Extensions\\Pathfinder.aip", "SPEA", "Pathfinder", "", "29.1"},
+    {"Extensions\\Third Party\\Astute Tools.aip", "SPEA", "Astute Tools", "", "5.0"},
+    {"Illustrator Formats - Standard\\SVG Format.aip", "SPEA", "SVG Format", "", "29.1"},
+    {"Photoshop Filters\\Twirl.8bf", "8BFM", "Twirl...", "Distort", "26.1"},
+};
+
+const ExtraPlugIn kPremiereProExtras[] = {
+    {"Common\\ImporterMPEG.prm", "IMPT", "MPEG Importer", "", "25.1"},
+    {"Common\\ExporterH264.prm", "ExpM", "H.264 Exporter", "", "25.1"},
+    {"Common\\Lumetri.aex", "eFKT", "Lumetri Color", "Color Correction", "25.1"},
+    {"Common\\Third Party\\Film Look.aex", "eFKT", "Film Look", "Stylize", "2.3"},
+    {"Common\\Transmit.prm", "", "", "", "25.1"},
+};
+
 const std::vector<DemoKind> kKinds = {
     {"photoshop", "Photoshp.exe", "7.0", "PHOTOSHOP4x"},
     {"premiere5", "Premiere.exe", "5.1", "PREMIERE5x"},
     {"premiere42", "Premiere.exe", "4.2", "PREMIERE42"},
     {"aftereffects", "AfterFX.exe", "4.1", "AFTERFX3x"},
     {"illustrator", "Illustrator.exe", "8.0", "ILLUSTRATOR"},
+    // The hosts of today, as their installers lay them out.
+    {"photoshop2025", "Photoshop.exe", "26.1.0.13", "PHOTOSHOPCC", "", "Plug-ins", 64, "040904b0"},
+    {"aftereffects2025", "AfterFX.exe", "25.1.0.80", "AFTERFX3x", "Support Files",
+     "Support Files/Plug-ins", 64, "040904b0"},
+    {"illustrator2025", "Illustrator.exe", "29.1.0.137", "ILLUSTRATORCC",
+     "Support Files/Contents/Windows", "Plug-ins", 64, "040904b0"},
+    {"premierepro2025", "Adobe Premiere Pro.exe", "25.1.0.73", "PREMIEREPRO", "", "Plug-ins", 64,
+     "040904b0"},
+};
+
+struct KindExtras {
+    const char* name;
+    const ExtraPlugIn* extras;
+    std::size_t count;
+};
+
+// Each kind's extras; the original kinds by their executable.
+const KindExtras kKindExtras[] = {
+    {"photoshop2025", kPhotoshopTodayExtras, std::size(kPhotoshopTodayExtras)},
+    {"aftereffects2025", kAfterEffectsTodayExtras, std::size(kAfterEffectsTodayExtras)},
+    {"illustrator2025", kIllustratorTodayExtras, std::size(kIllustratorTodayExtras)},
+    {"premierepro2025", kPremiereProExtras, std::size(kPremiereProExtras)},
 };
 
 // The relative paths that the _PLUGIN lines of a built-in set text name, in
@@ -142,7 +202,7 @@ struct PlugInDesc {
     std::string version;
 };
 
-std::string BuildPlugIn(const PlugInDesc& desc) {
+std::string BuildPlugIn(const PlugInDesc& desc, const char* versionBlock) {
     pewriter::PEBuilder b(desc.bits);
     if (!desc.kind.empty() || !desc.name.empty() || !desc.catg.empty()) {
         pewriter::PiPLBuilder p;
@@ -158,17 +218,17 @@ std::string BuildPlugIn(const PlugInDesc& desc) {
         b.Add("PIPL", 16000, p.Build());
     }
     if (!desc.version.empty()) {
-        b.Version(pewriter::VersionFromText(desc.version));
+        b.Version(pewriter::VersionFromText(desc.version, versionBlock));
     }
     return b.Build();
 }
 
 bool WritePlugIn(const fs::path& plugins, const std::string& relative, const PlugInDesc& desc,
-                 DemoResult& result) {
+                 const DemoKind& kind, DemoResult& result) {
     fs::path file = plugins / ToNativeRelative(relative);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec || !pewriter::WriteFile(file.string(), BuildPlugIn(desc))) {
+    if (ec || !pewriter::WriteFile(file.string(), BuildPlugIn(desc, kind.versionBlock))) {
         result.error = "cannot write " + file.string();
         return false;
     }
@@ -181,6 +241,14 @@ bool WritePlugIn(const fs::path& plugins, const std::string& relative, const Plu
 
 const std::vector<DemoKind>& Kinds() {
     return kKinds;
+}
+
+std::string KindNames(const char* separator) {
+    std::string names;
+    for (const DemoKind& k : kKinds) {
+        names += (names.empty() ? "" : separator) + std::string(k.name);
+    }
+    return names;
 }
 
 const DemoKind* FindKind(const std::string& name) {
@@ -210,12 +278,17 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         result.error = "cannot create " + root.string() + ": " + ec.message();
         return result;
     }
-    if (!pewriter::WriteFile((root / kind.executable).string(),
-                             pewriter::BuildHost(kind.version))) {
-        result.error = "cannot write the host executable in " + root.string();
+    const fs::path hostFolder = root / kind.programFolder;
+    fs::create_directories(hostFolder, ec);
+    pewriter::PEBuilder host(kind.bits == 64 ? 64 : 32);
+    host.Executable();
+    host.Version(pewriter::VersionFromText(kind.version, kind.versionBlock));
+    if (ec || !pewriter::WriteFile((hostFolder / kind.executable).string(), host.Build())) {
+        result.error = "cannot write the host executable in " + hostFolder.string();
         return result;
     }
-    fs::path plugins = root / "Plug-ins";
+    result.hostFolder = (*kind.programFolder != '\0' ? hostFolder : root).string();
+    fs::path plugins = root / kind.plugInsFolder;
     fs::create_directories(plugins, ec);
 
     int n = 0;
@@ -225,9 +298,9 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         std::string stem = fs::path(ToNativeRelative(relative)).stem().string();
         desc.name = desc.kind.empty() ? "" : stem;
         desc.version = (n % 3 == 0) ? "" : "1." + std::to_string(n % 7);
-        desc.bits = (n % 2 == 0) ? 32 : 64;
+        desc.bits = kind.bits != 0 ? kind.bits : (n % 2 == 0) ? 32 : 64;
         ++n;
-        if (!WritePlugIn(plugins, relative, desc, result)) {
+        if (!WritePlugIn(plugins, relative, desc, kind, result)) {
             return result;
         }
     }
@@ -241,14 +314,20 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         extras = kAfterEffectsExtras;
         count = std::size(kAfterEffectsExtras);
     }
+    for (const KindExtras& k : kKindExtras) {
+        if (std::string_view(kind.name) == k.name) {
+            extras = k.extras;
+            count = k.count;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         PlugInDesc desc;
         desc.kind = extras[i].kind;
         desc.name = extras[i].name;
         desc.catg = extras[i].catg;
         desc.version = extras[i].version;
-        desc.bits = (i % 2 == 0) ? 64 : 32;
-        if (!WritePlugIn(plugins, extras[i].path, desc, result)) {
+        desc.bits = kind.bits != 0 ? kind.bits : (i % 2 == 0) ? 64 : 32;
+        if (!WritePlugIn(plugins, extras[i].path, desc, kind, result)) {
             return result;
         }
     }
