@@ -180,6 +180,27 @@ CHostApp::CHostApp(const char* appRoot)
     }
 }
 
+std::vector<std::string> CHostApp::GetLookedForExecutables() {
+    // In the order the constructor looks for them; a name twice in the
+    // tables (Illustrator.exe) once.
+    std::vector<std::string> names;
+    for (int i = 0; i < 4 + kHostsOfToday; i++) {
+        const int index = i < 4 ? i : HOST_FIRST_OF_TODAY + (i - 4);
+        const char* exe = Row(index) != nullptr ? Row(index)->exeName : nullptr;
+        if (exe == nullptr) {
+            continue;
+        }
+        bool seen = false;
+        for (const std::string& name : names) {
+            seen = seen || OS_CompareNoCase(name.c_str(), exe) == 0;
+        }
+        if (!seen) {
+            names.emplace_back(exe);
+        }
+    }
+    return names;
+}
+
 BOOL CHostApp::FindPlugInsFolders(const char* root) {
     // The plug-ins folder: "Plug-ins" when it exists, otherwise "Plugins".
     // A folder whose name differs only in letter case is taken under its

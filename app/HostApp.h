@@ -8,6 +8,7 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <vector>
 
 struct STRINGLIST;
 
@@ -105,6 +106,11 @@ public:
 
     // The program's own folder with its trailing separator.
     static const char* GetProgramFolder();
+    // The host executables looked for in a folder, in the order they are
+    // looked for (from the host table).
+    static std::vector<std::string> GetLookedForExecutables();
+    // Whether a host executable was found in the folder.
+    BOOL IsHostFound() const { return m_PathName.empty() ? FALSE : TRUE; }
 
     // The program's host model. Set by the program at start-up (and by tests).
     // Each thread's own: a host read in the background has its own while

@@ -141,6 +141,10 @@ SET_ICON CPlugInSet::LoadSetIcon(const char* iconText) const {
             return icon;
         }
     }
+    return FallbackIcon();
+}
+
+SET_ICON CPlugInSet::FallbackIcon() {
     const int nHost = CHostApp::Current != nullptr ? CHostApp::Current->GetHostIconID() : 1;
     return ResourceIcon(SET_ICON_HasResource(nHost) ? nHost : 1);
 }
@@ -645,6 +649,10 @@ void CPlugInSet::LoadFromBytes(const std::string& bytes) {
 // ---- Commands ---------------------------------------------------------------
 
 BOOL CPlugInSet::SwitchToSet() {
+    return SwitchToSet(SWITCH_OPTIONS());
+}
+
+BOOL CPlugInSet::SwitchToSet(const SWITCH_OPTIONS& options) {
     if (CHostApp::Current == nullptr || !CHostApp::Current->CanSwitchSets()) {
         return FALSE;
     }
@@ -656,7 +664,7 @@ BOOL CPlugInSet::SwitchToSet() {
     if (!GetEnabledPlugIns(enabled.Out())) {
         return FALSE;
     }
-    pDoc->SwitchPlugIns(enabled.Get());
+    pDoc->SwitchPlugIns(enabled.Get(), options);
     return TRUE;
 }
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+struct SWITCH_OPTIONS;
+
 struct STRINGLIST;
 class CHostApp;
 
@@ -65,6 +67,10 @@ public:
     // \\?\UNC\...) is never opened and gives the host's icon; the icon text
     // itself is left as it is.
     SET_ICON LoadSetIcon(const char* iconText) const;
+    // The icon of a set that has none of its own: the host's (the
+    // program's icon 1 when there is no host icon). Also what the window
+    // shows for an icon file whose picture cannot be read.
+    static SET_ICON FallbackIcon();
     // m_hIcon = LoadSetIcon(m_IconPath).
     void ReloadIcon();
 
@@ -107,4 +113,7 @@ public:
     // switch then start the host with the files (whatever the switch did).
     BOOL SwitchToSet();
     BOOL SwitchAndLaunch(STRINGLIST* pFiles);
+    // The same switch, with the engine's options (its moves and progress
+    // told to their callbacks).
+    BOOL SwitchToSet(const SWITCH_OPTIONS& options);
 };

@@ -95,6 +95,93 @@ UINT CPlugInTreeModel::AfterRightClickSelect() const {
     return static_cast<const CTreeContainerItem*>(pItem)->IsExpanded() ? 0 : IDR_CATEGORY_MENU;
 }
 
+CTreeContainerItem* CPlugInTreeModel::SelectedBranch() const {
+    CTreeListItem* pItem = GetSelectedItem();
+    if (pItem == nullptr || !pItem->IsContainerItem() ||
+        dynamic_cast<const CTriangleNode*>(pItem->GetNode()) == nullptr) {
+        return nullptr;
+    }
+    return static_cast<CTreeContainerItem*>(pItem);
+}
+
+BOOL CPlugInTreeModel::OnKeyDown(UINT vkey, BOOL bShift, UINT& nMenu) {
+    nMenu = 0;
+    switch (vkey) {
+    case PLUGINTREE_VK_APPS:
+        nMenu = OnRButtonDownMenu();
+        return TRUE;
+    case PLUGINTREE_VK_F10:
+        if (!bShift) {
+            return FALSE;
+        }
+        nMenu = OnRButtonDownMenu();
+        return TRUE;
+    case PLUGINTREE_VK_RIGHT:
+        if (CTreeContainerItem* pBranch = SelectedBranch()) {
+            if (!pBranch->IsExpanded()) {
+                pBranch->Toggle();
+            } else if (const CTreeListItem* pNext = GetItem(pBranch->m_nIndex + 1);
+                       pNext != nullptr && pNext->m_nLevel > pBranch->m_nLevel) {
+                SetSelection(pBranch->m_nIndex + 1);
+            }
+        }
+        return TRUE; // never the list box's (it would move down a row)
+    case PLUGINTREE_VK_LEFT: {
+        CTreeContainerItem* pBranch = SelectedBranch();
+        if (pBranch != nullptr && pBranch->IsExpanded()) {
+            pBranch->Toggle();
+            return TRUE;
+        }
+        const CTreeListItem* pItem = GetSelectedItem();
+        if (pItem != nullptr) {
+            for (int i = pItem->m_nIndex - 1; i >= 0; --i) {
+                const CTreeListItem* pUp = GetItem(i);
+                if (pUp != nullptr && pUp->m_nLevel < pItem->m_nLevel) {
+                    SetSelection(i);
+                    break;
+                }
+            }
+        }
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CPlugInTreeModel::OnTreeChar(char32_t c) {
+    switch (c) {
+    case U' ': {
+        CTreeListItem* pItem = GetSelectedItem();
+        if (pItem != nullptr && pItem->IsContainerItem()) {
+            if (ITreeListView* pView = GetView()) {
+                UI_RECT r;
+                if (pView->GetItemRect(pItem->m_nIndex, r)) {
+                    pView->Invalidate(r, FALSE);
+                }
+            }
+            static_cast<CTreeContainerItem*>(pItem)->Toggle();
+        }
+        return TRUE;
+    }
+    case U'+':
+    case U'*':
+        if (CTreeContainerItem* pBranch = SelectedBranch();
+            pBranch != nullptr && !pBranch->IsExpanded()) {
+            pBranch->Toggle();
+        }
+        return TRUE;
+    case U'-':
+        if (CTreeContainerItem* pBranch = SelectedBranch();
+            pBranch != nullptr && pBranch->IsExpanded()) {
+            pBranch->Toggle();
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 void CPlugInTreeModel::RedrawAll() {
     if (ITreeListView* pView = GetView()) {
         pView->Invalidate(pView->GetClientRect(), TRUE);

@@ -27,6 +27,12 @@ class ITreeNode;
 // separators left out (PROGRAM_MenuCommands); empty for another number.
 std::vector<UINT> PLUGINTREE_MenuCommands(UINT nMenu);
 
+// The keys the tree takes itself (virtual key codes).
+constexpr UINT PLUGINTREE_VK_LEFT = 0x25;
+constexpr UINT PLUGINTREE_VK_RIGHT = 0x27;
+constexpr UINT PLUGINTREE_VK_F10 = 0x79;
+constexpr UINT PLUGINTREE_VK_APPS = 0x5D;
+
 class CPlugInTreeModel : public CCmdTarget, public CTreeListModel {
     DECLARE_DYNAMIC(CPlugInTreeModel)
     DECLARE_COMMAND_MAP()
@@ -61,6 +67,22 @@ public:
     // category that is now closed, else 0.
     UINT AfterRightClickSelect() const;
 
+    // The keyboard, as every tree control has it, beside the list box's own
+    // Up, Down, Home, End, Page Up and Page Down, and the first-letter
+    // search. A key down: Right opens a closed branch (a category or "Base
+    // Sets") or goes to its first row, Left closes an open branch or goes to
+    // the row's branch; Shift+F10 and the Menu key answer in nMenu the menu
+    // a right click would open for the selected row (0: none), to pop up at
+    // the row. TRUE when the key was the tree's (the list box then does not
+    // see it).
+    BOOL OnKeyDown(UINT vkey, BOOL bShift, UINT& nMenu);
+    // A typed character: Space does what a click on the selected row does
+    // (a plug-in's mark, a base set's state, a branch opened or closed;
+    // the base-set menu is Shift+F10's), '+' and '*' open a branch, '-'
+    // closes it. TRUE when the character was the tree's (no first-letter
+    // search then).
+    BOOL OnTreeChar(char32_t c);
+
     // The commands (each does nothing unless its kind of row is selected).
     void OnEnableAll();
     void OnDisableAll();
@@ -75,6 +97,8 @@ public:
     void OnUpdateState(CCmdUI* pCmdUI);
 
 private:
+    // The selected row when it is a branch (categories, "Base Sets").
+    CTreeContainerItem* SelectedBranch() const;
     void SetMode(int nMode);
     void SetState(char state);
     // The whole list is repainted, background and all.

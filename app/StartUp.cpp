@@ -146,6 +146,9 @@ void CStartUp::RunCoreStep(STARTUP_STEP step, const std::string& folder, STARTUP
         break;
     case STARTUP_STEP::FillList:
         m_Model.AfterLoad();
+        if (!result.bUninstall) {
+            m_Model.SayWhenNoHost(); // the list stays empty: why, and what to do
+        }
         break;
     case STARTUP_STEP::Uninstall: {
         if (m_Model.IsInterrupted()) {

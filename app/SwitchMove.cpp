@@ -5,6 +5,7 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -195,5 +196,12 @@ bool CSwitchMover::Move(const char* from, const char* to, bool enable, bool dryR
             return ZKL_VERIFY_TEXT(FALSE, outside) != 0;
         }
     }
-    return ZKL_VERIFY_TEXT(OS_MoveFileEx(from, to, OS_MOVE_SOURCE_IS_FILE), condition) != 0;
+    if (OS_MoveFileEx(from, to, OS_MOVE_SOURCE_IS_FILE)) {
+        return true;
+    }
+    // Why the system refused, kept across the report for the caller.
+    const int error = errno;
+    ZKL_VERIFY_TEXT(FALSE, condition);
+    errno = error;
+    return false;
 }

@@ -28,7 +28,8 @@ public:
     // verification reports naming the move. When pProblem is given, it is
     // set to why the move cannot succeed when that is known before it is
     // tried (a folder on the way that is no folder; in a dry run also a
-    // destination folder that is missing or cannot be made), else nullptr.
+    // destination folder that is missing or cannot be made), else nullptr;
+    // a move the system refused leaves its error in errno.
     bool Move(const char* from, const char* to, bool enable, bool dryRun = false,
               const char** pProblem = nullptr);
 

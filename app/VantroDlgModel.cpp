@@ -6,8 +6,14 @@
 #include "app/PlugInSet.h"
 #include "app/Uninstall.h"
 #include "app/VantroDoc.h"
+#include "lib/base/HLPFILE.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 std::string DLG_MasterChangedText(const std::string& displayPath) {
     return displayPath +
@@ -59,6 +65,115 @@ std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result) {
         text += "\nThe journal " + std::string(kJournalFileName) + " could not be removed.";
     }
     return text.empty() ? text : "Some plug-ins need a look:" + text;
+}
+
+std::string DLG_MoveFailureReason(const SWITCH_MOVE& move) {
+    if (move.problem != nullptr) {
+        return move.problem;
+    }
+    switch (move.error) {
+    case EEXIST:
+        return "a file of that name is in the other folder already";
+    case EACCES:
+    case EPERM:
+        return "access was denied (the file may be in use or read-only)";
+    case EBUSY:
+    case ETXTBSY:
+        return "the file is in use";
+    case ENOENT:
+        return "the file or its folder is no longer there";
+    case ENOSPC:
+        return "the disk is full";
+    case EROFS:
+        return "the disk is read-only";
+    case ENAMETOOLONG:
+        return "the path is too long";
+    case 0:
+        return "the move was refused";
+    default:
+        return std::string("the move was refused (") + std::strerror(move.error) + ")";
+    }
+}
+
+std::string DLG_FailedMovesText(const std::string& setName,
+                                const std::vector<SWITCH_MOVE>& failed) {
+    const std::size_t n = failed.size();
+    std::string text = "The switch to \"" + setName + "\" is not complete: " + std::to_string(n) +
+                       (n == 1 ? " plug-in" : " plug-ins") + " could not be moved and " +
+                       (n == 1 ? "stays" : "stay") + " where " + (n == 1 ? "it was" : "they were") +
+                       ":\n";
+    for (std::size_t i = 0; i < n && i < DLG_FAILED_MOVES_LISTED; ++i) {
+        const SWITCH_MOVE& m = failed[i];
+        text += "\n" + m.relativePath + (m.enable ? " (to enable): " : " (to disable): ") +
+                DLG_MoveFailureReason(m);
+    }
+    if (n > DLG_FAILED_MOVES_LISTED) {
+        text += "\n... and " + std::to_string(n - DLG_FAILED_MOVES_LISTED) + " more";
+    }
+    return text;
+}
+
+std::string DLG_LaunchAnywayQuestion(const std::string& failedText, const std::string& hostName) {
+    const std::string question =
+        "Start " + hostName + " anyway, with the plug-ins as they are now?";
+    if (failedText.empty()) {
+        return "The plug-ins were not switched.\n\n" + question;
+    }
+    return failedText + "\n\n" + question;
+}
+
+std::string DLG_SwitchProgressText(const std::string& setName, std::size_t done,
+                                   std::size_t total) {
+    return "Switching to \"" + setName + "\": " + std::to_string(done) + " of " +
+           std::to_string(total) + " plug-ins";
+}
+
+std::string DLG_NoHostText(const std::string& folder, const std::vector<std::string>& exes) {
+    std::string list;
+    for (std::size_t i = 0; i < exes.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == exes.size() ? " or " : ", ") + exes[i];
+    }
+    return "No host program was found in\n" + folder +
+           "\n\nVantro HX manages the plug-ins of the program in its own folder, and looks "
+           "there for " +
+           list + ". Copy VantroHX.exe into the folder of one of them and start it there.";
+}
+
+std::string DLG_HelpFilePath() {
+    const char* help = HLPFILE_GetPath();
+    if (help == nullptr || *help == '\0') {
+        return {};
+    }
+    if (OS_FileExists(help)) {
+        return help;
+    }
+    char manual[OS_MAX_PATH + 1];
+    return HLPFILE_GetManualPath(help, manual) ? std::string(manual) : std::string();
+}
+
+std::string DLG_HelpNotOpenedText(const std::string& path, bool bExists) {
+    std::string shown = OS_ToNativePath(path.c_str());
+    // Under Wine the root drive is the Linux side's root: its own form too.
+    if (path.size() > 3 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' &&
+        path[2] == '\\') {
+        std::string linux = path.substr(2);
+        for (char& c : linux) {
+            c = c == '\\' ? '/' : c;
+        }
+        if (linux != shown) {
+            shown += "\n(" + linux + ")";
+        }
+    }
+    if (path.empty()) {
+        return "The manual could not be opened: Vantro HX does not know where it lies.";
+    }
+    if (!bExists) {
+        return "The manual is not where Vantro HX looks for it:\n\n" + shown +
+               "\n\nCopy VantroHX.html from the program's package beside VantroHX.exe.";
+    }
+    return "The manual could not be opened: no program on this computer opens it.\n\nIt is "
+           "the file\n" +
+           shown + "\n\nOpen it in a web browser.";
 }
 
 IMPLEMENT_DYNAMIC(CVantroDlgModel, CCmdTarget)
@@ -205,13 +320,33 @@ void CVantroDlgModel::OnEditButton() {
 }
 
 void CVantroDlgModel::OnHostIcon() {
+    if (!Doc().Host().IsHostFound()) {
+        SayWhenNoHost();
+        return;
+    }
     Doc().Host().LaunchHost(nullptr);
 }
 
-void CVantroDlgModel::OnHelp() {
-    if (m_pView != nullptr) {
-        m_pView->ShowHelp();
+void CVantroDlgModel::SayWhenNoHost() {
+    const CHostApp& host = Doc().Host();
+    if (host.IsHostFound()) {
+        return;
     }
+    std::string folder = OS_ToNativePath(host.AppRoot);
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    AfxMessageBox(DLG_NoHostText(folder, CHostApp::GetLookedForExecutables()),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+void CVantroDlgModel::OnHelp() {
+    if (m_pView == nullptr || m_pView->ShowHelp()) {
+        return;
+    }
+    const std::string path = DLG_HelpFilePath();
+    AfxMessageBox(DLG_HelpNotOpenedText(path, !path.empty() && OS_FileExists(path.c_str())),
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CVantroDlgModel::OnOK() {
@@ -286,31 +421,89 @@ BOOL CVantroDlgModel::OfferRecovery() {
     return m_Recovery.present ? FALSE : TRUE;
 }
 
-BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
+DLG_SWITCH CVantroDlgModel::Switch(CPlugInSet& set, std::string* pFailedText) {
     if (!OfferRecovery()) {
-        return FALSE; // an interrupted switch is to be settled first
+        return DLG_SWITCH::Refused; // an interrupted switch is to be settled first
     }
     CHostWriteScope lock(m_Session, m_dwWriterWait);
     if (!lock.IsHeld()) {
-        return FALSE;
+        return DLG_SWITCH::Refused;
     }
     // The set resolves and switches against the program's one document and
     // host: this window's.
     CVantroDoc::Current = &Doc();
     CHostApp::Current = &Doc().Host();
+    if (!Doc().Host().CanSwitchSets()) {
+        return DLG_SWITCH::Running; // the user has been told
+    }
     if (m_pView != nullptr) {
         m_pView->BeginWaitCursor();
     }
-    const BOOL ok = set.SwitchToSet();
+    // The moves that failed, and how far the switch is once it runs long.
+    std::vector<SWITCH_MOVE> failed;
+    const std::function<DWORD()> clock = m_fnClock ? m_fnClock : [] {
+        return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+    };
+    const DWORD dwStart = clock();
+    bool bShown = false;
+    SWITCH_OPTIONS options;
+    options.setName = set.m_Name;
+    options.onMove = [&failed](const SWITCH_MOVE& move) {
+        if (!move.ok) {
+            failed.push_back(move);
+        }
+    };
+    options.onProgress = [&](std::size_t done, std::size_t total) {
+        if (m_pView == nullptr) {
+            return;
+        }
+        const bool bLong = clock() - dwStart >= DLG_SWITCH_PROGRESS_AFTER_MS;
+        bShown = bShown || bLong;
+        m_pView->ShowSwitchProgress(bShown ? DLG_SwitchProgressText(set.m_Name, done, total)
+                                           : std::string());
+    };
+    const BOOL ok = set.SwitchToSet(options);
     if (m_pView != nullptr) {
+        if (bShown) {
+            m_pView->ShowSwitchProgress(std::string());
+        }
         m_pView->EndWaitCursor();
     }
-    return ok;
+    if (!ok) {
+        return DLG_SWITCH::Refused;
+    }
+    if (failed.empty()) {
+        return DLG_SWITCH::Done;
+    }
+    const std::string text = DLG_FailedMovesText(set.m_Name, failed);
+    if (pFailedText != nullptr) {
+        *pFailedText = text;
+    } else {
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return DLG_SWITCH::Partial;
+}
+
+BOOL CVantroDlgModel::SwitchToSet(CPlugInSet& set) {
+    const DLG_SWITCH result = Switch(set, nullptr);
+    return result == DLG_SWITCH::Done || result == DLG_SWITCH::Partial ? TRUE : FALSE;
 }
 
 BOOL CVantroDlgModel::SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles) {
-    SwitchToSet(set);
-    return Doc().Host().LaunchHost(pFiles);
+    std::string failedText;
+    const DLG_SWITCH result = Switch(set, &failedText);
+    CHostApp& host = Doc().Host();
+    if (result == DLG_SWITCH::Refused || result == DLG_SWITCH::Partial) {
+        // The host would start with the plug-ins of no set, or of half of
+        // one: only when the user says so.
+        if (AfxMessageBox(DLG_LaunchAnywayQuestion(failedText, host.GetDisplayName()),
+                          MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+            return FALSE;
+        }
+    }
+    return host.LaunchHost(pFiles);
 }
 
 BOOL CVantroDlgModel::OnCommand(UINT nID) {

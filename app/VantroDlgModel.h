@@ -24,10 +24,14 @@
 #include "app/ItemListBoxModel.h"
 #include "app/MasterStamp.h"
 #include "app/SwitchRecovery.h"
+#include "app/VantroDoc.h"
 #include "lib/fw/CmdTarget.h"
 #include "lib/os/Types.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CGlobalSetsDlgModel;
 class CHostSession;
@@ -48,6 +52,32 @@ std::string DLG_RecoveryQuestion(const RECOVERY_EXAMINATION& exam);
 std::string DLG_DiscardQuestion(const RECOVERY_EXAMINATION& exam);
 std::string DLG_RecoveryResultText(const RECOVERY_RESULT& result);
 
+// Why one move of a switch failed, in words: the problem the engine found
+// before it tried, else the system's error.
+std::string DLG_MoveFailureReason(const SWITCH_MOVE& move);
+// What the user is told after a switch whose moves failed: how many, and
+// each (up to DLG_FAILED_MOVES_LISTED of them) with why.
+constexpr std::size_t DLG_FAILED_MOVES_LISTED = 12;
+std::string DLG_FailedMovesText(const std::string& setName, const std::vector<SWITCH_MOVE>& failed);
+// The question asked before the host is started after a switch that did not
+// complete (the failed moves' text first, when there were any).
+std::string DLG_LaunchAnywayQuestion(const std::string& failedText, const std::string& hostName);
+// What the window says when its folder holds no host: where it looked and
+// for which executables.
+std::string DLG_NoHostText(const std::string& folder, const std::vector<std::string>& exes);
+
+// What Help says when the manual (or help file) at path could not be
+// opened: where it is, or that it is not there.
+std::string DLG_HelpNotOpenedText(const std::string& path, bool bExists);
+// The file Help opens: the help file beside the program when there is one,
+// else the manual (Windows form; empty when there is no help path).
+std::string DLG_HelpFilePath();
+
+// How far a long switch is ("Switching to \"Lean\": 1200 of 4995 plug-ins").
+std::string DLG_SwitchProgressText(const std::string& setName, std::size_t done, std::size_t total);
+// A switch says how far it is once it has run this long.
+constexpr DWORD DLG_SWITCH_PROGRESS_AFTER_MS = 500;
+
 class IVantroDlgView {
 public:
     virtual ~IVantroDlgView() = default;
@@ -57,13 +87,26 @@ public:
     // the model's OnOK before it closes. The dialog's result.
     virtual int RunBaseSetsDialog(CGlobalSetsDlgModel& model) = 0;
     virtual void RunAboutBox() = 0;
-    // Shows the help file's contents.
-    virtual void ShowHelp() = 0;
+    // Shows the help file's contents; FALSE when nothing could open it.
+    virtual BOOL ShowHelp() = 0;
     // Pops up a menu (IDR_FILE_MENU, IDR_SET_MENU) below a button.
     virtual void PopUpMenu(UINT nMenu, UINT nButton) = 0;
     // The wait cursor while plug-ins move.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // Called as a switch goes on (every few dozen plug-ins): the window
+    // keeps itself drawn, and shows the text while it is not empty (a
+    // switch that has run for DLG_SWITCH_PROGRESS_AFTER_MS); an empty
+    // text hides what was shown.
+    virtual void ShowSwitchProgress(const std::string& text) { (void)text; }
+};
+
+// How a switch from the window ended.
+enum class DLG_SWITCH : int {
+    Done,    // every move made
+    Refused, // nothing moved: the user was told why
+    Running, // nothing moved: the host is running (the user was told)
+    Partial, // some moves failed: the user was told which and why
 };
 
 class CVantroDlgModel : public CCmdTarget, public ISetSwitcher {
@@ -129,14 +172,25 @@ public:
     void OnFileButton();
     void OnEditButton();
     void OnHostIcon();
+    // Tells the user that the folder holds no host (at the start, and on a
+    // click on the host icon); nothing when it holds one.
+    void SayWhenNoHost();
     void OnHelp();
     void OnOK();
     void OnCancel();
     void OnUpdateAlways(CCmdUI* pCmdUI);
 
     // ISetSwitcher: the switches of the list's commands and drops.
+    // A switch that did not complete is said (its failed moves, and why);
+    // the host is then started only when the user says so (the host
+    // running is left to the start's own message).
     BOOL SwitchToSet(CPlugInSet& set) override;
     BOOL SwitchAndLaunch(CPlugInSet& set, STRINGLIST* pFiles) override;
+    // The switch; failedText receives the failed moves' text instead of
+    // showing it, when given.
+    DLG_SWITCH Switch(CPlugInSet& set, std::string* pFailedText);
+    // The millisecond clock a switch's progress is timed with.
+    void SetClock(std::function<DWORD()> fnClock) { m_fnClock = std::move(fnClock); }
 
     // Commands: the sets list first (the selected set, the list, then this
     // window's own), then this window's own.
@@ -153,4 +207,5 @@ private:
     BOOL m_bModified = FALSE;
     MASTER_STAMP m_Stamp;
     RECOVERY_EXAMINATION m_Recovery;
+    std::function<DWORD()> m_fnClock;
 };

@@ -30,6 +30,9 @@ struct SWITCH_MOVE {
     // Why the move cannot succeed, when that was known before it was tried
     // (in a dry run: why it would fail); nullptr otherwise.
     const char* problem = nullptr;
+    // A move the system refused without a known problem: its error (errno),
+    // 0 when unknown.
+    int error = 0;
 };
 
 struct SWITCH_OPTIONS {

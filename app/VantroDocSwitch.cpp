@@ -13,6 +13,7 @@
 #include "lib/zkl/ZKLDBG.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -294,8 +295,12 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         done = p.record;
         SWITCH_MOVE& move = p.move;
         if (p.possible) {
+            errno = 0;
             move.ok = mover.Move(move.from.c_str(), move.to.c_str(), move.enable, options.dryRun,
                                  &move.problem);
+            if (!move.ok && move.problem == nullptr) {
+                move.error = errno;
+            }
         }
         if (options.onMove) {
             options.onMove(move);

@@ -189,6 +189,24 @@ BOOL CBubbleDlg::IsCursorOver() const {
     return ::GetCursorPos(&pt) && ::WindowFromPoint(pt) == m_hWnd;
 }
 
+void CBubbleDlg::ShowText(const std::string& text) {
+    if (text.empty() && m_pBubble == nullptr) {
+        return; // nothing shown
+    }
+    CBubbleWnd* pBubble = Bubble();
+    if (pBubble == nullptr) {
+        return;
+    }
+    pBubble->SetText(text);
+    if (text.empty()) {
+        pBubble->ShowWindow(SW_HIDE);
+        return;
+    }
+    pBubble->SetWindowPos(HWND_TOP, 0, 0, 0, 0,
+                          SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    pBubble->UpdateWindow();
+}
+
 CBubbleWnd* CBubbleDlg::Bubble() {
     // Made when it is first shown: until then a hidden window, its region and
     // its timer would cost every start and show nothing.

@@ -63,6 +63,9 @@ public:
     CBubbleDlg(UINT nIDTemplate, CWnd* pParent);
     // Whether the window under the mouse cursor is this dialog.
     BOOL IsCursorOver() const;
+    // Shows the bubble with a line of text over the other windows until the
+    // next call (an empty text hides it): how far a long task is.
+    void ShowText(const std::string& text);
 
     CBubbleWnd* m_pBubble = nullptr;
 
@@ -83,6 +86,10 @@ public:
     BOOL OnInitDialog() override;
     // Holds its place against the friend after the friend has moved.
     void Follow();
+    // Enter and Escape on the logo do nothing: it is no dialog to end (it
+    // lives as long as the main window).
+    void OnOK() override {}
+    void OnCancel() override {}
 
     CFriendBase* m_pFriend;
 

@@ -147,6 +147,11 @@ HICON SETLIST_IconHandle(const SET_ICON& icon) {
             }
             it = s_Files.emplace(icon.path, h).first;
         }
+        if (it->second == nullptr) {
+            // A file that is no icon (or a damaged one): the host's icon,
+            // as for a set without an icon of its own.
+            return SETLIST_IconHandle(CPlugInSet::FallbackIcon());
+        }
         return it->second;
     }
     case SET_ICON::None:

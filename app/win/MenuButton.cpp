@@ -41,6 +41,7 @@ void CMenuButton::PopUp() {
     CWnd* pTarget = Target();
     // The pop-up's state comes from the target's update rules; the chosen
     // command goes to the target.
+    AfxSpaceMenuKeys(hPopup);
     CMenu* pPopup = CMenu::FromHandle(hPopup);
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, r.left, r.bottom,
                            pTarget != nullptr ? pTarget : this);

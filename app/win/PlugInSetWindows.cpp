@@ -186,6 +186,31 @@ RECT PLUGINSET_ContentsRect(int n, int cx, int cy, int h) {
     return r;
 }
 
+namespace {
+
+const wchar_t kContentsProcProp[] = L"VantroHX.ContentsProc";
+
+// The contents window's own procedure in front of the list view's: after a
+// change of size the last column fills the width left by the others.
+LRESULT CALLBACK ContentsWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto old = (WNDPROC)::GetPropW(hWnd, kContentsProcProp);
+    if (old == nullptr) {
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)old);
+        ::RemovePropW(hWnd, kContentsProcProp);
+        return ::CallWindowProcW(old, hWnd, message, wParam, lParam);
+    }
+    const LRESULT r = ::CallWindowProcW(old, hWnd, message, wParam, lParam);
+    if (message == WM_SIZE) {
+        ::SendMessageW(hWnd, LVM_SETCOLUMNWIDTH, 4, LVSCW_AUTOSIZE_USEHEADER);
+    }
+    return r;
+}
+
+} // namespace
+
 HWND PLUGINSET_ListContents(CPlugInSet& set) {
     STRINGLIST_HOLDER enabled;
     if (!set.GetEnabledPlugIns(enabled.Out()) || enabled.Get() == nullptr) {
@@ -265,6 +290,12 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
             ++row;
         }
     }
+    // Each column opens at its own width; when the user makes the window
+    // wider or narrower, the last one (the paths) takes the rest of it.
+    // A cell's text cut at its edge shows whole in a tip.
+    ::SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+    ::SetPropW(hList, kContentsProcProp,
+               (HANDLE)::SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)ContentsWindowProc));
     ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
     ::ShowWindow(hList, SW_SHOWNORMAL);
     ::BringWindowToTop(hList);

@@ -81,10 +81,38 @@ void CPlugInTree::OnRButtonDown(CPoint pt) {
     }
 }
 
+CPoint CPlugInTree::SelectedRowMenuPoint() const {
+    const CTreeListItem* pItem = m_TreeModel.GetSelectedItem();
+    CRect r;
+    if (pItem == nullptr ||
+        ::SendMessageW(m_hWnd, LB_GETITEMRECT, (WPARAM)pItem->m_nIndex, (LPARAM)&r) == LB_ERR) {
+        return CPoint(0, 0);
+    }
+    return CPoint(r.left + pItem->m_nIndent + m_TreeModel.GetIndentStep(), r.bottom - 1);
+}
+
 LRESULT CPlugInTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_RBUTTONDOWN) {
         OnRButtonDown(CPoint(lParam));
         return 0;
+    }
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+        // Right, Left, Shift+F10 and the Menu key are the tree's; the list
+        // box moves the selection for the others.
+        UINT nMenu = 0;
+        const BOOL bShift = ::GetKeyState(VK_SHIFT) < 0 ? TRUE : FALSE;
+        if (m_TreeModel.OnKeyDown(static_cast<UINT>(wParam), bShift, nMenu)) {
+            if (nMenu != 0) {
+                PopUpMenu(nMenu, SelectedRowMenuPoint());
+            }
+            return 0;
+        }
+    }
+    if (message == WM_CHAR && m_TreeModel.OnTreeChar(static_cast<char32_t>(wParam))) {
+        return 0; // Space, '+', '-', '*': no first-letter search
+    }
+    if (message == WM_CONTEXTMENU && lParam == -1) {
+        return 0; // from the keyboard: its keys have shown the menu already
     }
     if (message == WM_COMMAND && lParam == 0) {
         // A command chosen in one of the pop-ups.

@@ -34,6 +34,9 @@ public:
 protected:
     void AfterLButtonDown(CPoint pt) override;
     void OnRButtonDown(CPoint pt);
+    // Where a menu opened from the keyboard shows: at the selected row,
+    // below its icon.
+    CPoint SelectedRowMenuPoint() const;
 
     CPlugInTreeModel& m_TreeModel;
     bool m_bInRightClick = false;

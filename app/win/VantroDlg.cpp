@@ -201,8 +201,8 @@ void CVantroDlg::RunAboutBox() {
     about.DoModal();
 }
 
-void CVantroDlg::ShowHelp() {
-    HLPFILE_ShowContents(nullptr, m_hWnd, nullptr);
+BOOL CVantroDlg::ShowHelp() {
+    return HLPFILE_ShowContents(nullptr, m_hWnd, nullptr);
 }
 
 void CVantroDlg::PopUpMenu(UINT nMenu, UINT nButton) {
@@ -213,8 +213,32 @@ void CVantroDlg::PopUpMenu(UINT nMenu, UINT nButton) {
     }
 }
 
+namespace {
+
+// The windows' paint messages only: what is uncovered is drawn again while
+// a long task runs, and nothing the user does is taken up meanwhile.
+void PumpPaintMessages() {
+    MSG msg;
+    for (int i = 0; i < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+        ::DispatchMessageW(&msg);
+    }
+}
+
+} // namespace
+
 void CVantroDlg::BeginWaitCursor() {
+    // What a menu or a message box uncovered is drawn before the plug-ins
+    // move, not after.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     WINDOW_BeginWait(m_hWnd);
+}
+
+void CVantroDlg::ShowSwitchProgress(const std::string& text) {
+    // How far a long switch is, in the logo's bubble.
+    if (m_pFriendDlg != nullptr) {
+        m_pFriendDlg->ShowText(text);
+    }
+    PumpPaintMessages();
 }
 
 void CVantroDlg::EndWaitCursor() {
@@ -246,6 +270,7 @@ void CVantroDlg::OnNcRButtonDown(UINT, CPoint point) {
     CMenu menu;
     if (menu.LoadMenu(IDR_FILE_MENU)) {
         if (CMenu* pPopup = menu.GetSubMenu(0)) {
+            AfxSpaceMenuKeys(pPopup->m_hMenu);
             pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
         }
     }

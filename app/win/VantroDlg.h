@@ -51,10 +51,11 @@ public:
     void EndDialog(int nResult) override { CDialog::EndDialog(nResult); }
     int RunBaseSetsDialog(CGlobalSetsDlgModel& model) override;
     void RunAboutBox() override;
-    void ShowHelp() override;
+    BOOL ShowHelp() override;
     void PopUpMenu(UINT nMenu, UINT nButton) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void ShowSwitchProgress(const std::string& text) override;
 
     CStatic m_HostIcon;
     HICON m_hIcon = nullptr;

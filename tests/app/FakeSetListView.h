@@ -119,14 +119,21 @@ public:
         return 2;
     }
     void RunAboutBox() override { calls.push_back("about"); }
-    void ShowHelp() override { calls.push_back("help"); }
+    BOOL ShowHelp() override {
+        calls.push_back("help");
+        return helpOpens;
+    }
     void PopUpMenu(UINT nMenu, UINT nButton) override {
         calls.push_back("menu " + std::to_string(nMenu) + " " + std::to_string(nButton));
     }
     void BeginWaitCursor() override { calls.push_back("wait"); }
     void EndWaitCursor() override { calls.push_back("end wait"); }
+    void ShowSwitchProgress(const std::string& text) override { progress.push_back(text); }
 
+    BOOL helpOpens = TRUE; // what ShowHelp answers
     std::vector<int> ended;
+    // The texts of a switch's progress, in order (empty: drawn, nothing said).
+    std::vector<std::string> progress;
     std::vector<std::string> calls;
     std::function<int(CGlobalSetsDlgModel&)> onBaseSets;
 };

@@ -154,6 +154,92 @@ TEST_F(PlugInTreeModelTest, LeftClicks) {
     EXPECT_FALSE(pA->m_bChecked);
 }
 
+TEST_F(PlugInTreeModelTest, KeysMoveOpenCloseAndAct) {
+    UINT nMenu = 99;
+    const auto Key = [&](UINT vkey, BOOL bShift = FALSE) {
+        return tree.OnKeyDown(vkey, bShift, nMenu);
+    };
+    MeasureRows();
+    tree.SetSelection(1); // the category
+    // Right opens a closed branch, then goes to its first row; Left goes
+    // back to the branch, then closes it.
+    EXPECT_TRUE(Key(PLUGINTREE_VK_RIGHT));
+    EXPECT_EQ(Rows(), (Strings{"Base Sets", "Photoshop Filters (1/3)", "a.8bf", "b.8bf", "c.8bf"}));
+    EXPECT_EQ(tree.GetSelection(), 1);
+    EXPECT_TRUE(Key(PLUGINTREE_VK_RIGHT));
+    EXPECT_EQ(tree.GetSelection(), 2);
+    // On a plug-in Right does nothing (and is no move of the list box's).
+    EXPECT_TRUE(Key(PLUGINTREE_VK_RIGHT));
+    EXPECT_EQ(tree.GetSelection(), 2);
+    EXPECT_TRUE(static_cast<CCheckBoxNode*>(tree.GetItem(2)->GetNode())->m_bChecked);
+    // Space turns the mark, as a click does.
+    EXPECT_TRUE(tree.OnTreeChar(U' '));
+    EXPECT_FALSE(static_cast<CCheckBoxNode*>(tree.GetItem(2)->GetNode())->m_bChecked);
+    EXPECT_TRUE(tree.OnTreeChar(U' '));
+    EXPECT_TRUE(static_cast<CCheckBoxNode*>(tree.GetItem(2)->GetNode())->m_bChecked);
+    EXPECT_TRUE(Key(PLUGINTREE_VK_LEFT));
+    EXPECT_EQ(tree.GetSelection(), 1);
+    EXPECT_TRUE(Key(PLUGINTREE_VK_LEFT));
+    EXPECT_EQ(Rows(), (Strings{"Base Sets", "Photoshop Filters (1/3)"}));
+    // '+', '*' open, '-' closes; a letter is the first-letter search's.
+    EXPECT_TRUE(tree.OnTreeChar(U'+'));
+    EXPECT_EQ(tree.GetCount(), 5);
+    EXPECT_TRUE(tree.OnTreeChar(U'-'));
+    EXPECT_EQ(tree.GetCount(), 2);
+    EXPECT_TRUE(tree.OnTreeChar(U'*'));
+    EXPECT_EQ(tree.GetCount(), 5);
+    EXPECT_FALSE(tree.OnTreeChar(U'b'));
+    // Shift+F10 and the Menu key: the right click's menu for the row.
+    EXPECT_TRUE(Key(PLUGINTREE_VK_F10, TRUE));
+    EXPECT_EQ(nMenu, 131u);
+    EXPECT_FALSE(Key(PLUGINTREE_VK_F10)); // F10 alone is not the tree's
+    tree.SetSelection(2);
+    EXPECT_TRUE(Key(PLUGINTREE_VK_APPS));
+    EXPECT_EQ(nMenu, 0u); // a plug-in row has none
+    // Other keys are the list box's.
+    EXPECT_FALSE(Key(0x28)); // Down
+}
+
+TEST_F(PlugInTreeModelTest, KeysAloneGiveTheSetTheMouseGives) {
+    // By mouse: open the category, tick b and c, open Base Sets, make
+    // "Base one" enabled through its menu.
+    CPlugInSet byMouse("Mine", 17);
+    CPlugInSet byKeys("Mine", 17);
+    for (CPlugInSet* pSet : {&byMouse, &byKeys}) {
+        STRINGLIST_Add(pSet->m_pPlugIns, "a.8bf");
+        pSet->m_BaseSetStates.SetState("Base two", '-');
+    }
+    ASSERT_TRUE(tree.SetSet(&doc, &byMouse, FALSE));
+    LeftClick(1);      // Filters opens: rows 2..4 a, b, c
+    LeftClick(3);      // b
+    LeftClick(4);      // c
+    LeftClick(0);      // Base Sets opens: Base one, Base two at 1, 2
+    LeftClick(1, 150); // the state menu of Base one...
+    tree.OnCommand(ID_BASESET_ENABLED);
+    tree.Apply();
+    // By keys: the same from the top row down.
+    ASSERT_TRUE(tree.SetSet(&doc, &byKeys, FALSE));
+    MeasureRows();
+    UINT nMenu = 0;
+    tree.SetSelection(1);
+    tree.OnKeyDown(PLUGINTREE_VK_RIGHT, FALSE, nMenu); // Filters opens
+    tree.SetSelection(3);                              // Down, Down
+    tree.OnTreeChar(U' ');                             // b
+    tree.SetSelection(4);                              // Down
+    tree.OnTreeChar(U' ');                             // c
+    tree.SetSelection(0);                              // Home
+    tree.OnKeyDown(PLUGINTREE_VK_RIGHT, FALSE, nMenu); // Base Sets opens
+    tree.OnKeyDown(PLUGINTREE_VK_RIGHT, FALSE, nMenu); // to Base one
+    ASSERT_TRUE(tree.OnKeyDown(PLUGINTREE_VK_APPS, FALSE, nMenu));
+    EXPECT_EQ(nMenu, 132u);
+    tree.OnCommand(ID_BASESET_ENABLED);
+    tree.Apply();
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), (Strings{"a.8bf", "b.8bf", "c.8bf"}));
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), ListOf(byMouse.m_pPlugIns));
+    EXPECT_EQ(AllStates(byKeys.m_BaseSetStates), AllStates(byMouse.m_BaseSetStates));
+    EXPECT_EQ(AllStates(byKeys.m_CategoryStates), AllStates(byMouse.m_CategoryStates));
+}
+
 TEST_F(PlugInTreeModelTest, RightClickRules) {
     // Nothing selected, a closed category: it opens, and no menu shows.
     EXPECT_EQ(RightClick(1), 0u);

@@ -3,12 +3,15 @@
 // program, and the base sets dialog's OK and Cancel.
 #include "app/VantroDlgModel.h"
 #include "app/GlobalSetsDlgModel.h"
+#include "app/HostApp.h"
 #include "app/HostSession.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
 #include "app/VantroDoc.h"
+#include "lib/base/HLPFILE.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Paths.h"
 #include "tests/app/FakeSetListView.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
@@ -387,6 +390,38 @@ TEST_F(VantroDlgTest, WindowCommands) {
     EXPECT_FALSE(copy.m_bEnabled);
 }
 
+TEST_F(VantroDlgTest, HelpThatCannotOpenSaysWhereTheManualIs) {
+    const std::string exe = m_Host.Dir().Win("VantroHX.exe");
+    HLPFILE_ResetForTests();
+    ASSERT_TRUE(HLPFILE_ConstructFromPath(exe.c_str()));
+    const std::string manual = m_Host.Dir().Win("VantroHX.html");
+    const std::string shown = OS_ToNativePath(manual.c_str());
+    m_View.helpOpens = FALSE;
+    // Not there, then there but with nothing to open it.
+    m_pModel->OnCommand(IDC_HELP_BUTTON);
+    m_Host.Dir().WriteFile("VantroHX.html", "<html></html>");
+    m_pModel->OnCommand(IDC_HELP_BUTTON);
+    // Opened: nothing to say.
+    m_View.helpOpens = TRUE;
+    m_pModel->OnCommand(IDC_HELP_BUTTON);
+    ASSERT_EQ(m_Messages.Texts().size(), 2u);
+    EXPECT_EQ(m_Messages.Texts()[0].rfind(
+                  "The manual is not where Vantro HX looks for it:\n\n" + shown, 0),
+              0u)
+        << m_Messages.Texts()[0];
+    EXPECT_EQ(m_Messages.Texts()[1].rfind("The manual could not be opened: no program on this "
+                                          "computer opens it.\n\nIt is the file\n" +
+                                              shown,
+                                          0),
+              0u)
+        << m_Messages.Texts()[1];
+    HLPFILE_ResetForTests();
+    // A path on Wine's root drive is said in the Linux side's form.
+    EXPECT_NE(
+        DLG_HelpNotOpenedText("Z:\\home\\ana\\VantroHX.html", true).find("/home/ana/VantroHX.html"),
+        std::string::npos);
+}
+
 TEST_F(VantroDlgTest, SwitchFromTheListShowsTheWaitCursor) {
     m_pModel->List().OnSelChange(0);
     m_pModel->OnCommand(ID_SWITCH_TO_SET);
@@ -505,6 +540,178 @@ TEST_F(DropTest, ARunningHostRefusesTheSwitchAndTheStart) {
     EXPECT_EQ(m_Messages.Texts(), (std::vector<std::string>{
                                       "Adobe Photoshop is currently running.  Cannot switch sets.",
                                       "Adobe Photoshop is already running."}));
+}
+
+// ---- A switch that does not complete ----------------------------------------
+
+class FailedSwitchTest : public DropTest {
+protected:
+    void SetUp() override {
+        DropTest::SetUp();
+        // "Only A" disables sub/c.8bf, whose disabled folder cannot be made
+        // (a file stands in its place), and enables d.8bf, whose sub-folder
+        // in the plug-ins folder is gone.
+        m_Host.AddPlugIn("sub\\c.8bf");
+        m_Host.AddPlugIn("gone\\d.8bf", false);
+        m_Session.Load();
+        CVantroDoc& doc = m_Session.Doc();
+        doc.m_Sets.RemoveAll();
+        auto* pOnlyA = new CPlugInSet("Only A", 16);
+        STRINGLIST_Add(pOnlyA->m_pPlugIns, "a.8bf");
+        STRINGLIST_Add(pOnlyA->m_pPlugIns, "gone\\d.8bf");
+        doc.m_Sets.AddTail(pOnlyA);
+        m_pModel = std::make_unique<CVantroDlgModel>(m_Session);
+        m_pModel->Attach(&m_View, &m_ListView, &m_Clipboard);
+        m_pModel->SetWriterWait(0);
+        m_pModel->AfterLoad();
+        m_Host.Dir().WriteFile("Plug-ins (disabled)/sub", "not a folder");
+        std::filesystem::remove_all(m_Host.Dir().Native() / "Plug-ins" / "gone");
+        m_pModel->List().OnSelChange(0);
+    }
+    static constexpr const char* kFailed =
+        "The switch to \"Only A\" is not complete: 2 plug-ins could not be moved and stay "
+        "where they were:\n"
+        "\nsub\\c.8bf (to disable): a folder on the way is a link or a file, not a folder"
+        "\ngone\\d.8bf (to enable): the file or its folder is no longer there";
+};
+
+TEST_F(FailedSwitchTest, TheFailedMovesAreShownWithWhy) {
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    EXPECT_FALSE(Enabled("b.8bf")); // the moves that could be made were made
+    EXPECT_TRUE(Enabled("sub/c.8bf"));
+    EXPECT_EQ(m_Messages.Texts(), std::vector<std::string>{kFailed});
+    EXPECT_FALSE(m_pStarts->Recorded());
+}
+
+TEST_F(FailedSwitchTest, TheHostStartsAfterAFailedSwitchOnlyWhenTheUserSaysSo) {
+    const std::string question =
+        std::string(kFailed) +
+        "\n\nStart Adobe Photoshop anyway, with the plug-ins as they are now?";
+    struct Case {
+        int answer;
+        bool started;
+    } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const Case& c : cases) {
+        m_Messages.Clear();
+        m_Messages.SetAnswer(c.answer);
+        m_pModel->OnCommand(ID_LAUNCH_WITH_SET);
+        EXPECT_EQ(m_Messages.Texts(), std::vector<std::string>{question}) << c.answer;
+        ASSERT_EQ(m_Messages.Messages().size(), 1u);
+        EXPECT_EQ(m_Messages.Messages()[0].type & MB_DEFBUTTON2, UINT(MB_DEFBUTTON2));
+        EXPECT_EQ(c.started ? !m_pStarts->Arguments().empty() : m_pStarts->Recorded(), c.started)
+            << c.answer;
+    }
+}
+
+TEST_F(DropTest, ASwitchRefusedByAnotherWriterAsksBeforeTheHostStarts) {
+    CHostSession other;
+    ASSERT_EQ(other.Open(m_Host.Root().c_str(), TRUE, 0), HOST_OPEN::Opened);
+    m_Messages.SetAnswer(IDNO);
+    m_pModel->List().OnSelChange(1);
+    m_pModel->List().OnDoubleClick();
+    ASSERT_EQ(m_Messages.Texts().size(), 2u);
+    EXPECT_EQ(m_Messages.Texts()[1], "The plug-ins were not switched.\n\nStart Adobe Photoshop "
+                                     "anyway, with the plug-ins as they are now?");
+    EXPECT_FALSE(m_pStarts->Recorded());
+}
+
+TEST(FailedMoves, ReasonsAndALongListCut) {
+    struct Case {
+        const char* problem;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"the path is too long", EACCES, "the path is too long"}, // the known problem first
+        {nullptr, EEXIST, "a file of that name is in the other folder already"},
+        {nullptr, EACCES, "access was denied (the file may be in use or read-only)"},
+        {nullptr, ENOSPC, "the disk is full"},
+        {nullptr, 0, "the move was refused"},
+    };
+    for (const Case& c : cases) {
+        SWITCH_MOVE m;
+        m.problem = c.problem;
+        m.error = c.error;
+        EXPECT_EQ(DLG_MoveFailureReason(m), c.reason);
+    }
+    std::vector<SWITCH_MOVE> failed(DLG_FAILED_MOVES_LISTED + 3);
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        failed[i].relativePath = "p" + std::to_string(i) + ".8bf";
+    }
+    const std::string text = DLG_FailedMovesText("Big", failed);
+    EXPECT_NE(text.find("15 plug-ins could not be moved"), std::string::npos);
+    EXPECT_NE(text.find("p11.8bf"), std::string::npos);
+    EXPECT_EQ(text.find("p12.8bf"), std::string::npos);
+    EXPECT_NE(text.find("\n... and 3 more"), std::string::npos);
+}
+
+TEST_F(DropTest, ALongSwitchSaysHowFarItIsAndOnlyAfterHalfASecond) {
+    // Enough plug-ins for several progress steps; a clock that moves on by
+    // 100 ms at each look.
+    for (int i = 0; i < 300; ++i) {
+        m_Host.AddPlugIn("many" + std::to_string(i) + ".8bf");
+    }
+    m_Session.Load();
+    m_Session.Doc().m_Sets.RemoveAll();
+    m_Session.Doc().m_Sets.AddTail(new CPlugInSet("Nothing", 16));
+    m_Session.Doc().m_Sets.AddTail(new CPlugInSet("Nothing again", 16));
+    m_pModel = std::make_unique<CVantroDlgModel>(m_Session);
+    m_pModel->Attach(&m_View, &m_ListView, &m_Clipboard);
+    m_pModel->SetWriterWait(0);
+    m_pModel->AfterLoad();
+    DWORD now = 1000;
+    m_pModel->SetClock([&now] { return now += 100; });
+    m_pModel->List().OnSelChange(0); // "Nothing": every plug-in moves
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    ASSERT_GE(m_View.progress.size(), 6u);
+    // Kept drawn from the start; said from half a second on; hidden at the end.
+    EXPECT_EQ(m_View.progress[0], "");
+    EXPECT_EQ(m_View.progress[3], "");
+    EXPECT_EQ(m_View.progress[4].rfind("Switching to \"Nothing\": ", 0), 0u) << m_View.progress[4];
+    EXPECT_NE(m_View.progress[4].find(" of 302 plug-ins"), std::string::npos);
+    EXPECT_EQ(m_View.progress.back(), "");
+    EXPECT_EQ(m_View.calls, (std::vector<std::string>{"wait", "end wait"}));
+    // A short switch shows no text at all.
+    m_View.progress.clear();
+    now = 1000;
+    m_pModel->SetClock([&now] { return now; });
+    m_pModel->List().OnSelChange(1);
+    m_pModel->OnCommand(ID_SWITCH_TO_SET);
+    for (const std::string& text : m_View.progress) {
+        EXPECT_EQ(text, "");
+    }
+}
+
+// ---- A folder with no host ----------------------------------------------------
+
+TEST(NoHost, TheWindowSaysSoAndNamesTheExecutablesLookedFor) {
+    const std::vector<std::string> exes = CHostApp::GetLookedForExecutables();
+    ASSERT_GE(exes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(exes.begin(), exes.begin() + 4),
+              (std::vector<std::string>{"Premiere.exe", "Photoshp.exe", "AfterFX.exe",
+                                        "Illustrator.exe"}));
+    EXPECT_EQ(DLG_NoHostText("C:\\Tools", {"A.exe", "B.exe", "C.exe"}),
+              "No host program was found in\nC:\\Tools\n\nVantro HX manages the plug-ins of the "
+              "program in its own folder, and looks there for A.exe, B.exe or C.exe. Copy "
+              "VantroHX.exe into the folder of one of them and start it there.");
+    // A folder of plug-ins without a host: the host icon says it, and
+    // starts nothing; a folder with a host says nothing.
+    TempDir dir;
+    dir.WriteFile("Plug-ins/a.8bf", HostFixture::PlugInBytes({}));
+    CHostSession session;
+    ASSERT_EQ(session.Open(dir.Win().c_str(), FALSE), HOST_OPEN::Opened);
+    CVantroDlgModel model(session);
+    FakeDlgView view;
+    model.Attach(&view, nullptr, nullptr);
+    model.AfterLoad();
+    CMessageBoxCapture messages(IDOK);
+    model.OnCommand(IDC_HOST_ICON);
+    model.SayWhenNoHost();
+    std::string folder = OS_ToNativePath(dir.Win().c_str());
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    const std::string said = DLG_NoHostText(folder, exes);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{said, said}));
 }
 
 } // namespace

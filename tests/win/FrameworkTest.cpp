@@ -365,6 +365,44 @@ TEST(Commands, AcceleratorsBecomeCommandsUnlessTheirUpdateHandlerDisablesThem) {
     EXPECT_EQ(wnd.m_Commands.back(), (UINT)ID_EDIT_SELECT_NONE) << "the disabled Copy was dropped";
 }
 
+TEST(Menus, KeysStandApartFromTheWidestText) {
+    struct Case {
+        std::vector<const wchar_t*> items;
+        int changed;
+    } cases[] = {
+        // The widest text has a key: it gets blanks before its tab.
+        {{L"&Save\tCtrl+S", L"&Base Sets...\tCtrl+B", L"E&xit", L"&About..."}, 1},
+        // The widest text has none (as the Edit menu): nothing changes.
+        {{L"Cu&t\tCtrl+X", L"&Import Set From Text File..."}, 0},
+        {{L"E&xit"}, 0},
+    };
+    for (const Case& c : cases) {
+        HMENU hMenu = ::CreatePopupMenu();
+        UINT id = 100;
+        for (const wchar_t* item : c.items) {
+            ::AppendMenuW(hMenu, MF_STRING, id++, item);
+        }
+        EXPECT_EQ(AfxSpaceMenuKeys(hMenu), c.changed) << AfxUtf8(c.items[0]);
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            wchar_t buf[128] = {};
+            ::GetMenuStringW(hMenu, static_cast<UINT>(i), buf, 127, MF_BYPOSITION);
+            std::wstring want = c.items[i];
+            if (c.changed != 0 && i == 1) {
+                const std::wstring got = buf;
+                const std::size_t tab = got.find(L'\t');
+                ASSERT_NE(tab, std::wstring::npos);
+                EXPECT_EQ(got.substr(0, 13), L"&Base Sets...");
+                EXPECT_GE(tab, 14u); // blanks before the tab
+                EXPECT_EQ(got.find_first_not_of(L' ', 13), tab);
+                EXPECT_EQ(got.substr(tab), L"\tCtrl+B");
+                continue;
+            }
+            EXPECT_EQ(std::wstring(buf), want);
+        }
+        ::DestroyMenu(hMenu);
+    }
+}
+
 TEST(Commands, MenuClicksArriveAsCommandsOfTheWindow) {
     CCommandWnd wnd;
     ::SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_EDIT_CLEAR, 0), 0);

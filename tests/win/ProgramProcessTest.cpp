@@ -611,6 +611,96 @@ TEST_F(ProgramProcessTest, ASaveWaitsForAnotherWriterOrRefuses) {
     EXPECT_EQ(MasterFiles(Folder()), std::vector<std::string>{"config.VantroHX"});
 }
 
+// A switch some of whose moves fail says which plug-ins stay where they
+// were and why; Launch With Set then asks before it starts the host, No
+// being the default.
+TEST_F(ProgramProcessTest, AFailedMoveIsShownAndTheHostStartsOnlyWhenAsked) {
+    CProgram program;
+    ASSERT_TRUE(program.Start(Folder()));
+    HWND main = program.WaitForMain();
+    ASSERT_NE(main, nullptr);
+    // "Lean" (the second row) disables some plug-ins: which ones, a first
+    // switch shows.
+    PostKey(main, VK_HOME);
+    PostKey(main, VK_DOWN);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_SWITCH_TO_SET, 0), 0);
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (FilesBelow(m_Disabled).empty() && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::string> lean = FilesBelow(m_Disabled);
+    ASSERT_GE(lean.size(), 2u);
+    EXPECT_TRUE(program.Find(CProgram::IsMessageBox) == nullptr);
+    // Two of them back, each with a folder of its name in the disabled
+    // folder: their moves cannot be made.
+    for (std::size_t i = 0; i < 2; ++i) {
+        fs::rename(m_Disabled / lean[i], m_Enabled / lean[i]);
+        fs::create_directory(m_Disabled / lean[i]);
+    }
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_LAUNCH_WITH_SET, 0), 0);
+    std::vector<int> buttons;
+    int nDefault = 0;
+    const std::string text = MeetBox(program, "process_failed_switch", IDNO, &buttons, &nDefault);
+    EXPECT_EQ(
+        text.rfind("The switch to \"Lean\" is not complete: 2 plug-ins could not be moved", 0), 0u)
+        << text;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(text.find(lean[i] + " (to disable): "), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("\n\nStart Adobe Premiere anyway, with the plug-ins as they are now?"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(nDefault, IDNO);
+    // The two stay enabled; the others were moved; nothing else is asked.
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(fs::is_regular_file(m_Enabled / lean[i])) << lean[i];
+    }
+    ASSERT_NE(program.WaitForMain(10), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(program.Find(CProgram::IsMessageBox) == nullptr);
+    PostKey(main, VK_ESCAPE);
+    EXPECT_EQ(program.WaitForEnd(30), 1);
+}
+
+// A folder of plug-ins without its host: the program says so at its start
+// and when the host icon is clicked, naming the executables it looks for.
+TEST_F(ProgramProcessTest, AFolderWithoutAHostSaysSo) {
+    ASSERT_TRUE(fs::remove(Folder() / "Premiere.exe"));
+    CProgram program;
+    ASSERT_TRUE(program.Start(Folder()));
+    const std::string atStart = MeetBox(program, "process_no_host", IDOK);
+    EXPECT_EQ(atStart.rfind("No host program was found in\n", 0), 0u) << atStart;
+    for (const std::string& exe : CHostApp::GetLookedForExecutables()) {
+        EXPECT_NE(atStart.find(exe), std::string::npos) << exe << " in " << atStart;
+    }
+    HWND main = program.WaitFor([](HWND h) { return WindowText(h) == "Vantro HX"; }, 30);
+    ASSERT_NE(main, nullptr);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_HOST_ICON, STN_CLICKED),
+                   (LPARAM)::GetDlgItem(main, IDC_HOST_ICON));
+    EXPECT_EQ(MeetBox(program, "process_no_host_icon", IDOK), atStart);
+    PostKey(main, VK_ESCAPE);
+    EXPECT_EQ(program.WaitForEnd(30), 1);
+}
+
+// Help with no manual beside the program says where it is looked for.
+TEST_F(ProgramProcessTest, HelpWithoutItsManualSaysWhereItIsLookedFor) {
+    CProgram program;
+    ASSERT_TRUE(program.Start(Folder()));
+    HWND main = program.WaitForMain();
+    ASSERT_NE(main, nullptr);
+    ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_HELP_BUTTON, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(main, IDC_HELP_BUTTON));
+    const std::string text = MeetBox(program, "process_help_not_found", IDOK);
+    EXPECT_EQ(text.rfind("The manual is not where Vantro HX looks for it:", 0), 0u) << text;
+    EXPECT_NE(text.find(Folder().filename().string() + "\\VantroHX.html"), std::string::npos)
+        << text;
+    ASSERT_NE(program.WaitForMain(10), nullptr);
+    PostKey(main, VK_ESCAPE);
+    EXPECT_EQ(program.WaitForEnd(30), 1);
+}
+
 // The libraries that only rare paths need (dropped files, file dialogs, the
 // millisecond clock, the list of a set's plug-ins) are loaded when first
 // used: linked, each would be loaded, with what it brings along, before the

@@ -468,6 +468,24 @@ TEST_F(ProgramTest, FilesDroppedOnASetSwitchToIt) {
     EXPECT_EQ(CountFiles(Enabled()) + CountFiles(Disabled()), m_nPlugIns);
 }
 
+// The logo companion: Escape or Enter on it leaves it as it is (it is no
+// dialog to end; it lives as long as the main window).
+TEST_F(ProgramTest, EscapeOnTheLogoKeepsIt) {
+    Run([&](CVantroDlg& dlg) {
+        ASSERT_NE(dlg.m_pFriendDlg, nullptr);
+        HWND hLogo = dlg.m_pFriendDlg->m_hWnd;
+        for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
+            PressKey(hLogo, vk);
+            WinTestFlush();
+            EXPECT_TRUE(::IsWindowVisible(hLogo)) << vk;
+        }
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_logo_escape"));
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(m_Messages.empty());
+}
+
 TEST_F(ProgramTest, EnterSavesAndEscapeDoesNot) {
     ASSERT_FALSE(fs::exists(Master()));
     // Escape without changes: ends, no question, nothing written.

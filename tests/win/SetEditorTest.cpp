@@ -16,7 +16,10 @@
 #include "tests/support/host/HostFixture.h"
 #include "tests/win/support/WinTest.h"
 
+#include <algorithm>
 #include <commctrl.h>
+#include <cstdlib>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -241,6 +244,146 @@ TEST_F(SetEditorTest, RegularSetTreeCaptionsIconsClicksAndOK) {
     EXPECT_EQ(chosen, (Strings{"Filter 02.8bf", "Filter 03.8bf", "Filter 04.8bf"}));
 }
 
+// A key pressed on a window as the dialog's loop gets it: through the
+// dialog's own processing, with the typed character made from it.
+void PressKey(HWND hTo, UINT vk, bool shift = false) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE saved[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(saved));
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    const bool bSys = vk == VK_F10;
+    ::PostMessageW(hTo, bSys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1);
+    ::PostMessageW(hTo, bSys ? WM_SYSKEYUP : WM_KEYUP, vk, 0xC0000001);
+    AfxPumpWaitingMessages();
+    ::SetKeyboardState(saved);
+}
+
+TEST_F(SetEditorTest, TheTreeByKeysAloneGivesTheSetTheMouseGives) {
+    // Open the filters, tick Filter 04 and Filter 05, enable "Base one",
+    // OK: once by mouse, once by keys alone.
+    CPlugInSet byMouse(*doc.m_Sets.GetAt(0));
+    CPlugInSet byKeys(*doc.m_Sets.GetAt(0));
+    EXPECT_EQ(RunProperties(byMouse, FALSE,
+                            [&](CPlugInSetPropertiesDlg& dlg) {
+                                const int filters = FindRow(dlg, kFilters);
+                                Click(dlg, filters);
+                                Click(dlg, filters + 4);
+                                Click(dlg, filters + 5);
+                                const int branch = FindRow(dlg, "Base Sets");
+                                Click(dlg, branch, true);
+                                AnswerMenus({ID_BASESET_ENABLED});
+                                Click(dlg, FindRow(dlg, "Base one"), true);
+                                Press(dlg, IDOK);
+                            }),
+              IDOK);
+    const INT_PTR result = RunProperties(byKeys, FALSE, [&](CPlugInSetPropertiesDlg& dlg) {
+        HWND hTree = dlg.Tree().m_hWnd;
+        ::SetFocus(hTree);
+        ASSERT_EQ(::GetFocus(), hTree);
+        const auto Selected = [&] { return dlg.Tree().Model().GetSelection(); };
+        PressKey(hTree, VK_HOME);
+        EXPECT_EQ(Selected(), 0);
+        const int filters = FindRow(dlg, kFilters);
+        for (int i = 0; i < filters; ++i) {
+            PressKey(hTree, VK_DOWN);
+        }
+        ASSERT_EQ(Selected(), filters);
+        PressKey(hTree, VK_RIGHT); // opens
+        EXPECT_EQ(IconOf(dlg, filters), IDI_TREE_EXPANDED);
+        EXPECT_EQ(Selected(), filters);
+        PressKey(hTree, VK_RIGHT); // to Filter 01
+        EXPECT_EQ(Selected(), filters + 1);
+        for (int i = 0; i < 3; ++i) {
+            PressKey(hTree, VK_DOWN);
+        }
+        PressKey(hTree, VK_SPACE); // Filter 04
+        EXPECT_EQ(IconOf(dlg, filters + 4), IDI_TREE_CHECKED);
+        PressKey(hTree, VK_DOWN);
+        PressKey(hTree, VK_SPACE); // Filter 05
+        EXPECT_EQ(IconOf(dlg, filters + 5), IDI_TREE_CHECKED);
+        // Left goes up to the category; the category's menu by Shift+F10
+        // (nothing chosen); the first letter of a row still finds it.
+        PressKey(hTree, VK_LEFT);
+        EXPECT_EQ(Selected(), filters);
+        AnswerMenus({0});
+        PressKey(hTree, VK_F10, true);
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_CATEGORY_MENU});
+        PressKey(hTree, VK_HOME);
+        PressKey(hTree, VK_ADD); // '+' opens "Base Sets"
+        const int one = FindRow(dlg, "Base one");
+        ASSERT_EQ(one, 1) << ::testing::PrintToString(Rows(dlg));
+        PressKey(hTree, VK_DOWN);
+        AnswerMenus({ID_BASESET_ENABLED});
+        PressKey(hTree, VK_APPS);
+        EXPECT_EQ(menus, std::vector<UINT>{IDR_BASESET_STATE_MENU});
+        EXPECT_EQ(IconOf(dlg, one), IDI_BASESET_ENABLED);
+        EXPECT_TRUE(WinTestSaveWindow(dlg.m_hWnd, "set_properties_keys"));
+        PressKey(hTree, VK_RETURN); // OK
+        EXPECT_TRUE(dlg.HasEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), ListOf(byMouse.m_pPlugIns));
+    EXPECT_EQ(ListOf(byKeys.m_pPlugIns), (Strings{"Filter 01.8bf", "Filter 02.8bf", "Filter 03.8bf",
+                                                  "Filter 04.8bf", "Filter 05.8bf"}));
+    EXPECT_EQ(byKeys.m_BaseSetStates.GetState("Base one"), '+');
+    EXPECT_EQ(byKeys.m_BaseSetStates.GetState("Base two"), '-');
+    EXPECT_EQ(byMouse.m_BaseSetStates.GetState("Base one"), '+');
+    EXPECT_EQ(byMouse.m_BaseSetStates.GetState("Base two"), '-');
+}
+
+TEST_F(SetEditorTest, ADescriptionCutAtTheEdgeShowsWholeInATip) {
+    const std::string longText = "About a filter whose description runs on far past the right "
+                                 "edge of the tree, where it would be cut off unread";
+    CPlugInAP* pLong = doctest::AddRecord(doc, "Long.8bf");
+    pLong->m_Category = kAcquire;
+    pLong->SetDescription(longText);
+    CPlugInAP::AddCategoryCount(kAcquire);
+    CPlugInSet& edited = *doc.m_Sets.GetAt(0);
+    RunProperties(edited, FALSE, [&](CPlugInSetPropertiesDlg& dlg) {
+        ::UpdateWindow(dlg.m_hWnd);
+        WinTestFlush();
+        const int import = FindRow(dlg, kAcquire);
+        ASSERT_GE(import, 0);
+        Click(dlg, import);
+        const int row = FindRow(dlg, "About a filter");
+        ASSERT_GT(row, import) << ::testing::PrintToString(Rows(dlg));
+        // The mouse on a short row: no tip; on the long one: its whole text.
+        const CPoint shortPt = PointOn(dlg, import + 1, false);
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(shortPt.x, shortPt.y));
+        HWND hTip = dlg.Tree().GetTipWindow();
+        EXPECT_TRUE(hTip == nullptr || !::IsWindowVisible(hTip));
+        const CPoint pt = PointOn(dlg, row, false);
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        hTip = dlg.Tree().GetTipWindow();
+        ASSERT_NE(hTip, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(hTip));
+        wchar_t text[256] = {};
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.hwnd = dlg.Tree().m_hWnd;
+        ti.uId = 1;
+        ti.lpszText = text;
+        ::SendMessageW(hTip, TTM_GETTEXTW, 256, (LPARAM)&ti);
+        EXPECT_EQ(AfxUtf8(text), longText);
+        for (int i = 0; i < 10; ++i) {
+            AfxPumpWaitingMessages();
+            ::Sleep(30);
+        }
+        ::UpdateWindow(hTip);
+        WinTestFlush();
+        RECT rTip{};
+        ::GetWindowRect(hTip, &rTip);
+        EXPECT_GT(rTip.right - rTip.left, 100);
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "set_properties_tip"));
+        // Moved away, it goes.
+        dlg.Tree().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(shortPt.x, shortPt.y));
+        EXPECT_FALSE(::IsWindowVisible(hTip));
+        Press(dlg, IDCANCEL);
+    });
+}
+
 TEST_F(SetEditorTest, CancelAndTooLongTextsLeaveTheSetAsItWas) {
     CPlugInSet& edited = *doc.m_Sets.GetAt(0);
     const Strings before = ListOf(edited.m_pPlugIns);
@@ -457,6 +600,20 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
     EXPECT_EQ(formula.top, 768 / 3 + 110);
     EXPECT_EQ(formula.right, 1024 - 60);
     EXPECT_EQ(formula.bottom, 768 - 20 - 80);
+    // Made wider by the user, the window gives the rest of its width to
+    // the paths.
+    ::SetWindowPos(h, HWND_TOP, 0, 0, 900, 300, SWP_NOMOVE | SWP_NOACTIVATE);
+    RECT client;
+    ::GetClientRect(h, &client);
+    int others = 0;
+    for (int c = 0; c < 4; ++c) {
+        others += (int)::SendMessageW(h, LVM_GETCOLUMNWIDTH, c, 0);
+    }
+    const int path = (int)::SendMessageW(h, LVM_GETCOLUMNWIDTH, 4, 0);
+    EXPECT_GT(path, 240);
+    EXPECT_LE(std::abs(others + path - (int)client.right), 2) << path << " " << client.right;
+    WinTestFlush();
+    EXPECT_TRUE(WinTestSaveWindow(h, "set_contents_wide"));
     for (HWND w : windows) {
         ::DestroyWindow(w);
     }
@@ -556,6 +713,48 @@ TEST_F(SetEditorTest, ExportDialogsWriteTheirFilesAndOpenNotepad) {
         char after[OS_MAX_PATH + 1] = {};
         ASSERT_TRUE(PATHNAME_GetCurrentFolder(after));
         EXPECT_STREQ(after, before);
+    }
+}
+
+TEST_F(SetEditorTest, SaveDialogsOpenWithTheFocusInTheFileName) {
+    // Each save dialog (templates 143, 141, 142), and the open dialog.
+    for (const char* name : {"base", "one set", "all sets", "import"}) {
+        SCOPED_TRACE(name);
+        bool bRan = false;
+        CFileDialog::SetScript([&](CFileDialog& d) {
+            bRan = true;
+            HWND hExplorer = d.GetExplorerWindow();
+            HWND hName = ::GetDlgItem(hExplorer, cmb13);
+            if (hName == nullptr) {
+                hName = ::GetDlgItem(hExplorer, edt1);
+            }
+            HWND hFocus = ::GetFocus();
+            EXPECT_TRUE(hName != nullptr && (hFocus == hName || ::IsChild(hName, hFocus)));
+            // A letter typed goes into the name, whose text was selected:
+            // no check box changes.
+            const UINT view = ::IsDlgButtonChecked(d.m_hWnd, IDC_VIEW_IN_NOTEPAD);
+            ::SendMessageW(hFocus, WM_CHAR, 'v', 1);
+            wchar_t text[64] = {};
+            ::GetWindowTextW(hFocus, text, 64);
+            EXPECT_EQ(AfxUtf8(text), "v");
+            EXPECT_EQ(::IsDlgButtonChecked(d.m_hWnd, IDC_VIEW_IN_NOTEPAD), view);
+            WinTestFlush();
+            if (std::string(name) == "one set") {
+                EXPECT_TRUE(WinTestSaveWindow(hExplorer, "save_dialog_focus"));
+            }
+            d.ScriptPressCancel();
+        });
+        if (std::string(name) == "base") {
+            PET_ExportSet(&owner, *doc.m_BaseSets.GetAt(0), TRUE);
+        } else if (std::string(name) == "one set") {
+            PET_ExportSet(&owner, *doc.m_Sets.GetAt(0), FALSE);
+        } else if (std::string(name) == "all sets") {
+            PET_ExportAll(&owner, doc);
+        } else {
+            PET_ImportSets(&owner, doc);
+        }
+        CFileDialog::SetScript(nullptr);
+        EXPECT_TRUE(bRan);
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(SetsListTest, TheModelFollowsTheSelectionOfThePlatformsList) {
 }
 
 // Sets whose icon file is no icon, or a damaged one: the list shows them
-// (with no icon where there is none to draw) and goes on answering.
+// with the host's icon, as a set without an icon, and goes on answering.
 TEST_F(SetsListTest, IconFilesThatAreNoIconsAreDrawnWithoutHarm) {
     TempDir dir;
     auto le32 = [](uint32_t v) {
@@ -127,4 +127,11 @@ TEST_F(SetsListTest, IconFilesThatAreNoIconsAreDrawnWithoutHarm) {
     EXPECT_EQ(m_List.GetCount(), 2 + (int)std::size(files));
     EXPECT_TRUE(WinTestSaveWindow(m_Parent.m_hWnd, "sets_list_damaged_icons"));
     EXPECT_TRUE(::IsWindow(m_List.m_hWnd));
+    const HICON hHost = SETLIST_IconHandle(CPlugInSet::FallbackIcon());
+    ASSERT_NE(hHost, nullptr);
+    for (int i = 2; i < m_Model.GetCount(); ++i) {
+        const SET_ICON icon = m_Model.GetItem(i)->GetIcon();
+        EXPECT_EQ(icon.kind, SET_ICON::File) << m_Model.GetItem(i)->m_Set.m_Name;
+        EXPECT_EQ(SETLIST_IconHandle(icon), hHost) << m_Model.GetItem(i)->m_Set.m_Name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "lib/base/win/WINDOW.h"
 
 #include "lib/base/DIAG.h"
+#include "lib/os/CommandLine.h"
 #include "lib/os/SystemLibrary.h"
 
 #include <string>
@@ -38,6 +39,44 @@ BOOL FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Whether the program runs under Wine (its ntdll says so).
+bool RunsUnderWine() {
+    HMODULE hNtDll = ::GetModuleHandleW(L"ntdll.dll");
+    return hNtDll != nullptr && ::GetProcAddress(hNtDll, "wine_get_version") != nullptr;
+}
+
+// Under Wine, a fresh prefix has no program for ".html": Wine's own
+// winebrowser hands the file to the Linux side's opener (xdg-open). The
+// file is one argument of its own, never a shell's text. TRUE when
+// winebrowser is still at it after a while, or ended saying it succeeded.
+BOOL OpenOnLinuxSide(const std::string& target) {
+    if (!RunsUnderWine() || !FileExists(target)) {
+        return FALSE;
+    }
+    wchar_t system[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
+        return FALSE;
+    }
+    const std::wstring exe = std::wstring(system) + L"\\winebrowser.exe";
+    std::wstring line = Wide(OS_BuildCommandLine({"winebrowser.exe", target}));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &si, &pi)) {
+        return FALSE;
+    }
+    ::CloseHandle(pi.hThread);
+    DWORD code = 0;
+    const DWORD waited = ::WaitForSingleObject(pi.hProcess, 5000);
+    const BOOL ok =
+        waited == WAIT_TIMEOUT ||
+        (waited == WAIT_OBJECT_0 && ::GetExitCodeProcess(pi.hProcess, &code) && code == 0);
+    ::CloseHandle(pi.hProcess);
+    return ok;
+}
+
 BOOL OpenWith(BOOL bViewer, const std::string& target, HWND hWnd) {
     if (Opener()) {
         HLPFILE_OPENER opener = Opener();
@@ -48,7 +87,7 @@ BOOL OpenWith(BOOL bViewer, const std::string& target, HWND hWnd) {
     }
     const HINSTANCE h =
         OS_ShellExecute(hWnd, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return (INT_PTR)h > 32;
+    return (INT_PTR)h > 32 || OpenOnLinuxSide(target);
 }
 
 void MoveKeepingSize(HWND hWnd, const RECT& r, int left, int top) {

@@ -22,7 +22,8 @@ HWND HLPFILE_GetWindow();
 // by the window (null: the one set), with an optional secondary window name
 // ("path>name"). A help file (.HLP) that exists is opened by the platform's
 // help viewer; otherwise the HTML manual beside it ("VantroHX.html") is
-// opened through the shell. Nonzero when it opened.
+// opened through the shell (under Wine, when the shell has no program for
+// it, through winebrowser, the Linux side's opener). Nonzero when it opened.
 BOOL HLPFILE_ShowContents(const char* path, HWND hWnd, const char* windowName);
 
 // For tests: replaces the viewer and the shell by a function that gets what

@@ -9,6 +9,8 @@ IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 namespace {
 constexpr UINT WM_VHX_FILESCRIPT = WM_APP + 0x3A2;
 constexpr UINT_PTR kFileWatchdogTimer = 0x5A18;
+// Puts the focus in the file name box once the dialog has set its own.
+constexpr UINT WM_VHX_FOCUSNAME = WM_APP + 0x3A3;
 
 CFileDialog::FILE_SCRIPT& Script() {
     static CFileDialog::FILE_SCRIPT script;
@@ -127,6 +129,9 @@ UINT_PTR CALLBACK CFileDialog::HookProc(HWND hDlg, UINT message, WPARAM wParam, 
         const auto* pNotify = reinterpret_cast<OFNOTIFYW*>(lParam);
         if (pNotify->hdr.code == CDN_INITDONE) {
             self->UpdateData(FALSE);
+            // Letters typed go into the file name, not to the check boxes
+            // of the template (whose shortcuts they would press).
+            ::PostMessageW(hDlg, WM_VHX_FOCUSNAME, 0, 0);
             if (Script()) {
                 ::PostMessageW(hDlg, WM_VHX_FILESCRIPT, 0, 0);
             }
@@ -140,6 +145,18 @@ UINT_PTR CALLBACK CFileDialog::HookProc(HWND hDlg, UINT message, WPARAM wParam, 
             return TRUE;
         }
         return FALSE;
+    }
+    case WM_VHX_FOCUSNAME: {
+        HWND hExplorer = ::GetParent(hDlg);
+        HWND hName = ::GetDlgItem(hExplorer, cmb13);
+        if (hName == nullptr) {
+            hName = ::GetDlgItem(hExplorer, edt1);
+        }
+        if (hName != nullptr) {
+            // As the dialog moves the focus itself: the name is selected.
+            ::SendMessageW(hExplorer, WM_NEXTDLGCTL, (WPARAM)hName, TRUE);
+        }
+        return TRUE;
     }
     case WM_VHX_FILESCRIPT: {
         FILE_SCRIPT script = Script();

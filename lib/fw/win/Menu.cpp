@@ -2,7 +2,9 @@
 
 #include <iterator>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 struct TEMPORARY {
@@ -118,6 +120,77 @@ void CMenuCmdUI::SetText(const std::string& text) {
         ::GetMenuState(m_hMenu, m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
     ::ModifyMenuW(m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID,
                   AfxWide(text).c_str());
+}
+
+int AfxSpaceMenuKeys(HMENU hMenu) {
+    const int n = hMenu != nullptr ? ::GetMenuItemCount(hMenu) : 0;
+    if (n <= 0) {
+        return 0;
+    }
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    HFONT hFont = nullptr;
+    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+        hFont = ::CreateFontIndirectW(&ncm.lfMenuFont);
+    }
+    HDC hDC = ::GetDC(nullptr);
+    HGDIOBJ hOld = hFont != nullptr ? ::SelectObject(hDC, hFont) : nullptr;
+    // The width of each item's text before its tab (the whole text without one).
+    std::vector<std::wstring> texts(static_cast<std::size_t>(n));
+    std::vector<int> widths(static_cast<std::size_t>(n), 0);
+    int widest = -1;
+    for (int i = 0; i < n; ++i) {
+        wchar_t buf[256] = {};
+        if (::GetMenuStringW(hMenu, static_cast<UINT>(i), buf, 255, MF_BYPOSITION) <= 0) {
+            continue;
+        }
+        texts[i] = buf;
+        const std::wstring left = texts[i].substr(0, texts[i].find(L'\t'));
+        RECT r{0, 0, 0, 0};
+        ::DrawTextW(hDC, left.c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
+        widths[i] = r.right - r.left;
+        if (widest < 0 || widths[i] > widths[widest]) {
+            widest = i;
+        }
+    }
+    int changed = 0;
+    if (widest >= 0 && texts[widest].find(L'\t') != std::wstring::npos) {
+        // About two average characters more than the next widest text,
+        // whose keys (if any) then line up with it.
+        int next = 0;
+        for (int i = 0; i < n; ++i) {
+            if (i != widest && widths[i] > next) {
+                next = widths[i];
+            }
+        }
+        TEXTMETRICW tm{};
+        ::GetTextMetricsW(hDC, &tm);
+        SIZE blank{0, 0};
+        ::GetTextExtentPoint32W(hDC, L" ", 1, &blank);
+        const int want = (next > widths[widest] ? next : widths[widest]) + 2 * tm.tmAveCharWidth;
+        int blanks = 0;
+        while (blank.cx > 0 && widths[widest] + blanks * blank.cx < want && blanks < 16) {
+            ++blanks;
+        }
+        std::wstring& text = texts[widest];
+        text.insert(text.find(L'\t'), static_cast<std::size_t>(blanks), L' ');
+        MENUITEMINFOW mii{};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_STRING;
+        mii.dwTypeData = text.data();
+        if (blanks > 0 &&
+            ::SetMenuItemInfoW(hMenu, static_cast<UINT>(widest), TRUE, &mii) != FALSE) {
+            changed = 1;
+        }
+    }
+    if (hOld != nullptr) {
+        ::SelectObject(hDC, hOld);
+    }
+    ::ReleaseDC(nullptr, hDC);
+    if (hFont != nullptr) {
+        ::DeleteObject(hFont);
+    }
+    return changed;
 }
 
 void AfxUpdateMenuItems(HMENU hMenu, CWnd* pTarget) {

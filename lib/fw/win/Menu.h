@@ -76,3 +76,9 @@ public:
 // item that no handler answers is disabled, except cascades and system
 // commands (0xF000 and above). Handlers may remove items while the walk goes.
 void AfxUpdateMenuItems(HMENU hMenu, CWnd* pTarget);
+// Keeps a clear gap between a pop-up's texts and its keys ("Base
+// Sets...<Tab>Ctrl+B"): when the widest text of the menu is one with a
+// key, the system would put the keys right against it; that text gets
+// blanks before its tab, so that the keys stand apart as in a menu whose
+// widest text has none. Returns how many items were changed.
+int AfxSpaceMenuKeys(HMENU hMenu);

@@ -213,7 +213,14 @@ void CDrawItem::DrawText(CDC* pDC, const CRect& rText) {
     std::string text;
     GetText(text);
     CRect r = rText;
-    pDC->DrawText(text, &r, GetTextFormat());
+    // A text longer than its place ends in an ellipsis, and so does a word
+    // wider than a line; word-wrapped text that runs out of lines ends in
+    // one on its last line. Nothing is cut off unseen.
+    UINT nFormat = GetTextFormat() | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS;
+    if ((nFormat & DT_WORDBREAK) != 0) {
+        nFormat |= DT_EDITCONTROL;
+    }
+    pDC->DrawText(text, &r, nFormat);
 }
 
 void CDrawItem::DrawIcon(CDC*, HICON, const CRect&) {}

@@ -4,7 +4,10 @@
 
 #include "lib/base/win/WINDOW.h"
 #include "lib/fw/win/GDI.h"
+#include "lib/os/SystemLibrary.h"
 #include "lib/zkl/ITREE.h"
+
+#include <commctrl.h>
 
 #include <map>
 
@@ -241,8 +244,100 @@ void CTreeList::AfterLButtonDown(CPoint pt) {
     m_Model.OnLButtonDown(pt.x, pt.y);
 }
 
+void CTreeList::HideTip() {
+    if (m_hTip != nullptr && m_nTipRow >= 0) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.hwnd = m_hWnd;
+        ti.uId = 1;
+        ::SendMessageW(m_hTip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+    }
+    m_nTipRow = -1;
+}
+
+void CTreeList::UpdateTip(CPoint pt) {
+    const int row = RowFromPoint(pt);
+    CTreeListItem* pRow = row >= 0 ? m_Model.GetItem(row) : nullptr;
+    CRect rItem;
+    if (pRow == nullptr || CListBox::GetItemRect(row, &rItem) == LB_ERR) {
+        HideTip();
+        return;
+    }
+    if (row == m_nTipRow) {
+        return;
+    }
+    // Where the row's text is drawn, and how wide it is in the list's font.
+    pRow->GetIconRect(UI_FromRect(rItem));
+    const CRect rText = UI_ToRect(pRow->GetTextRect(UI_FromRect(rItem)));
+    CRect rClient;
+    ::GetClientRect(m_hWnd, &rClient);
+    const int room = (rText.right < rClient.right ? rText.right : rClient.right) - rText.left;
+    const std::wstring text = AfxWide(pRow->GetText());
+    CClientDC dc(this);
+    CDrawItem plain;
+    HGDIOBJ hOld = ::SelectObject(dc.m_hDC, plain.GetFont(this));
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32W(dc.m_hDC, text.c_str(), (int)text.size(), &size);
+    ::SelectObject(dc.m_hDC, hOld);
+    if (text.empty() || size.cx <= room) {
+        HideTip();
+        return;
+    }
+    if (m_hTip == nullptr) {
+        OS_InitCommonControls(ICC_BAR_CLASSES);
+        m_hTip =
+            ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_NOANIMATE | TTS_NOFADE,
+                              0, 0, 0, 0, m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (m_hTip == nullptr) {
+            return;
+        }
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        ti.hwnd = m_hWnd;
+        ti.uId = 1;
+        ti.lpszText = const_cast<wchar_t*>(L"");
+        ::SendMessageW(m_hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    }
+    m_sTip = text;
+    m_nTipRow = row;
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
+    ti.hwnd = m_hWnd;
+    ti.uId = 1;
+    ti.lpszText = m_sTip.data();
+    ::SendMessageW(m_hTip, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+    // Over the row's own text, so that the whole text reads on from it.
+    POINT at{rText.left - 3, rItem.top};
+    ::ClientToScreen(m_hWnd, &at);
+    ::SendMessageW(m_hTip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(m_hTip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    ::TrackMouseEvent(&tme);
+}
+
 LRESULT CTreeList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_MOUSEMOVE: {
+        const LRESULT r = CDrawListBase::WindowProc(message, wParam, lParam);
+        UpdateTip(CPoint(lParam));
+        return r;
+    }
+    case WM_MOUSELEAVE:
+    case WM_VSCROLL:
+        HideTip();
+        break;
+    case WM_DESTROY:
+        HideTip();
+        if (m_hTip != nullptr) {
+            ::DestroyWindow(m_hTip);
+            m_hTip = nullptr;
+        }
+        break;
     case WM_LBUTTONDOWN: {
         const LRESULT r = CDrawListBase::WindowProc(message, wParam, lParam);
         // The list box selected the row under the pointer.

@@ -14,6 +14,8 @@
 #include "lib/zkl/TREELIST.h"
 #include "lib/zkl/win/DRAWLIST.h"
 
+#include <string>
+
 class CTreeList : public CDrawListBase, public ITreeListView {
     DECLARE_DYNAMIC(CTreeList)
 public:
@@ -53,11 +55,23 @@ public:
     // The model's rows put into the list box again (all of them).
     void Refill();
 
+    // The tip that shows a row's whole text while the mouse rests on a row
+    // whose text is cut at the list's edge (null when none has been shown).
+    HWND GetTipWindow() const { return m_hTip; }
+
 protected:
     // After the list box's own handling of a left button down.
     virtual void AfterLButtonDown(CPoint pt);
 
+    // The tip for the row under a client point: shown with the row's whole
+    // text when it is cut, hidden otherwise.
+    void UpdateTip(CPoint pt);
+    void HideTip();
+
     CTreeListModel& m_Model;
+    HWND m_hTip = nullptr;
+    int m_nTipRow = -1;
+    std::wstring m_sTip;
     int m_nRedrawLock = 0;
     char16_t m_cHighSurrogate = 0;
 };

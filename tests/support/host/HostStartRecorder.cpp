@@ -52,6 +52,10 @@ HostStartRecorder::~HostStartRecorder() {
 #endif
 }
 
+bool HostStartRecorder::Recorded() const {
+    return fs::exists(m_Out);
+}
+
 std::vector<std::string> HostStartRecorder::Arguments() const {
     // A minute at most: a loaded machine under Wine is slow to start one.
     for (int i = 0; i < 6000 && !fs::exists(m_Out); ++i) {

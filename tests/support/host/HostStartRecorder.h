@@ -32,6 +32,9 @@ public:
     // The arguments of the last start (waits for it to be written down),
     // and the record removed for the next one.
     std::vector<std::string> Arguments() const;
+    // Whether a start has been written down (without waiting: for a start
+    // that was refused before any program was started).
+    bool Recorded() const;
 
 private:
     std::filesystem::path m_Out;
