@@ -5,7 +5,6 @@
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/PlugInSetList.h"
-#include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Files.h"
 #include "lib/os/Resources.h"
@@ -452,13 +451,12 @@ void AddStates(std::vector<std::string>& lines, std::string_view keyword,
     }
 }
 
-const CPlugInAP* FindExactPlugIn(const char* relativePath) {
-    const CVantroDoc* pDoc = CVantroDoc::Current;
-    if (pDoc == nullptr) {
+const CPlugInAP* FindExactPlugIn(const CMapStringToOb* pMasterList, const char* relativePath) {
+    if (pMasterList == nullptr) {
         return nullptr;
     }
     CObject* pObject = nullptr;
-    if (!pDoc->m_MasterList.Lookup(relativePath, pObject)) {
+    if (!pMasterList->Lookup(relativePath, pObject)) {
         return nullptr;
     }
     return dynamic_cast<const CPlugInAP*>(pObject);
@@ -468,7 +466,8 @@ const CPlugInAP* FindExactPlugIn(const char* relativePath) {
 
 CPETWriter::~CPETWriter() = default;
 
-std::vector<std::string> CPETWriter::FormatSet(const CPlugInSet& set, BOOL bBaseSet) {
+std::vector<std::string> CPETWriter::FormatSet(const CPlugInSet& set, BOOL bBaseSet,
+                                               const CMapStringToOb* pMasterList) {
     std::vector<std::string> lines;
     lines.push_back(Quoted(bBaseSet ? kBasePlugInSet : kPlugInSet, set.m_Name));
     lines.push_back(Quoted(kIcon, set.m_IconPath));
@@ -480,7 +479,7 @@ std::vector<std::string> CPETWriter::FormatSet(const CPlugInSet& set, BOOL bBase
     if (set.m_pPlugIns != nullptr && STRINGLIST_GetFirst(&it, set.m_pPlugIns)) {
         do {
             std::string line = Quoted(kPlugIn, it.pszText);
-            if (const CPlugInAP* pPlugIn = FindExactPlugIn(it.pszText)) {
+            if (const CPlugInAP* pPlugIn = FindExactPlugIn(pMasterList, it.pszText)) {
                 // %s:"%s","%s"
                 line += ",\"";
                 line += OneLine(pPlugIn->GetDescription());
@@ -494,7 +493,7 @@ std::vector<std::string> CPETWriter::FormatSet(const CPlugInSet& set, BOOL bBase
 
 BOOL CPETWriter::WriteSet(const CPlugInSet& set, BOOL bBaseSet) {
     BOOL bOk = TRUE;
-    for (const std::string& line : FormatSet(set, bBaseSet)) {
+    for (const std::string& line : FormatSet(set, bBaseSet, m_pMasterList)) {
         if (!m_Writer.WriteLine(line.c_str())) {
             bOk = FALSE;
         }

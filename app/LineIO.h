@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CMapStringToOb;
 class CPlugInSet;
 class CPlugInSetList;
 struct OS_EMBEDDED_RESOURCE;
@@ -228,11 +229,14 @@ public:
 // category states and the plug-ins; no blank or separator lines.
 class CPETWriter {
 public:
-    explicit CPETWriter(CLineWriter& writer) : m_Writer(writer) {}
+    // pMasterList, when given, maps relative paths to the installed plug-ins
+    // (CPlugInAP); the writer does not own it.
+    explicit CPETWriter(CLineWriter& writer, const CMapStringToOb* pMasterList = nullptr)
+        : m_Writer(writer), m_pMasterList(pMasterList) {}
     virtual ~CPETWriter();
 
     // One record. A "_PLUGIN" line carries the description of the plug-in
-    // when the current document's master list holds that exact relative path.
+    // when the master list holds that exact relative path.
     BOOL WriteSet(const CPlugInSet& set, BOOL bBaseSet);
     // WriteSet for every set of the list, in order, all with the same flag.
     BOOL WriteSets(const CPlugInSetList& list, BOOL bBaseSet);
@@ -240,10 +244,12 @@ public:
     BOOL WriteAll(const CPlugInSetList& baseSets, const CPlugInSetList& sets);
 
     // The lines of one record, as WriteSet writes them.
-    static std::vector<std::string> FormatSet(const CPlugInSet& set, BOOL bBaseSet);
+    static std::vector<std::string> FormatSet(const CPlugInSet& set, BOOL bBaseSet,
+                                              const CMapStringToOb* pMasterList = nullptr);
 
 private:
     CLineWriter& m_Writer;
+    const CMapStringToOb* m_pMasterList;
 };
 
 // ---- Convenience -----------------------------------------------------------

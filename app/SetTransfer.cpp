@@ -60,7 +60,9 @@ BOOL WriteExportFile(const char* path, const std::function<BOOL(CPETWriter&)>& w
     if (!writer.IsOpen()) {
         return FALSE;
     }
-    CPETWriter pet(writer);
+    // The _PLUGIN lines describe the plug-ins the open document knows.
+    const CVantroDoc* pDoc = CVantroDoc::Current;
+    CPETWriter pet(writer, pDoc != nullptr ? &pDoc->m_MasterList : nullptr);
     BOOL ok = write(pet);
     return writer.Close() && ok;
 }

@@ -228,7 +228,7 @@ void DemoHost(const demohost::DemoKind& kind) {
             }
         }
         CMemoryLineWriter writer;
-        CPETWriter(writer).WriteAll(doc.m_BaseSets, doc.m_Sets);
+        CPETWriter(writer, &doc.m_MasterList).WriteAll(doc.m_BaseSets, doc.m_Sets);
         Seed("pet", std::string("demo-") + kind.name, writer.Text());
         // The journal of a switch that disables every other plug-in.
         JOURNAL_PLAN plan;

@@ -45,7 +45,8 @@ std::unique_ptr<CPlugInSet> MakeSet(const std::string& name, const std::string& 
 
 std::string Written(const CPlugInSet& set, BOOL bBaseSet) {
     CMemoryLineWriter lines;
-    CPETWriter writer(lines);
+    const CVantroDoc* pDoc = CVantroDoc::Current;
+    CPETWriter writer(lines, pDoc != nullptr ? &pDoc->m_MasterList : nullptr);
     EXPECT_TRUE(writer.WriteSet(set, bBaseSet));
     return lines.Text();
 }
