@@ -7,6 +7,7 @@
 #include "lib/os/Text.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -97,4 +98,51 @@ BOOL OS_WildcardMatch(const char* pattern, const char* name) {
 
 OS_HFIND OS_FindFirst(const char* pattern, OS_FIND_DATA* data) {
     return OS_FindFirstEx(pattern, data, 0);
+}
+
+const char* OS_FindNextDot(int& dots, const std::string& wildcard) {
+    while (dots < 2) {
+        const char* name = dots == 0 ? "." : "..";
+        ++dots;
+        if (OS_WildcardMatch(wildcard.c_str(), name)) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+bool OS_FindListedNameWanted(const std::string& folder, const std::string& wildcard,
+                             const char* name) {
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        return false;
+    }
+    // A name that does not fit the record cannot be used by the program.
+    const std::size_t n = std::strlen(name);
+    if (n == 0 || n > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
+        return false;
+    }
+    // In the Windows form a backslash would split the name (a folder named
+    // "..\..\x" would lead out of the tree) and the other characters cannot
+    // be expressed: the program never sees the entry. Windows itself lists
+    // none, but Wine lists the names of the Linux file system as they are
+    // ("Blur: Soft.8bf", "x\\y.8bf").
+    if (!OS_IsWindowsName(name)) {
+        OS_FindReportPassedOver(folder, name);
+        return false;
+    }
+    return OS_WildcardMatch(wildcard.c_str(), name) != FALSE;
+}
+
+BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
+    if (h == nullptr || data == nullptr) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    if (!OS_FindAdvance(h, data)) {
+        if (errno == 0) {
+            errno = ENOENT; // no more files
+        }
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -48,6 +48,17 @@ unsigned long long OS_FindPassedOverCount();
 // For the platform halves: counts one such name found in folder (native
 // form) and reports it.
 void OS_FindReportPassedOver(const std::string& folder, const char* name);
+// For the platform halves: the next of "." and ".." that wildcard matches,
+// counting the ones considered in dots (0 to 2); nullptr when both are done.
+const char* OS_FindNextDot(int& dots, const std::string& wildcard);
+// For the platform halves: whether a name the folder (native form) lists is
+// handed out: not "." or "..", fits the record, is a Windows name (else it
+// is reported as passed over) and matches wildcard.
+bool OS_FindListedNameWanted(const std::string& folder, const std::string& wildcard,
+                             const char* name);
+// For the platform halves: the next matching entry of h into data; false at
+// the end (errno tells why when it is set).
+bool OS_FindAdvance(OS_HFIND h, OS_FIND_DATA* data);
 // For a walk that must know which names were passed over: while set, on
 // the thread that set it, listener hears each one with its folder (native
 // form). nullptr: none.

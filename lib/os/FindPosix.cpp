@@ -72,16 +72,12 @@ void FillBasic(OS_FIND_DATA* data, const char* name, bool folder) {
     data->name[n] = '\0';
 }
 
-// The next matching entry of h into data; false at the end.
-bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
+} // namespace
+
+bool OS_FindAdvance(OS_FIND* h, OS_FIND_DATA* data) {
     int dfd = ::dirfd(h->dir);
     const bool basic = (h->flags & OS_FIND_BASIC) != 0;
-    while (h->dots < 2) {
-        const char* name = h->dots == 0 ? "." : "..";
-        ++h->dots;
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
-            continue;
-        }
+    while (const char* name = OS_FindNextDot(h->dots, h->wildcard)) {
         if (basic) {
             FillBasic(data, name, true);
             return true;
@@ -98,21 +94,7 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
             return false;
         }
         const char* name = e->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        // A name that does not fit the record cannot be used by the program.
-        if (std::strlen(name) > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
-            continue;
-        }
-        // In the Windows form a backslash would split the name (a folder
-        // named "..\..\x" would lead out of the tree) and the other
-        // characters cannot be expressed: the program never sees the entry.
-        if (!OS_IsWindowsName(name)) {
-            OS_FindReportPassedOver(h->folder, name);
-            continue;
-        }
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
+        if (!OS_FindListedNameWanted(h->folder, h->wildcard, name)) {
             continue;
         }
         // The entry's type from the folder itself, where the file system
@@ -139,8 +121,6 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         return true;
     }
 }
-
-} // namespace
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
@@ -177,27 +157,13 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     h->folder = native;
     h->wildcard = wildcard;
     h->flags = flags;
-    if (!Advance(h, data)) {
+    if (!OS_FindAdvance(h, data)) {
         int err = errno != 0 ? errno : ENOENT;
         OS_FindClose(h);
         errno = err;
         return nullptr;
     }
     return h;
-}
-
-BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
-    if (h == nullptr || data == nullptr) {
-        errno = EINVAL;
-        return FALSE;
-    }
-    if (!Advance(h, data)) {
-        if (errno == 0) {
-            errno = ENOENT; // no more files
-        }
-        return FALSE;
-    }
-    return TRUE;
 }
 
 BOOL OS_FindClose(OS_HFIND h) {

@@ -78,14 +78,11 @@ void Fill(OS_FIND_DATA* data, DWORD attributes, const FILETIME& written, unsigne
     data->dosTime = dos;
 }
 
-bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
+} // namespace
+
+bool OS_FindAdvance(OS_FIND* h, OS_FIND_DATA* data) {
     const bool basic = (h->flags & OS_FIND_BASIC) != 0;
-    while (h->dots < 2) {
-        const char* name = h->dots == 0 ? "." : "..";
-        ++h->dots;
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name)) {
-            continue;
-        }
+    while (const char* name = OS_FindNextDot(h->dots, h->wildcard)) {
         std::memset(data, 0, sizeof *data);
         SetName(data, name);
         if (basic) {
@@ -106,23 +103,8 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
             return false;
         }
         const WIN32_FIND_DATAW& e = h->entry;
-        if (std::wcscmp(e.cFileName, L".") == 0 || std::wcscmp(e.cFileName, L"..") == 0) {
-            continue;
-        }
         const std::string name = ossys::Utf8(e.cFileName, std::wcslen(e.cFileName));
-        // A name that does not fit the record cannot be used by the program.
-        if (name.empty() || name.size() > static_cast<std::size_t>(OS_MAX_PATH) - 1) {
-            continue;
-        }
-        // Windows itself lists none, but Wine lists the names of the Linux
-        // file system as they are ("Blur: Soft.8bf", "x\\y.8bf"): such a
-        // name has no Windows path that names that file, and the program
-        // never sees the entry.
-        if (!OS_IsWindowsName(name)) {
-            OS_FindReportPassedOver(h->folder, name.c_str());
-            continue;
-        }
-        if (!OS_WildcardMatch(h->wildcard.c_str(), name.c_str())) {
+        if (!OS_FindListedNameWanted(h->folder, h->wildcard, name.c_str())) {
             continue;
         }
         std::memset(data, 0, sizeof *data);
@@ -132,8 +114,6 @@ bool Advance(OS_FIND* h, OS_FIND_DATA* data) {
         return true;
     }
 }
-
-} // namespace
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
@@ -174,27 +154,13 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
         return nullptr;
     }
     h->pending = true;
-    if (!Advance(h, data)) {
+    if (!OS_FindAdvance(h, data)) {
         const int err = errno != 0 ? errno : ENOENT;
         OS_FindClose(h);
         errno = err;
         return nullptr;
     }
     return h;
-}
-
-BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data) {
-    if (h == nullptr || data == nullptr) {
-        errno = EINVAL;
-        return FALSE;
-    }
-    if (!Advance(h, data)) {
-        if (errno == 0) {
-            errno = ENOENT; // no more files
-        }
-        return FALSE;
-    }
-    return TRUE;
 }
 
 BOOL OS_FindClose(OS_HFIND h) {
