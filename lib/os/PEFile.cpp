@@ -654,6 +654,12 @@ bool OS_PEFile::LoadResource(const OS_PEName& type, const OS_PEName& name,
     return FindResource(type, name, &res) && ReadResource(res, bytes);
 }
 
+bool OS_PEFile::EnterNamed(const Entry& e, bool& isId, WORD& id, std::string& text,
+                           EntryList& entries, std::size_t& budget) const {
+    return (e.offset & kHighBit) != 0 && DecodeName(e.name, isId, id, text, budget) &&
+           ReadDirectory(e.offset & ~kHighBit, entries, budget);
+}
+
 bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
     out.clear();
     if (m_nDirSize == 0) {
@@ -667,29 +673,13 @@ bool OS_PEFile::EnumResources(std::vector<OS_PEResource>& out) const {
     bool whole = true;
     for (const Entry& t : types) {
         OS_PEResource base;
-        if ((t.offset & kHighBit) == 0) {
-            whole = false;
-            continue;
-        }
-        if (!DecodeName(t.name, base.typeIsId, base.typeId, base.typeName, budget)) {
-            whole = false;
-            continue;
-        }
-        if (!ReadDirectory(t.offset & ~kHighBit, names, budget)) {
+        if (!EnterNamed(t, base.typeIsId, base.typeId, base.typeName, names, budget)) {
             whole = false;
             continue;
         }
         for (const Entry& n : names) {
             OS_PEResource named = base;
-            if ((n.offset & kHighBit) == 0) {
-                whole = false;
-                continue;
-            }
-            if (!DecodeName(n.name, named.nameIsId, named.id, named.name, budget)) {
-                whole = false;
-                continue;
-            }
-            if (!ReadDirectory(n.offset & ~kHighBit, langs, budget)) {
+            if (!EnterNamed(n, named.nameIsId, named.id, named.name, langs, budget)) {
                 whole = false;
                 continue;
             }

@@ -230,6 +230,10 @@ private:
                     std::size_t& budget) const;
     bool FindSubdirectory(DWORD dirOffset, const OS_PEName& name, DWORD* sub,
                           std::size_t& budget) const;
+    // A subdirectory entry: its name decoded and the directory it points to
+    // read into entries; false when it is not a subdirectory or unreadable.
+    bool EnterNamed(const Entry& e, bool& isId, WORD& id, std::string& text, EntryList& entries,
+                    std::size_t& budget) const;
     bool ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const;
     bool ChooseLanguage(DWORD nameDir, OS_PEResource* out, std::size_t& budget) const;
     bool RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) const;
