@@ -276,6 +276,10 @@ TEST_F(CatalogueTest, WritersAtOnceLeaveOneWholeCatalogue) {
                 CVantroDoc doc(&host.Host());
                 doc.LoadMaster();
             }
+            // What a reading thread keeps for itself goes with it, as the
+            // program's own reading threads let it go.
+            CPlugInAP::TakeCategoryCounts();
+            CPlugInAP::ForgetRecentHeads();
         });
     }
     for (std::thread& t : starts) {
