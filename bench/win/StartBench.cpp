@@ -59,6 +59,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = std::chrono::minutes(5);
 
+// Whether the programs started report their errors on this process's own
+// standard error (--once), or not at all.
+bool g_ShowErrors = false;
+
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -79,10 +83,12 @@ bool Start(const std::wstring& exe, const std::wstring& args, const std::wstring
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
+    // Inherited: the command line reports a standard output it cannot write.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul =
-        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     si.hStdOutput = out != nullptr ? out : nul;
-    si.hStdError = nul;
+    si.hStdError = g_ShowErrors ? ::GetStdHandle(STD_ERROR_HANDLE) : nul;
     si.hStdInput = nullptr;
     const BOOL ok = ::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                      dir.c_str(), &si, &pi);
@@ -481,6 +487,7 @@ int Once(int argc, char** argv) {
         std::fprintf(stderr, "usage: vantro_bench_winstart --once SINCE_NS window|sets EXE HOST\n");
         return 2;
     }
+    g_ShowErrors = true;
     const long long since = std::atoll(argv[2]);
     const std::string what = argv[3];
     const std::wstring exe = Wide(argv[4]), host = Wide(argv[5]);
