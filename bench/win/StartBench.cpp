@@ -29,6 +29,17 @@
 //   vantro_bench_winstart.exe VANTROHX_CLI_EXE [--reps R] [--bare BARE_EXE]...
 //                             [--switch SET,OTHER] HOST...
 //
+// One start, for a cold session (`./vhx bench --windows --cold`):
+//
+//   vantro_bench_winstart.exe --once SINCE window EXE HOST
+//   vantro_bench_winstart.exe --once SINCE sets VANTROHX_CLI_EXE HOST
+//
+// times one start of (a)/(c) or of (b) and prints its milliseconds. SINCE is
+// the Linux wall clock in nanoseconds (date +%s%N) taken before `wine` was
+// started: the figure then holds all the Wine session costs the first
+// program of a session (its server, its desktop, this process's own start).
+// SINCE 0: timed from this process's start of EXE only.
+//
 // Each HOST holds a copy of VantroHX.exe (the window program reads the host
 // beside itself); `./vhx bench --windows` makes them.
 #include <windows.h>
@@ -47,6 +58,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = std::chrono::minutes(5);
+
+// Whether the programs started report their errors on this process's own
+// standard error (--once), or not at all.
+bool g_ShowErrors = false;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -68,10 +83,12 @@ bool Start(const std::wstring& exe, const std::wstring& args, const std::wstring
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
+    // Inherited: the command line reports a standard output it cannot write.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nul =
-        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     si.hStdOutput = out != nullptr ? out : nul;
-    si.hStdError = nul;
+    si.hStdError = g_ShowErrors ? ::GetStdHandle(STD_ERROR_HANDLE) : nul;
     si.hStdInput = nullptr;
     const BOOL ok = ::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                      dir.c_str(), &si, &pi);
@@ -453,9 +470,52 @@ bool BenchStart(const std::wstring& cli, const std::wstring& host, const char* h
     return true;
 }
 
+// The wall clock in nanoseconds since 1970, as the Linux side reads it.
+long long UnixNanoseconds() {
+    FILETIME ft;
+    ::GetSystemTimePreciseAsFileTime(&ft);
+    const long long ticks = static_cast<long long>(
+        (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    constexpr long long kEpoch = 116444736000000000LL; // 1601 to 1970 in 100 ns
+    return (ticks - kEpoch) * 100;
+}
+
+// --once SINCE window|sets EXE HOST: one start, its milliseconds on standard
+// output; 1 on a failure.
+int Once(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: vantro_bench_winstart --once SINCE_NS window|sets EXE HOST\n");
+        return 2;
+    }
+    g_ShowErrors = true;
+    const long long since = std::atoll(argv[2]);
+    const std::string what = argv[3];
+    const std::wstring exe = Wide(argv[4]), host = Wide(argv[5]);
+    const double before = since > 0 ? static_cast<double>(UnixNanoseconds() - since) / 1e6 : 0;
+    double t = -1;
+    if (what == "window") {
+        t = TimeWindow(exe, host);
+    } else if (what == "sets") {
+        t = TimeSets(exe, host);
+    } else {
+        std::fprintf(stderr, "vantro_bench_winstart: --once: window or sets, not %s\n",
+                     what.c_str());
+        return 2;
+    }
+    if (t < 0) {
+        return 1;
+    }
+    std::printf("%.1f\n", before + t);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--once") {
+        return Once(argc, argv);
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: vantro_bench_winstart VANTROHX_CLI_EXE [--reps R] "
                              "[--bare BARE_EXE]... [--switch SET,OTHER] HOST...\n");
