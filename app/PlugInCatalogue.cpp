@@ -13,20 +13,11 @@
 namespace {
 
 // What the file is, and the version of its form.
-constexpr std::string_view kHeader = "VantroHX catalogue 1\n";
+constexpr std::string_view kHeader = "VantroHX catalogue 2\n";
 // The count of entries (DWORD) and the checksum (QWORD) after the last.
 constexpr std::size_t kTrailer = 4 + 8;
 // The five texts of an entry after its facts.
 constexpr int kTexts = 5;
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 std::uint64_t Get64(const char* p) {
     const auto* b = reinterpret_cast<const BYTE*>(p);
@@ -39,9 +30,9 @@ std::uint32_t Get32(const char* p) {
 }
 
 void Put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    out.append(bytes, sizeof bytes);
 }
 
 void Put64(std::string& out, std::uint64_t v) {
@@ -55,14 +46,17 @@ void PutText(std::string& out, std::string_view text) {
 }
 
 // A text the program can hold: UTF-8, no NUL (every text of a record ends
-// at its first NUL), not longer than the catalogue takes.
+// at its first NUL), not longer than the catalogue takes. Almost every text
+// is ASCII, which is UTF-8 as it is.
 bool IsSoundText(std::string_view text) {
-    return text.size() <= CPlugInCatalogue::kMaxText && text.find('\0') == std::string_view::npos &&
-           OS_IsUtf8(text);
+    return text.size() <= CPlugInCatalogue::kMaxText &&
+           std::memchr(text.data(), '\0', text.size()) == nullptr &&
+           (!OS_HasNonAscii(text) || OS_IsUtf8(text));
 }
 
-// Reads one length-prefixed text at *pAt, bounded by end.
-bool ReadText(const std::string& bytes, std::size_t& at, std::size_t end, std::string_view* out) {
+// Takes one length-prefixed text at at, bounded by end; false when it runs
+// past the end. Its bytes are not looked at.
+bool TakeText(const std::string& bytes, std::size_t& at, std::size_t end, std::string_view* out) {
     if (end - at < 4) {
         return false;
     }
@@ -73,7 +67,12 @@ bool ReadText(const std::string& bytes, std::size_t& at, std::size_t end, std::s
     }
     *out = std::string_view(bytes.data() + at, n);
     at += n;
-    return IsSoundText(*out);
+    return true;
+}
+
+// The same, and the text must be sound.
+bool ReadText(const std::string& bytes, std::size_t& at, std::size_t end, std::string_view* out) {
+    return TakeText(bytes, at, end, out) && IsSoundText(*out);
 }
 
 // The index's key of a file: its folder's byte, then its relative path.
@@ -94,6 +93,24 @@ struct KEY {
 
 } // namespace
 
+std::uint64_t CPlugInCatalogue::Checksum(std::string_view bytes) {
+    // FNV-1a over the bytes eight at a time (a little-endian word a step),
+    // then over the last few one at a time: a catalogue of 200,000 entries
+    // is checked at every start that reads it.
+    constexpr std::uint64_t kPrime = 0x100000001b3ull;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    std::size_t i = 0;
+    for (; bytes.size() - i >= 8; i += 8) {
+        hash ^= Get64(bytes.data() + i);
+        hash *= kPrime;
+    }
+    for (; i < bytes.size(); ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= kPrime;
+    }
+    return hash;
+}
+
 CPlugInCatalogue::CPlugInCatalogue() = default;
 CPlugInCatalogue::~CPlugInCatalogue() = default;
 
@@ -102,6 +119,7 @@ BOOL CPlugInCatalogue::Load(const char* path) {
     if (path == nullptr || !OS_ReadWholeFile(path, bytes, kMaxFileSize)) {
         m_Index.clear();
         m_Bytes.clear();
+        m_nFileSize = 0;
         return FALSE;
     }
     return LoadBytes(std::move(bytes));
@@ -109,6 +127,7 @@ BOOL CPlugInCatalogue::Load(const char* path) {
 
 BOOL CPlugInCatalogue::LoadBytes(std::string bytes) {
     m_Index.clear();
+    m_nFileSize = bytes.size();
     m_Bytes = std::move(bytes);
     const std::string& b = m_Bytes;
     const auto refuse = [this] {
@@ -120,7 +139,7 @@ BOOL CPlugInCatalogue::LoadBytes(std::string bytes) {
         return refuse();
     }
     const std::size_t end = b.size() - kTrailer;
-    if (Get64(b.data() + end + 4) != Fnv1a(std::string_view(b.data(), end + 4))) {
+    if (Get64(b.data() + end + 4) != Checksum(std::string_view(b.data(), end + 4))) {
         return refuse();
     }
     const std::uint32_t count = Get32(b.data() + end);
@@ -183,7 +202,7 @@ BOOL CPlugInCatalogue::Fill(std::string_view relative, std::uint8_t side, const 
     std::size_t at = static_cast<std::size_t>(p + 20 - m_Bytes.data());
     std::string_view texts[kTexts];
     for (std::string_view& text : texts) {
-        ReadText(m_Bytes, at, m_Bytes.size(), &text);
+        TakeText(m_Bytes, at, m_Bytes.size(), &text);
     }
     record.TakeReadFacts(path, texts[0], texts[1], texts[2], texts[3], texts[4], fileTime);
     return TRUE;
@@ -223,7 +242,7 @@ std::string CPlugInCatalogue::TakeBytes() {
         out.assign(kHeader);
     }
     Put32(out, static_cast<std::uint32_t>(m_nAdded));
-    Put64(out, Fnv1a(out));
+    Put64(out, Checksum(out));
     m_Out.clear();
     m_nAdded = 0;
     return out;
@@ -231,5 +250,7 @@ std::string CPlugInCatalogue::TakeBytes() {
 
 BOOL CPlugInCatalogue::Write(const char* path) {
     const std::string bytes = TakeBytes();
-    return path != nullptr && OS_WriteFileReplacing(path, bytes) ? TRUE : FALSE;
+    m_nFileSize = bytes.size();
+    return path != nullptr && OS_WriteFileReplacing(path, bytes, OS_NEWFILE_NO_FLUSH) ? TRUE
+                                                                                     : FALSE;
 }

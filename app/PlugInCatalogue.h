@@ -65,13 +65,23 @@ public:
     void Add(std::string_view relative, std::uint8_t side, const OS_FILE_INFO& info,
              const CPlugInAP& record);
     std::size_t AddedCount() const { return m_nAdded; }
+    // Room for about this many bytes of entries, so that a large catalogue
+    // is not copied while it grows.
+    void Reserve(std::size_t bytes) { m_Out.reserve(bytes); }
     // The catalogue of the entries added, as its file holds it.
     std::string TakeBytes();
     // Writes the entries added to path, through a temporary file of this
     // process renamed over it: two starts writing at once leave one whole
-    // catalogue or the other. FALSE when it could not be written (nothing
-    // is lost: the next start reads the plug-ins again).
+    // catalogue or the other. It is not flushed to the disk: a catalogue cut
+    // short by a crash fails its checksum and is passed over. FALSE when it
+    // could not be written (nothing is lost: the next start reads the
+    // plug-ins again).
     BOOL Write(const char* path);
+    // The size of the file written last by Write or read by Load (bytes).
+    std::size_t FileSize() const { return m_nFileSize; }
+
+    // The checksum that ends the file, over bytes.
+    static std::uint64_t Checksum(std::string_view bytes);
 
 private:
     // The entry of relative in side, nullptr when there is none.
@@ -83,4 +93,5 @@ private:
 
     std::string m_Out; // the entries added, as the file holds them
     std::size_t m_nAdded = 0;
+    std::size_t m_nFileSize = 0;
 };

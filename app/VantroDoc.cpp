@@ -35,6 +35,10 @@
 
 namespace {
 
+// About what a file's entry takes in the catalogue (bytes), for a start
+// that has none to go by.
+constexpr std::size_t kCatalogueBytesGuess = 192;
+
 // The base-set names cut their menu category to this many characters.
 constexpr std::size_t kMenuSetNameChars = 16;
 
@@ -366,8 +370,9 @@ public:
     }
 
     // Appends key to the plug-ins of the base set with that name, made (with
-    // the default icon) and appended to the list when there is none.
-    void AddTo(const std::string& name, std::uint32_t entry) {
+    // the default icon) and appended to the list when there is none; the
+    // set it went to.
+    CPlugInSet* AddTo(const std::string& name, std::uint32_t entry) {
         auto it = m_ByName.find(name);
         CPlugInSet* pSet = it != m_ByName.end() ? it->second : nullptr;
         if (pSet == nullptr) {
@@ -375,6 +380,12 @@ public:
             m_List.AddTail(pSet);
             m_ByName[name] = pSet;
         }
+        AddTo(pSet, entry);
+        return pSet;
+    }
+
+    // Appends key to the plug-ins of pSet, a set AddTo gave.
+    void AddTo(CPlugInSet* pSet, std::uint32_t entry) {
         if (pSet->m_pPlugIns == nullptr) {
             pSet->m_pPlugIns = PATHLIST_Construct();
         }
@@ -583,6 +594,7 @@ BOOL CVantroDoc::LoadMaster() {
     // holds files no longer there; a start that read nothing changes nothing.
     if (!cataloguePath.empty() && (nRead != 0 || nHits != catalogue.Count())) {
         CPlugInCatalogue next;
+        next.Reserve(std::max(catalogue.FileSize(), total * kCatalogueBytesGuess));
         const auto add = [&](const CFolderScan& list, std::size_t side) {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 const CPlugInAP* pPlugIn = FindPlugIn(list.View(i));
@@ -741,8 +753,14 @@ BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
     return TRUE;
 }
 
+// The records of one folder, and mostly of one menu category, come one after
+// the other in the master list: the set the record before went to is kept
+// at hand, and its name is made and looked up only when the folder or the
+// category changes.
 void CVantroDoc::AddMenuBaseSets() {
     CBaseSetIndex index(m_BaseSets, m_MasterList);
+    std::string lastCategory;
+    CPlugInSet* pLast = nullptr;
     for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
         if (!m_MasterList.HasEntry(n)) {
             continue;
@@ -751,12 +769,20 @@ void CVantroDoc::AddMenuBaseSets() {
         if (pPlugIn == nullptr || pPlugIn->m_PiPLCategory.empty()) {
             continue;
         }
-        index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
+        const std::string_view category = pPlugIn->m_PiPLCategory.view();
+        if (pLast != nullptr && category == lastCategory) {
+            index.AddTo(pLast, n);
+            continue;
+        }
+        pLast = index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
+        lastCategory.assign(category);
     }
 }
 
 void CVantroDoc::AddFolderBaseSets() {
     CBaseSetIndex index(m_BaseSets, m_MasterList);
+    std::string lastFolder;
+    CPlugInSet* pLast = nullptr;
     for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
         if (!m_MasterList.HasEntry(n)) {
             continue;
@@ -767,7 +793,12 @@ void CVantroDoc::AddFolderBaseSets() {
         }
         PATHNAME folder;
         PATHNAME_GetParentFolder(key.c_str(), folder);
-        index.AddTo(std::string("Folder>>") + folder, n);
+        if (pLast != nullptr && lastFolder == folder) {
+            index.AddTo(pLast, n);
+            continue;
+        }
+        pLast = index.AddTo(std::string("Folder>>") + folder, n);
+        lastFolder.assign(folder);
     }
 }
 

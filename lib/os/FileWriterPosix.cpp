@@ -96,7 +96,7 @@ BOOL OS_CommitNewFile(OS_NEW_FILE* file) {
     }
     bool ok = true;
     if (file->h != OS_HFILE_ERROR) {
-        ok = ossys::Fsync(file->h) == 0;
+        ok = (file->flags & OS_NEWFILE_NO_FLUSH) != 0 || ossys::Fsync(file->h) == 0;
         const int closed = ossys::Close(file->h);
         file->h = OS_HFILE_ERROR;
         ok = ok && closed == 0;

@@ -161,11 +161,8 @@ TEST_F(CatalogueTest, ADamagedOrHostileCatalogueIsPassedOverAndWrittenAnew) {
     // Rewrites the checksum after a change, so that only the other checks
     // can catch it.
     const auto resealed = [](std::string bytes) {
-        std::uint64_t hash = 0xcbf29ce484222325ull;
-        for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-            hash ^= static_cast<unsigned char>(bytes[i]);
-            hash *= 0x100000001b3ull;
-        }
+        const std::uint64_t hash =
+            CPlugInCatalogue::Checksum(std::string_view(bytes.data(), bytes.size() - 8));
         for (int i = 0; i < 8; ++i) {
             bytes[bytes.size() - 8 + i] = static_cast<char>((hash >> (8 * i)) & 0xFF);
         }
@@ -178,7 +175,7 @@ TEST_F(CatalogueTest, ADamagedOrHostileCatalogueIsPassedOverAndWrittenAnew) {
         return resealed(b);
     };
     // The first entry: its key's length, side byte and path, then facts.
-    const std::size_t first = std::strlen("VantroHX catalogue 1\n");
+    const std::size_t first = std::strlen("VantroHX catalogue 2\n");
     struct Case {
         const char* what;
         std::string bytes;
