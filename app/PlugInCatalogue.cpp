@@ -252,5 +252,5 @@ BOOL CPlugInCatalogue::Write(const char* path) {
     const std::string bytes = TakeBytes();
     m_nFileSize = bytes.size();
     return path != nullptr && OS_WriteFileReplacing(path, bytes, OS_NEWFILE_NO_FLUSH) ? TRUE
-                                                                                     : FALSE;
+                                                                                      : FALSE;
 }
