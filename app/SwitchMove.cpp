@@ -5,6 +5,7 @@
 #include "lib/os/Text.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -73,6 +74,30 @@ const char* DestinationFolderProblem(const char* dest, bool bMayMakeFolders) {
 CSwitchMover::CSwitchMover(const char* enabledFolder, const char* disabledFolder)
     : m_Enabled(enabledFolder != nullptr ? enabledFolder : ""),
       m_Disabled(disabledFolder != nullptr ? disabledFolder : "") {}
+
+int CSwitchMover::RemoveEmptiedFolders(std::vector<std::string> folders) {
+    const std::string& root = m_Disabled;
+    // Deepest first, so that a parent is tried after its children.
+    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    int removed = 0;
+    for (std::string folder : folders) {
+        while (!root.empty() && folder.size() > root.size() + 1 &&
+               folder.compare(0, root.size(), root) == 0 && folder[root.size()] == '\\' &&
+               FolderInside(folder, root) && OS_GetEntryKind(folder.c_str()) == OS_ENTRY_FOLDER &&
+               OS_RemoveFolder(folder.c_str())) {
+            ++removed;
+            m_Known.erase(folder); // a later move makes it again
+            for (LAST& last : m_Last) {
+                last.root = nullptr;
+            }
+            folder.resize(folder.find_last_of('\\'));
+        }
+    }
+    return removed;
+}
 
 bool CSwitchMover::Inside(const char* path, bool enabled) {
     return InsideRoot(path, enabled ? m_Enabled : m_Disabled);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CSwitchMover {
 public:
@@ -36,6 +37,17 @@ public:
     // Whether path lies in the plug-ins folder (enabled) or the disabled
     // folder through real folders only.
     bool Inside(const char* path, bool enabled);
+
+    // Removes the sub-folders of the disabled folder that moves out of them
+    // have left empty, then their parents that this empties, up to the
+    // disabled folder itself (which stays). folders: the folders (full
+    // paths, Windows form) that files were moved or removed from; those
+    // not below the disabled folder are passed over, so are the plug-ins
+    // folder's own (the host's). Only an empty folder is ever removed (a
+    // folder that holds anything, even an empty folder, is not), only a
+    // real folder reached through real folders (never one through a
+    // symbolic link, nor a link itself). How many were removed.
+    int RemoveEmptiedFolders(std::vector<std::string> folders);
 
     const char* Folder(bool enabled) const {
         return enabled ? m_Enabled.c_str() : m_Disabled.c_str();

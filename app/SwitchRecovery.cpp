@@ -346,6 +346,15 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
     // only). An uninstall makes the plug-ins folder's sub-folders as it goes.
     mover.SetMakeEnabledFolders(undo || exam.plan.uninstall);
     const RECOVERY_STATE pending = undo ? RECOVERY_STATE::Done : RECOVERY_STATE::NotDone;
+    // The folders of the disabled side that files left: those left empty
+    // go at the end, as after a switch.
+    std::vector<std::string> left;
+    const auto leftFrom = [&left](const std::string& path) {
+        const std::size_t at = path.find_last_of('\\');
+        if (at != std::string::npos) {
+            left.push_back(path.substr(0, at));
+        }
+    };
     for (const RECOVERY_MOVE& move : exam.moves) {
         const std::string& from = undo ? move.to : move.from;
         const std::string& to = undo ? move.from : move.to;
@@ -353,6 +362,9 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
         if (move.state == pending) {
             if (mover.Move(from.c_str(), to.c_str(), enable)) {
                 ++result.moved;
+                if (enable) {
+                    leftFrom(from);
+                }
             } else {
                 result.failed.push_back(move.relativePath);
             }
@@ -363,6 +375,9 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
             // The copy at `to` is whole: the one at `from` goes.
             if (RemoveCopy(mover, from, to, !enable)) {
                 ++result.copiesRemoved;
+                if (enable) {
+                    leftFrom(from);
+                }
             } else {
                 result.failed.push_back(move.relativePath);
             }
@@ -385,6 +400,10 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
         }
     }
     EndRecovery(host, exam, mover, result);
+    for (const std::string& leftover : exam.leftovers) {
+        leftFrom(leftover);
+    }
+    result.foldersRemoved = mover.RemoveEmptiedFolders(std::move(left));
     return result;
 }
 

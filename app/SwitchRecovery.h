@@ -63,6 +63,7 @@ struct RECOVERY_RESULT {
     int moved = 0;                    // files moved
     int copiesRemoved = 0;            // second copies of interrupted moves removed
     int leftoversRemoved = 0;         // temporary copies removed
+    int foldersRemoved = 0;           // sub-folders of the disabled folder left empty, removed
     std::vector<std::string> differ;  // relative paths left in both folders
     std::vector<std::string> oneFile; // relative paths left as two names of one file
     std::vector<std::string> missing; // relative paths in neither folder
@@ -72,11 +73,13 @@ struct RECOVERY_RESULT {
 // Completes the planned switch: every move not yet made is made, the second
 // copy of an interrupted move (the source, when its bytes are the same and it
 // is another file, never a second name of the one file) is removed. Then the leftovers and the
-// journal are removed.
+// journal are removed, and the sub-folders of the disabled folder that this
+// left empty (as a switch removes them).
 RECOVERY_RESULT RECOVERY_Finish(const CHostApp& host, const RECOVERY_EXAMINATION& exam);
 // Puts every moved file back where it was before the switch; of an
 // interrupted move the new copy goes (when its bytes are the same). Then the
-// leftovers and the journal are removed.
+// leftovers and the journal are removed, and the sub-folders of the disabled
+// folder that this left empty.
 RECOVERY_RESULT RECOVERY_Undo(const CHostApp& host, const RECOVERY_EXAMINATION& exam);
 // Removes a journal that cannot be used, moving nothing.
 BOOL RECOVERY_Discard(const CHostApp& host);

@@ -157,39 +157,24 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
 }
 
 // The sub-folders of the disabled folder that the switch's moves back into
-// the plug-ins folder have left empty are removed, and then their parents
-// that this leaves empty, up to the disabled folder itself (which stays).
-// Only empty folders are ever removed (a folder that holds anything, even
-// an empty folder the switch did not empty, is not), and only on the
-// disabled side: the plug-ins folder's own folders are the host's.
-void RemoveEmptiedFolders(const std::vector<SWITCH_MOVE>& moves, const char* disabledFolder) {
-    const std::size_t rootLength = std::strlen(disabledFolder);
+// the plug-ins folder took files from: those the moves left empty are
+// removed (CSwitchMover::RemoveEmptiedFolders).
+std::vector<std::string> FoldersMovedFrom(const std::vector<SWITCH_MOVE>& moves) {
     std::vector<std::string> folders;
     for (const SWITCH_MOVE& move : moves) {
         if (!move.ok || !move.enable) {
             continue;
         }
         const std::size_t at = move.from.find_last_of('\\');
-        if (at == std::string::npos || at <= rootLength ||
-            move.from.compare(0, rootLength, disabledFolder) != 0 ||
-            move.from[rootLength] != '\\') {
-            continue; // directly in the disabled folder
+        if (at == std::string::npos) {
+            continue;
         }
         if (folders.empty() || folders.back().size() != at ||
             move.from.compare(0, at, folders.back()) != 0) {
             folders.push_back(move.from.substr(0, at));
         }
     }
-    // Deepest first, so that a parent is tried after its children.
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (std::string folder : folders) {
-        while (folder.size() > rootLength && OS_RemoveFolder(folder.c_str())) {
-            folder.resize(folder.find_last_of('\\'));
-        }
-    }
+    return folders;
 }
 
 // Every move of the plan, reported as failed: the switch did not start.
@@ -312,7 +297,7 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
     }
     if (!options.dryRun) {
-        RemoveEmptiedFolders(moves, disabledFolder);
+        mover.RemoveEmptiedFolders(FoldersMovedFrom(moves));
     }
     if (options.onProgress) {
         options.onProgress(total, total);

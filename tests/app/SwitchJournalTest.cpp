@@ -4,6 +4,7 @@
 // and the plug-ins found in both folders.
 #include "app/SwitchJournal.h"
 #include "app/PlugInPairs.h"
+#include "app/SwitchMove.h"
 #include "app/SwitchRecovery.h"
 #include "app/VantroDoc.h"
 #include "lib/fw/MessageBox.h"
@@ -340,6 +341,76 @@ TEST_F(SwitchJournalTest, EveryStateOfAPlannedMoveIsFinishedAndUndone) {
         EXPECT_FALSE(RECOVERY_Examine(host.Host()).present);
     }
 }
+
+TEST_F(SwitchJournalTest, RecoveryRemovesTheDisabledSubFoldersItEmpties) {
+    // As after a switch: the sub-folders of the disabled folder that the
+    // recovery's moves (or the copies it removes) leave empty go, with
+    // their parents that this empties; a folder that holds anything stays,
+    // so do the disabled folder itself, the plug-ins folder's own folders,
+    // and everything while the journal is only looked at.
+    // Both cases find c.8bi and e.8bf disabled: a move back not made yet, or
+    // a move out made.
+    fs::create_directories(host.Native("Plug-ins/Other"));
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finish" : "undo");
+        fs::create_directories(host.Native("Plug-ins (disabled)/Filters/Deep"));
+        fs::rename(host.Native("Plug-ins/Filters/Deep/c.8bi"),
+                   host.Native("Plug-ins (disabled)/Filters/Deep/c.8bi"));
+        // A folder of the user's with a file, and an empty one of the user's.
+        host.Dir().WriteFile("Plug-ins (disabled)/Other/notes.txt", "mine");
+        host.Dir().WriteFile("Plug-ins (disabled)/Other/e.8bf", "e");
+        fs::create_directories(host.Native("Plug-ins (disabled)/Kept/Empty"));
+        JOURNAL_PLAN plan;
+        plan.enabledFolder = host.PlugInsPath();
+        plan.disabledFolder = host.DisabledPath();
+        plan.moves = {{"Filters\\Deep\\c.8bi", finish}, {"Other\\e.8bf", finish}};
+        ASSERT_TRUE(JOURNAL_Write(host.Dir().Win(kJournalFileName).c_str(), plan));
+
+        const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host.Host());
+        ASSERT_TRUE(exam.readable) << exam.why;
+        EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins (disabled)/Filters/Deep")));
+        const RECOVERY_RESULT r =
+            finish ? RECOVERY_Finish(host.Host(), exam) : RECOVERY_Undo(host.Host(), exam);
+        EXPECT_TRUE(r.done);
+        EXPECT_EQ(r.moved, 2);
+        EXPECT_EQ(Side("Filters\\Deep\\c.8bi"), "E");
+        EXPECT_EQ(Side("Other\\e.8bf"), "E");
+        EXPECT_FALSE(fs::exists(host.Native("Plug-ins (disabled)/Filters")));
+        EXPECT_EQ(r.foldersRemoved, 2);
+        EXPECT_TRUE(host.Dir().Exists("Plug-ins (disabled)/Other/notes.txt"));
+        EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins (disabled)/Kept/Empty")));
+        EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins (disabled)")));
+        EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins/Filters/Deep")));
+        fs::remove(host.Native("Plug-ins/Other/e.8bf")); // made again for the next case
+    }
+}
+
+#ifndef _WIN32 // symbolic links
+TEST_F(SwitchJournalTest, EmptiedFoldersAreRemovedOnlyInsideTheDisabledFolder) {
+    // What the removal is given is checked again: only real folders below
+    // the disabled folder, reached through real folders, and only empty.
+    TempDir outside;
+    fs::create_directories(outside.Native() / "Deep");
+    fs::create_directories(outside.Native() / "Gone");
+    fs::create_directories(host.Native("Plug-ins (disabled)/Real/Empty"));
+    fs::create_directories(host.Native("Plug-ins/Own"));
+    fs::create_symlink(outside.Native(), host.Native("Plug-ins (disabled)/Linked"));
+    fs::create_symlink(outside.Native() / "Gone", host.Native("Plug-ins (disabled)/LinkToGone"));
+    const std::string disabled = host.DisabledPath();
+    CSwitchMover mover(host.PlugInsPath().c_str(), disabled.c_str());
+    EXPECT_EQ(mover.RemoveEmptiedFolders({disabled + "\\Linked\\Deep", disabled + "\\LinkToGone",
+                                          host.PlugInsPath() + "\\Own", disabled,
+                                          disabled + "\\Real\\Empty"}),
+              2);
+    EXPECT_TRUE(fs::is_directory(outside.Native() / "Deep"));
+    EXPECT_TRUE(fs::is_directory(outside.Native() / "Gone"));
+    EXPECT_TRUE(fs::is_symlink(host.Native("Plug-ins (disabled)/Linked")));
+    EXPECT_TRUE(fs::is_symlink(host.Native("Plug-ins (disabled)/LinkToGone")));
+    EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins/Own")));
+    EXPECT_FALSE(fs::exists(host.Native("Plug-ins (disabled)/Real")));
+    EXPECT_TRUE(fs::is_directory(host.Native("Plug-ins (disabled)")));
+}
+#endif
 
 TEST_F(SwitchJournalTest, RecoveryNeverTakesTwoNamesOfOneFileForTwoCopies) {
     // A planned move whose file is in both folders, one name a link to the
