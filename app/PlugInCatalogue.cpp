@@ -8,7 +8,10 @@
 #include "lib/os/LittleEndian.h"
 #include "lib/os/Text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -112,9 +115,36 @@ std::uint64_t CPlugInCatalogue::Checksum(std::string_view bytes) {
 }
 
 CPlugInCatalogue::CPlugInCatalogue() = default;
-CPlugInCatalogue::~CPlugInCatalogue() = default;
+
+CPlugInCatalogue::~CPlugInCatalogue() {
+    if (m_Loader.joinable()) {
+        m_Loader.join();
+    }
+}
+
+void CPlugInCatalogue::StartLoad(const char* path) {
+    if (path == nullptr || m_Loader.joinable()) {
+        return;
+    }
+    m_LoadingPath = path;
+    try {
+        m_Loader = std::thread([this] { m_bLoaded = LoadNow(m_LoadingPath.c_str()); });
+    } catch (const std::system_error&) {
+        m_LoadingPath.clear(); // no thread: Load reads it then
+    }
+}
 
 BOOL CPlugInCatalogue::Load(const char* path) {
+    if (m_Loader.joinable()) {
+        m_Loader.join();
+        if (path != nullptr && m_LoadingPath == path) {
+            return m_bLoaded;
+        }
+    }
+    return LoadNow(path);
+}
+
+BOOL CPlugInCatalogue::LoadNow(const char* path) {
     std::string bytes;
     if (path == nullptr || !OS_ReadWholeFile(path, bytes, kMaxFileSize)) {
         m_Index.clear();
@@ -253,4 +283,70 @@ BOOL CPlugInCatalogue::Write(const char* path) {
     m_nFileSize = bytes.size();
     return path != nullptr && OS_WriteFileReplacing(path, bytes, OS_NEWFILE_NO_FLUSH) ? TRUE
                                                                                       : FALSE;
+}
+
+// ---- The files' sizes and times ---------------------------------------------
+
+namespace {
+
+// Files asked at a time by one thread, and the fewest files worth a thread.
+constexpr std::size_t kLookChunk = 256;
+constexpr std::size_t kLooksPerThread = 2048;
+constexpr unsigned kMaxLookThreads = 8;
+
+} // namespace
+
+CFileLooks::CFileLooks(std::size_t count, std::function<bool(std::size_t, char*)> lookAt)
+    : m_nCount(count), m_fnLookAt(std::move(lookAt)), m_Infos(count),
+      m_pDone(std::make_unique<std::atomic<bool>[]>(count / kLookChunk + 1)) {
+    for (std::size_t c = 0; c <= count / kLookChunk; ++c) {
+        m_pDone[c].store(false, std::memory_order_relaxed);
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::min<std::size_t>(std::min(cores, kMaxLookThreads), count / kLooksPerThread);
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            m_Threads.emplace_back([this] {
+                while (LookAtNext()) {
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // fewer threads: the caller asks the rest itself
+        }
+    }
+}
+
+CFileLooks::~CFileLooks() {
+    m_nNext.store(m_nCount); // what no one has taken is not asked
+    for (std::thread& t : m_Threads) {
+        t.join();
+    }
+}
+
+bool CFileLooks::LookAtNext() {
+    const std::size_t first = m_nNext.fetch_add(kLookChunk);
+    if (first >= m_nCount) {
+        return false;
+    }
+    char path[OS_MAX_PATH + 1];
+    const std::size_t end = std::min(m_nCount, first + kLookChunk);
+    for (std::size_t i = first; i < end; ++i) {
+        OS_FILE_INFO info;
+        if (m_fnLookAt(i, path) && OS_GetFileInfo(path, &info)) {
+            m_Infos[i] = info;
+        }
+    }
+    m_pDone[first / kLookChunk].store(true, std::memory_order_release);
+    return true;
+}
+
+const OS_FILE_INFO& CFileLooks::Get(std::size_t i) {
+    std::atomic<bool>& done = m_pDone[i / kLookChunk];
+    while (!done.load(std::memory_order_acquire)) {
+        if (!LookAtNext()) {
+            std::this_thread::yield(); // another thread has it in hand
+        }
+    }
+    return m_Infos[i];
 }

@@ -14,10 +14,15 @@
 #include "app/HostFiles.h"
 #include "lib/os/Types.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 class CPlugInAP;
 struct OS_FILE_INFO;
@@ -44,6 +49,11 @@ public:
     // Reads the catalogue at path (Windows form). FALSE, and the catalogue
     // empty, when there is none or it is not whole and sound.
     BOOL Load(const char* path);
+    // Starts reading the catalogue at path on a thread of its own, while
+    // the caller goes on (a start without a master file walks the folders
+    // meanwhile); the Load of the same path that follows waits for it and
+    // gives its answer. Without a thread it reads nothing until then.
+    void StartLoad(const char* path);
     // The same over bytes (tests, fuzzers).
     BOOL LoadBytes(std::string bytes);
     std::size_t Count() const { return m_Index.size(); }
@@ -84,6 +94,7 @@ public:
     static std::uint64_t Checksum(std::string_view bytes);
 
 private:
+    BOOL LoadNow(const char* path);
     // The entry of relative in side, nullptr when there is none.
     const char* Entry(std::string_view relative, std::uint8_t side) const;
 
@@ -94,4 +105,40 @@ private:
     std::string m_Out; // the entries added, as the file holds them
     std::size_t m_nAdded = 0;
     std::size_t m_nFileSize = 0;
+
+    // The reading StartLoad began, and what it was of.
+    std::thread m_Loader;
+    std::string m_LoadingPath;
+    BOOL m_bLoaded = FALSE;
+};
+
+// The sizes and times of many files, asked on a few threads at once while
+// the caller goes through the files in order: on Linux each status query is
+// a system call of its own, and at 20,000 files one after the other they
+// take longer than a whole start with a saved master file.
+class CFileLooks {
+public:
+    // lookAt(i, path) names the i-th file in path (a PATHNAME, Windows form)
+    // and says whether it is to be looked at; it is called on the threads,
+    // for different i at once, until the looks are destroyed.
+    CFileLooks(std::size_t count, std::function<bool(std::size_t, char*)> lookAt);
+    ~CFileLooks();
+    CFileLooks(const CFileLooks&) = delete;
+    CFileLooks& operator=(const CFileLooks&) = delete;
+
+    // The i-th file's size and time (stamp 0: not looked at, or not
+    // there), once it has been asked (the caller asks it itself when no
+    // thread has yet).
+    const OS_FILE_INFO& Get(std::size_t i);
+
+private:
+    // Asks the next files no one has taken yet; false when none are left.
+    bool LookAtNext();
+
+    std::size_t m_nCount;
+    std::function<bool(std::size_t, char*)> m_fnLookAt;
+    std::vector<OS_FILE_INFO> m_Infos;
+    std::unique_ptr<std::atomic<bool>[]> m_pDone; // a flag a run of files
+    std::atomic<std::size_t> m_nNext{0};
+    std::vector<std::thread> m_Threads;
 };

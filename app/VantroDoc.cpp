@@ -206,6 +206,8 @@ public:
     }
     // Its master-list entry, for a path that is not new.
     std::uint32_t Entry(std::size_t i) const { return Item(i); }
+    // Whether the walk's listing told every file's size and time.
+    bool HasListed() const { return !m_Listed.empty(); }
     // The i-th file's size and time as the walk's listing told them; false
     // when it did not.
     bool GetListed(std::size_t i, OS_FILE_INFO* info) const {
@@ -312,15 +314,20 @@ private:
 // catalogue when it holds the file as it is now (same size and time), else
 // by reading the file. The facts of the file as the record has it now
 // (stamp 0: none) for the next catalogue; nRead or nHits counts the file.
+// looked: the file's size and time when they were asked already (stamp 0:
+// not).
 OS_FILE_INFO TakeUpFile(const CHostApp& host, CPlugInAP& record, const char* full,
                         const CFolderScan& list, std::size_t i, std::uint8_t side,
-                        const CPlugInCatalogue& catalogue, std::size_t& nRead, std::size_t& nHits) {
+                        const CPlugInCatalogue& catalogue, const OS_FILE_INFO& looked,
+                        std::size_t& nRead, std::size_t& nHits) {
     const std::string_view relative = list.View(i);
-    OS_FILE_INFO info;
+    OS_FILE_INFO info = looked;
     const bool bListed = list.GetListed(i, &info);
     // The file's status is asked only when the catalogue has an entry to
     // compare it with (and the walk did not tell it).
-    if (catalogue.Holds(relative, side) && (bListed || OS_GetFileInfo(full, &info)) &&
+    // (Fill finds whether there is one when they are known already.)
+    if ((info.stamp != 0 || catalogue.Holds(relative, side)) &&
+        (bListed || info.stamp != 0 || OS_GetFileInfo(full, &info)) &&
         catalogue.Fill(relative, side, info, full, record)) {
         ++nHits;
         return info;
@@ -465,6 +472,14 @@ BOOL CVantroDoc::LoadMaster() {
         return TRUE;
     }
 
+    // A start without a master file takes up every plug-in it finds: the
+    // catalogue is read meanwhile the folders are walked.
+    const std::string cataloguePath = GetCataloguePath();
+    CPlugInCatalogue catalogue;
+    if (m_MasterList.GetCount() == 0 && !cataloguePath.empty()) {
+        catalogue.StartLoad(cataloguePath.c_str());
+    }
+
     const unsigned long long passedOverBefore = OS_FindPassedOverCount();
     const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
     CFolderScan enabled(m_MasterList, enabledFolder, extensions);
@@ -531,8 +546,6 @@ BOOL CVantroDoc::LoadMaster() {
     // Every record found is refreshed: their texts go into one pool. A file
     // that the catalogue holds as it is now is not read again.
     const CPooledTextScope texts;
-    const std::string cataloguePath = GetCataloguePath();
-    CPlugInCatalogue catalogue;
     if (!cataloguePath.empty()) {
         catalogue.Load(cataloguePath.c_str());
     }
@@ -553,6 +566,21 @@ BOOL CVantroDoc::LoadMaster() {
         PATHNAME full;
         std::vector<OS_FILE_INFO>& listFacts = facts[side == kFoundEnabled ? 0 : 1];
         listFacts.resize(list.size());
+        // The sizes and times to compare with the catalogue's entries, where
+        // the walk did not tell them: asked ahead on a few threads while the
+        // files are gone through here.
+        const std::uint8_t catalogueSide = CatalogueSide(host, side);
+        std::unique_ptr<CFileLooks> pLooks;
+        if (catalogue.Count() != 0 && !list.HasListed()) {
+            const std::size_t folderLength = std::strlen(folder);
+            pLooks = std::make_unique<CFileLooks>(list.size(), [&](std::size_t i, char* path) {
+                const std::string_view relative = list.View(i);
+                return folderLength + relative.size() <= static_cast<std::size_t>(PATHNAME_MAX) &&
+                       catalogue.Holds(relative, catalogueSide) &&
+                       PATHNAME_Join(path, folder, list.Text(i));
+            });
+        }
+        const OS_FILE_INFO notLooked;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list.Text(i);
             if (PATHNAME_Join(full, folder, relative)) {
@@ -576,8 +604,9 @@ BOOL CVantroDoc::LoadMaster() {
                 if (bReadInEnabled) {
                     pPlugIn->CountCategory();
                 } else {
-                    listFacts[i] = TakeUpFile(host, *pPlugIn, full, list, i,
-                                              CatalogueSide(host, side), catalogue, nRead, nHits);
+                    listFacts[i] =
+                        TakeUpFile(host, *pPlugIn, full, list, i, catalogueSide, catalogue,
+                                   pLooks != nullptr ? pLooks->Get(i) : notLooked, nRead, nHits);
                 }
             }
             ++done;
@@ -753,14 +782,15 @@ BOOL CVantroDoc::GetAllPlugInsAsSet(CPlugInSet& set) {
     return TRUE;
 }
 
-// The records of one folder, and mostly of one menu category, come one after
-// the other in the master list: the set the record before went to is kept
-// at hand, and its name is made and looked up only when the folder or the
-// category changes.
+// The set of a folder or menu category is found by its name once: the
+// records of one folder come one after the other in the master list (the
+// set the record before went to is kept at hand), and a host has a few
+// menu categories (the set of each is kept by the category).
 void CVantroDoc::AddMenuBaseSets() {
     CBaseSetIndex index(m_BaseSets, m_MasterList);
-    std::string lastCategory;
-    CPlugInSet* pLast = nullptr;
+    // A host has a few menu categories: the set of each, by the category
+    // (the records' own texts, which stay while the sets are made).
+    std::unordered_map<std::string_view, CPlugInSet*> byCategory;
     for (std::uint32_t n = 0; n < m_MasterList.GetEntryLimit(); ++n) {
         if (!m_MasterList.HasEntry(n)) {
             continue;
@@ -770,12 +800,13 @@ void CVantroDoc::AddMenuBaseSets() {
             continue;
         }
         const std::string_view category = pPlugIn->m_PiPLCategory.view();
-        if (pLast != nullptr && category == lastCategory) {
-            index.AddTo(pLast, n);
-            continue;
+        CPlugInSet*& pSet = byCategory[category];
+        if (pSet != nullptr) {
+            index.AddTo(pSet, n);
+        } else {
+            pSet =
+                index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
         }
-        pLast = index.AddTo(FirstChars("Menu>>" + pPlugIn->m_PiPLCategory, kMenuSetNameChars), n);
-        lastCategory.assign(category);
     }
 }
 

@@ -2,6 +2,7 @@
 // are each platform's (SysPosix.cpp, SysWin32.cpp).
 #include "lib/os/Sys.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -9,11 +10,14 @@
 
 namespace {
 
+// Every system call of every thread is counted here: while nothing is
+// armed, a call is counted without the lock (a start asks the status of
+// thousands of files on a few threads at once).
 struct FaultState {
     std::mutex lock;
-    unsigned mask = OS_FAULT_FILEOPS;
-    long counted = 0;
-    long armedAt = 0; // 0: nothing armed
+    std::atomic<unsigned> mask{OS_FAULT_FILEOPS};
+    std::atomic<long> counted{0};
+    std::atomic<long> armedAt{0}; // 0: nothing armed
     int err = 0;
     bool fired = false;
     bool split = false;
@@ -95,10 +99,14 @@ bool OS_FaultFired() {
 
 bool OS_FaultCheck(OsOp op) {
     FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    if ((f.mask & (1u << static_cast<int>(op))) == 0) {
+    if ((f.mask.load(std::memory_order_relaxed) & (1u << static_cast<int>(op))) == 0) {
         return false;
     }
+    if (f.armedAt.load(std::memory_order_acquire) == 0) {
+        f.counted.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(f.lock);
     if (f.counted < LONG_MAX) {
         ++f.counted;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -332,5 +333,39 @@ TEST_F(CatalogueTest, TheUninstallTakesTheCatalogueAway) {
         EXPECT_FALSE(fs::exists(host.Native(kMasterFileName))) << saved;
         std::error_code ec;
         fs::remove(CataloguePath(), ec);
+    }
+}
+
+TEST(FileLooks, EachFileIsAskedOnceAndGivenInItsPlace) {
+    // Enough files for the looks to run on threads: each is asked by one of
+    // them, and the caller gets each one's own answer, whatever the order
+    // the threads took them in.
+    TempDir dir;
+    dir.WriteFile("small", "1");
+    dir.WriteFile("large", std::string(4096, 'x'));
+    const std::string small = dir.Win("small");
+    const std::string large = dir.Win("large");
+    const std::string gone = dir.Win("gone");
+    constexpr std::size_t kCount = 20000;
+    std::vector<std::atomic<int>> asked(kCount);
+    CFileLooks looks(kCount, [&](std::size_t i, char* path) {
+        ++asked[i];
+        if (i % 5 == 4) {
+            return false; // not to be looked at
+        }
+        const std::string& p = i % 5 == 3 ? gone : i % 2 != 0 ? large : small;
+        std::memcpy(path, p.c_str(), p.size() + 1);
+        return true;
+    });
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const OS_FILE_INFO& info = looks.Get(i);
+        const long long want = i % 5 >= 3 ? -1 : i % 2 != 0 ? 4096 : 1;
+        ASSERT_EQ(want < 0 ? 0ull : 1ull, info.stamp != 0 ? 1ull : 0ull) << i;
+        if (want >= 0) {
+            ASSERT_EQ(info.size, want) << i;
+        }
+    }
+    for (std::size_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(asked[i].load(), 1) << i;
     }
 }
