@@ -291,7 +291,7 @@ namespace {
 
 // Files asked at a time by one thread, and the fewest files worth a thread.
 constexpr std::size_t kLookChunk = 256;
-constexpr std::size_t kLooksPerThread = 2048;
+constexpr std::size_t kLooksPerThread = 256;
 constexpr unsigned kMaxLookThreads = 8;
 
 } // namespace

@@ -15,6 +15,12 @@
 //                                    folder when the rename says ENOENT and
 //                                    removing the folders of the disabled
 //                                    side that the moves back left empty
+//   vantro_bare switch ROOT LIST +|- journal
+//                                    the same, after writing a journal of
+//                                    the moves (a line each) as a switch
+//                                    must: a temporary file flushed, renamed
+//                                    into place, the folder flushed; removed
+//                                    after the last move
 //   vantro_bare empty                nothing: the cost of a process
 //
 // RANGES is the file the benchmark writes for the tree: the byte ranges of
@@ -94,11 +100,45 @@ std::size_t WholeFiles(const std::string& root) {
     return total;
 }
 
-int MoveListed(const std::string& root, const char* listPath, bool enable) {
+// The plan of the moves on the disk before the first of them, as a switch
+// that can be finished or undone after a kill keeps it.
+bool WriteJournal(const std::string& root, const char* listPath, bool enable) {
+    std::string text = "bare journal\n";
+    std::ifstream list(listPath);
+    for (std::string relative; std::getline(list, relative);) {
+        text += (enable ? "+ " : "- ") + relative + "\n";
+    }
+    const std::string temp = root + "/vantro_bare.journal.tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || !synced ||
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, (root + "/vantro_bare.journal").c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool dirSynced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    return dirSynced;
+}
+
+int MoveListed(const std::string& root, const char* listPath, bool enable, bool journal) {
     std::vector<std::string> enabled;
     std::vector<std::string> disabled;
     bench::BaselineWalk(root + "/Plug-ins", enabled);
     bench::BaselineWalk(root + "/Plug-ins (disabled)", disabled);
+    // The plan is known once the folders are walked.
+    if (journal && !WriteJournal(root, listPath, enable)) {
+        return 1;
+    }
     const std::string from = root + (enable ? "/Plug-ins (disabled)/" : "/Plug-ins/");
     const std::string to = root + (enable ? "/Plug-ins/" : "/Plug-ins (disabled)/");
     std::ifstream list(listPath);
@@ -134,6 +174,9 @@ int MoveListed(const std::string& root, const char* listPath, bool enable) {
             folder.resize(folder.rfind('/'));
         }
     }
+    if (journal) {
+        ::unlink((root + "/vantro_bare.journal").c_str());
+    }
     return failed == 0 && enabled.size() + disabled.size() > 0 ? 0 : 1;
 }
 
@@ -147,8 +190,9 @@ int main(int argc, char** argv) {
         WholeFiles(argv[2]);
         return 0;
     }
-    if (argc == 5 && std::strcmp(argv[1], "switch") == 0) {
-        return MoveListed(argv[2], argv[3], argv[4][0] == '+');
+    if ((argc == 5 || (argc == 6 && std::strcmp(argv[5], "journal") == 0)) &&
+        std::strcmp(argv[1], "switch") == 0) {
+        return MoveListed(argv[2], argv[3], argv[4][0] == '+', argc == 6);
     }
     if (argc == 3 && std::strcmp(argv[1], "startup") == 0) {
         bench::BaselineStartUp(argv[2]);
@@ -165,6 +209,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: vantro_bare startup ROOT | first ROOT RANGES | whole ROOT | "
-                         "switch ROOT LIST +|- | empty\n");
+                         "switch ROOT LIST +|- [journal] | empty\n");
     return 2;
 }

@@ -11,7 +11,9 @@
 //   start-up      `vantrohx sets` with the master file, nothing new; floor:
 //                 the walk and the read of the master file
 //   switch        `vantrohx switch` of 1,000 plug-ins, and of all, there and
-//                 back; floor: the walk of both folders and the same renames
+//                 back; floors: the walk of both folders and the same
+//                 renames, and the same after a journal of the moves written
+//                 and flushed
 // Host folders of N plug-ins as vantro_bench makes them (above 50,000, and
 // with --small, of small files).
 //
@@ -364,15 +366,23 @@ bool MeasureSize(const Programs& p, std::size_t n, int reps, const std::string& 
         // switch must: on ENOENT, and when its moves back empty them.)
     };
     for (const Switch& s : switches) {
+        // Two floors: the bare renames, and the same after writing and
+        // flushing a journal of the moves first, as a switch must do to be
+        // finished or undone after a kill.
         if (!MeasureCommands(p, reps,
                              {with({"--sync"}, sw(s.set)),
                               with({"--sync"}, sw("All")),
                               {"--sync", p.bare, "switch", root, s.list, "-"},
-                              {"--sync", p.bare, "switch", root, s.list, "+"}},
+                              {"--sync", p.bare, "switch", root, s.list, "+"},
+                              {"--sync", p.bare, "switch", root, s.list, "-", "journal"},
+                              {"--sync", p.bare, "switch", root, s.list, "+", "journal"}},
                              ms, kib)) {
             return false;
         }
         result.figures.push_back(MakeFigure(s.what, n, s.target, ms, kib, {0, 1}, {2, 3}));
+        result.figures.push_back(MakeFigure(
+            std::string(s.what).insert(std::string(s.what).find("+ renames"), "+ journal "), n,
+            s.target, ms, kib, {0, 1}, {4, 5}));
     }
     if (!keep) {
         bench::RemoveTree(root);
