@@ -411,11 +411,14 @@ struct PLACES {
 
 // Where each record's file lies, from one walk of both folders (a switch
 // of 1,000 moves at 200,000 records must not look at every record after
-// it); a record the walk saw in neither folder is looked for by name.
+// it): after a switch under the lock, the switch's own walk with its moves;
+// a record the walk saw in neither folder is looked for by name.
 PLACES CountPlaces(const CHostSession& s) {
     PLACES n;
     const CVantroDoc& doc = s.Doc();
-    const std::vector<std::uint8_t> found = doc.FindRecordsOnDisk();
+    const std::vector<std::uint8_t> found = s.IsLocked() && !doc.GetSwitchWalk().empty()
+                                                ? doc.GetSwitchWalk()
+                                                : doc.FindRecordsOnDisk();
     for (std::uint32_t e = 0; e < doc.m_MasterList.GetEntryLimit(); ++e) {
         if (!doc.m_MasterList.HasEntry(e) || doc.m_MasterList.GetEntry(e).value == nullptr) {
             continue;

@@ -6,6 +6,7 @@
 #include "lib/os/SysPosix.h"
 #include "lib/os/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -15,10 +16,13 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
+#include <string>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -315,21 +319,45 @@ BOOL OS_IsProgramRunning(const char* exePath) {
     if (proc == nullptr) {
         return FALSE;
     }
-    bool found = false;
-    while (!found) {
-        struct dirent* e = ossys::ReadDir(proc);
-        if (e == nullptr) {
-            break;
-        }
+    std::vector<std::string> dirs;
+    while (struct dirent* e = ossys::ReadDir(proc)) {
         const char* n = e->d_name;
-        if (*n == '\0' || std::strspn(n, "0123456789") != std::strlen(n)) {
-            continue;
+        if (*n != '\0' && std::strspn(n, "0123456789") == std::strlen(n)) {
+            dirs.push_back(table + "/" + n);
         }
-        const std::string dir = table + "/" + n;
-        found = IsProgram(dir, want, id) && !IsGone(dir);
     }
     ossys::CloseDir(proc);
-    return found ? TRUE : FALSE;
+    // A machine runs hundreds of processes, and each costs a few reads of
+    // its files in the table: they are looked at on a few threads at once
+    // (a switch waits for the answer before its first move).
+    constexpr std::size_t kPerThread = 32;
+    constexpr unsigned kMaxThreads = 8;
+    std::atomic<bool> found{false};
+    std::atomic<std::size_t> next{0};
+    const auto look = [&] {
+        for (std::size_t i; !found.load(std::memory_order_relaxed) &&
+                            (i = next.fetch_add(1, std::memory_order_relaxed)) < dirs.size();) {
+            if (IsProgram(dirs[i], want, id) && !IsGone(dirs[i])) {
+                found.store(true);
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted =
+        std::min<std::size_t>(std::min(cores, kMaxThreads), dirs.size() / kPerThread);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            threads.emplace_back(look);
+        } catch (const std::system_error&) {
+            break; // fewer threads: this one looks at the rest
+        }
+    }
+    look();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return found.load() ? TRUE : FALSE;
 }
 
 BOOL OS_StartProgram(const char* exePath, const std::vector<std::string>& args,

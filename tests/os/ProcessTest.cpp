@@ -87,6 +87,20 @@ TEST(Process, RunningCheckTakesOnlyTheFileNameOfWhatItLooksFor) {
     EXPECT_FALSE(OS_IsProgramRunning(nullptr));
 }
 
+TEST(Process, RunningCheckFindsTheHostAmongHundredsOfProcesses) {
+    // A table as large as a desktop's, looked at on a few threads: the host
+    // is found wherever it stands, and a zombie of it anywhere is not.
+    for (const int at : {0, 137, 399, -1}) {
+        FakeProcessTable table;
+        for (int i = 0; i < 400; ++i) {
+            table.Add(i == at    ? Proc{{"C:\\Adobe\\Photoshp.exe"}}
+                      : i == 250 ? Proc{{"Photoshp.exe"}, "", "", 'Z'}
+                                 : Proc{{"/usr/bin/other" + std::to_string(i)}});
+        }
+        EXPECT_EQ(OS_IsProgramRunning("Photoshp.exe"), at >= 0 ? TRUE : FALSE) << at;
+    }
+}
+
 TEST(Process, DamagedCommandLinesAreNoHost) {
     FakeProcessTable table;
     const int id = table.Add({{"x"}});
