@@ -25,7 +25,10 @@ constexpr std::size_t kMaxVersionBytes = 0x10000;
 
 struct Block {
     std::size_t start = 0, end = 0; // the block within the resource
-    std::string key;                // UTF-8 (PE) or bytes (NE)
+    // The key where it lies: UTF-16 units (PE) or bytes (NE), without its
+    // terminator; compared in place (KeyIs) and made a text only where it
+    // is kept (KeyText).
+    std::size_t keyAt = 0, keyLength = 0;
     std::size_t valueAt = 0, valueBytes = 0;
     WORD valueLength = 0;
     std::size_t childrenAt = 0;
@@ -51,12 +54,12 @@ public:
         b->valueLength = OS_GetLE16(m_p + off + 2);
         const WORD type = m_bAnsi ? 0 : OS_GetLE16(m_p + off + 4);
         std::size_t keyEnd = off + head;
-        b->key.clear();
+        b->keyAt = keyEnd;
         if (m_bAnsi) {
             while (keyEnd < b->end && m_p[keyEnd] != 0) {
-                b->key += static_cast<char>(m_p[keyEnd]);
                 ++keyEnd;
             }
+            b->keyLength = keyEnd - b->keyAt;
             keyEnd = std::min(keyEnd + 1, b->end);
         } else {
             std::size_t units = 0;
@@ -64,7 +67,7 @@ public:
                 keyEnd += 2;
                 ++units;
             }
-            b->key = OS_Utf16LeToUtf8(m_p + off + head, units);
+            b->keyLength = units;
             keyEnd = std::min(keyEnd + 2, b->end);
         }
         b->valueAt = std::min(Align4(keyEnd), b->end);
@@ -111,6 +114,27 @@ public:
             ++units;
         }
         return OS_Utf16LeToUtf8(m_p + b.valueAt, units);
+    }
+
+    // The block's key as a text: UTF-8 (PE) or its bytes (NE).
+    std::string KeyText(const Block& b) const {
+        return m_bAnsi ? std::string(reinterpret_cast<const char*>(m_p + b.keyAt), b.keyLength)
+                       : OS_Utf16LeToUtf8(m_p + b.keyAt, b.keyLength);
+    }
+
+    // Whether the block's key is want (ASCII), letters compared without
+    // regard to case, as OS_EqualNoCase compares the key's text.
+    bool KeyIs(const Block& b, std::string_view want) const {
+        if (b.keyLength != want.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const unsigned unit = m_bAnsi ? m_p[b.keyAt + i] : OS_GetLE16(m_p + b.keyAt + 2 * i);
+            if (unit >= 0x80 || OS_FoldAscii(static_cast<char>(unit)) != OS_FoldAscii(want[i])) {
+                return false;
+            }
+        }
+        return true;
     }
 
     const BYTE* At(std::size_t off) const { return m_p + off; }
@@ -240,13 +264,13 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
     std::vector<Table> tables;
     bool sawStringFileInfo = false;
     vp.ForEachChild(root, [&](const Block& child) {
-        if (KeyIs(child.key, "StringFileInfo") && !sawStringFileInfo) {
+        if (vp.KeyIs(child, "StringFileInfo") && !sawStringFileInfo) {
             sawStringFileInfo = true;
             vp.ForEachChild(child, [&](const Block& tb) {
                 Table t;
-                t.block = tb.key;
+                t.block = vp.KeyText(tb);
                 vp.ForEachChild(tb, [&](const Block& s) {
-                    if (!t.hasFileVersion && KeyIs(s.key, "FileVersion")) {
+                    if (!t.hasFileVersion && vp.KeyIs(s, "FileVersion")) {
                         t.hasFileVersion = true;
                         t.fileVersion = vp.Text(s);
                     }
@@ -255,9 +279,9 @@ bool OS_ParseVersionResource(const void* data, std::size_t size, bool ansi16, OS
                 tables.push_back(std::move(t));
                 return true;
             });
-        } else if (KeyIs(child.key, "VarFileInfo") && out->translations.empty()) {
+        } else if (vp.KeyIs(child, "VarFileInfo") && out->translations.empty()) {
             vp.ForEachChild(child, [&](const Block& var) {
-                if (!KeyIs(var.key, "Translation")) {
+                if (!vp.KeyIs(var, "Translation")) {
                     return true;
                 }
                 for (std::size_t i = 0; i + 4 <= var.valueBytes; i += 4) {
