@@ -21,6 +21,12 @@
 //                                    must: a temporary file flushed, renamed
 //                                    into place, the folder flushed; removed
 //                                    after the last move
+//   vantro_bare looked ROOT          walk both folders, read the catalogue
+//                                    (config.VantroHX.catalogue) whole, then
+//                                    one status query (stat) of each file:
+//                                    what a start must do at least that
+//                                    takes up plug-ins it read before and
+//                                    checks each file's size and time
 //   vantro_bare empty                nothing: the cost of a process
 //
 // RANGES is the file the benchmark writes for the tree: the byte ranges of
@@ -37,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +137,26 @@ bool WriteJournal(const std::string& root, const char* listPath, bool enable) {
     return dirSynced;
 }
 
+int LookAtFiles(const std::string& root) {
+    std::size_t looked = 0;
+    {
+        std::ifstream catalogue(root + "/config.VantroHX.catalogue", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(catalogue)),
+                                std::istreambuf_iterator<char>());
+        looked += bytes.size() != 0 ? 1 : 0;
+    }
+    for (const char* side : {"/Plug-ins/", "/Plug-ins (disabled)/"}) {
+        const std::string folder = root + side;
+        std::vector<std::string> files;
+        bench::BaselineWalk(folder, files);
+        for (const std::string& relative : files) {
+            struct stat st;
+            looked += ::stat((folder + relative).c_str(), &st) == 0 ? 1 : 0;
+        }
+    }
+    return looked != 0 ? 0 : 1;
+}
+
 int MoveListed(const std::string& root, const char* listPath, bool enable, bool journal) {
     std::vector<std::string> enabled;
     std::vector<std::string> disabled;
@@ -194,6 +221,9 @@ int main(int argc, char** argv) {
         std::strcmp(argv[1], "switch") == 0) {
         return MoveListed(argv[2], argv[3], argv[4][0] == '+', argc == 6);
     }
+    if (argc == 3 && std::strcmp(argv[1], "looked") == 0) {
+        return LookAtFiles(argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "startup") == 0) {
         bench::BaselineStartUp(argv[2]);
         return 0;
@@ -209,6 +239,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: vantro_bare startup ROOT | first ROOT RANGES | whole ROOT | "
-                         "switch ROOT LIST +|- [journal] | empty\n");
+                         "switch ROOT LIST +|- [journal] | looked ROOT | empty\n");
     return 2;
 }

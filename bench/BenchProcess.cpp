@@ -6,8 +6,9 @@
 //                 bytes each file's resources need (small files: per file
 //                 open, fstat, read whole, close)
 //   second start  `vantrohx sets` after a first start left without saving
-//                 (the catalogue there, no master file); floor: the same
-//                 command with the master file saved
+//                 (the catalogue there, no master file); floors: the same
+//                 command with the master file saved, and the walk, the
+//                 catalogue's read and a status query of each file
 //   start-up      `vantrohx sets` with the master file, nothing new; floor:
 //                 the walk and the read of the master file
 //   switch        `vantrohx switch` of 1,000 plug-ins, and of all, there and
@@ -323,13 +324,21 @@ bool MeasureSize(const Programs& p, std::size_t n, int reps, const std::string& 
         return false;
     }
     std::filesystem::copy_file(master, saved, std::filesystem::copy_options::overwrite_existing);
+    // A second floor: what such a start must do at least while it checks
+    // each file's size and time (the walk, the catalogue read, a status
+    // query a file).
     if (!MeasureCommands(p, reps,
-                         {with({"--unlink", master}, sets), with({"--copy", saved, master}, sets)},
+                         {with({"--unlink", master}, sets),
+                          with({"--copy", saved, master}, sets),
+                          {p.bare, "looked", root}},
                          ms, kib)) {
         return false;
     }
     result.figures.push_back(MakeFigure("second start, first left unsaved (floor: saved start)", n,
                                         1.3, ms, kib, {0}, {1}));
+    result.figures.push_back(MakeFigure("second start, first left unsaved (floor: walk + "
+                                        "catalogue read + a stat a file)",
+                                        n, 1.3, ms, kib, {0}, {2}));
     // Start-up with the master file, nothing new.
     if (!MeasureCommands(p, reps, {sets, {p.bare, "startup", root}}, ms, kib)) {
         return false;
