@@ -1252,6 +1252,10 @@ int CmdDemo(const std::string& dir, const std::string& kindName, bool asJson) {
         if (*kind->programFolder != '\0') {
             std::cout << "Its program folder (for --host): " << r.hostFolder << "\n";
         }
+        if (!r.sharedFolder.empty()) {
+            std::cout << "The shared MediaCore folder it loads too: " << r.sharedFolder << " ("
+                      << r.sharedPlugIns << " plug-in files)\n";
+        }
     }
     return kExitOk;
 }
