@@ -474,6 +474,17 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["pluginsFolder"] = Native(JoinPath(host.PlugInsRoot, host.PlugInsFolder));
     j["disabledFolder"] = Native(JoinPath(host.PlugInsRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
+    // The shared folders the host loads besides its own (MediaCore).
+    json jShared = json::array();
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        if (!folders.prefix.empty()) {
+            jShared.push_back({{"name", folders.name},
+                               {"prefix", folders.prefix},
+                               {"pluginsFolder", Native(folders.enabled)},
+                               {"disabledFolder", Native(folders.disabled)}});
+        }
+    }
+    j["sharedFolders"] = jShared;
     j["records"] = s.Doc().m_MasterList.GetCount();
     j["sets"] = s.Doc().m_Sets.GetCount();
     j["baseSets"] = s.Doc().m_BaseSets.GetCount();
@@ -506,8 +517,13 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << "Executable:      " << text(j["executable"]) << "\n"
               << "Version:         " << version << " (" << number << ")\n"
               << "Plug-ins folder: " << text(j["pluginsFolder"]) << "\n"
-              << "Disabled folder: " << text(j["disabledFolder"]) << "\n"
-              << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
+              << "Disabled folder: " << text(j["disabledFolder"]) << "\n";
+    for (const json& shared : jShared) {
+        std::cout << "Shared folder:   " << text(shared["pluginsFolder"]) << " (its records "
+                  << text(shared["prefix"]) << "...)\n"
+                  << "  its disabled:  " << text(shared["disabledFolder"]) << "\n";
+    }
+    std::cout << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
               << "Records:         " << j["records"] << "\n"
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
@@ -1000,6 +1016,11 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         j["configIncomplete"] = r.configIncomplete;
         j["configError"] = bDeleteFailed ? json(std::strerror(r.configError)) : json(nullptr);
         j["disabledRemoved"] = r.disabledRemoved;
+        json jShared = json::array();
+        for (const std::string& folder : r.sharedDisabledRemoved) {
+            jShared.push_back(Native(folder));
+        }
+        j["sharedDisabledRemoved"] = jShared;
         j["filesLeft"] = r.filesLeft;
         j["leftDisabled"] = r.leftDisabled;
         j["leftDisabledForeign"] = r.leftDisabledForeign;
@@ -1024,6 +1045,9 @@ int CmdUninstall(CHostSession& s, bool asJson) {
     } else {
         std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
                   << "\n";
+    }
+    for (const std::string& folder : r.sharedDisabledRemoved) {
+        std::cout << "shared disabled folder removed: " << Native(folder) << "\n";
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";

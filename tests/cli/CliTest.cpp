@@ -1400,14 +1400,15 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
     } cases[] = {
         {"photoshop2025", "", "Photoshop.exe", "Adobe Photoshop", 6, "PHOTOSHOPCC", "Plug-ins",
          "Photoshop", "Color Pickers\\Wheel Picker.8bc", "Photoshop Color Pickers"},
-        {"aftereffects2025", "Support Files", "AfterFX.exe", "Adobe After Effects", 2, "AFTERFX3x",
-         "Support Files/Plug-ins", "AE_CApplication_Cls", "Format\\OpenEXR.aex",
-         "AfterFX File I/O Modules"},
+        {"aftereffects2025", "Adobe After Effects 2025/Support Files", "AfterFX.exe",
+         "Adobe After Effects", 2, "AFTERFX3x", "Adobe After Effects 2025/Support Files/Plug-ins",
+         "AE_CApplication_Cls", "Format\\OpenEXR.aex", "AfterFX File I/O Modules"},
         {"illustrator2025", "Support Files/Contents/Windows", "Illustrator.exe",
          "Adobe Illustrator", 7, "ILLUSTRATORCC", "Plug-ins", "illustrator",
          "Extensions\\Pathfinder.aip", "Illustrator Plug-Ins"},
-        {"premierepro2025", "", "Adobe Premiere Pro.exe", "Adobe Premiere Pro", 8, "PREMIEREPRO",
-         "Plug-ins", "Premiere Pro", "Common\\Lumetri.aex", "AfterFX Special Effects"},
+        {"premierepro2025", "Adobe Premiere Pro 2025", "Adobe Premiere Pro.exe",
+         "Adobe Premiere Pro", 8, "PREMIEREPRO", "Adobe Premiere Pro 2025/Plug-ins", "Premiere Pro",
+         "Common\\Lumetri.aex", "AfterFX Special Effects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -104,7 +104,7 @@ const ExtraPlugIn kSharedExtras[] = {
     {"BorisFX\\Sapphire Blur.aex", "eFKT", "S_Blur", "Sapphire Blur+Sharpen", "2024.5"},
     {"BorisFX\\Sapphire Glow.aex", "eFKT", "S_Glow", "Sapphire Lighting", "2024.5"},
     {"Red Giant\\Universe Glitch.aex", "eFKT", "Universe Glitch", "Universe Stylize", "6.1"},
-    {"MainConcept\\Importer HEVC.prm", "IMPT", "HEVC Importer", "", "14.0"},
+    {"Video Copilot\\Optical Flares.aex", "eFKT", "Optical Flares", "Video Copilot", "1.3"},
 };
 
 const std::vector<DemoKind> kKinds = {
