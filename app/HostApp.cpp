@@ -287,8 +287,8 @@ void CHostApp::FindPlugInFolderList() {
     PATHNAME common;
     PATHNAME plugIns;
     if (!FindEntry(adobe.c_str(), s_Common, true, name) ||
-        !PATHNAME_Join(common, adobe.c_str(), name) ||
-        !FindEntry(common, s_PlugIns, true, name) || !PATHNAME_Join(plugIns, common, name)) {
+        !PATHNAME_Join(common, adobe.c_str(), name) || !FindEntry(common, s_PlugIns, true, name) ||
+        !PATHNAME_Join(plugIns, common, name)) {
         return;
     }
     std::vector<std::string> versions = SubFolders(plugIns);

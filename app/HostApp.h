@@ -16,9 +16,9 @@ struct STRINGLIST;
 // One plug-ins folder of a host with its disabled sibling. The host's own
 // comes first; a host of today may also load a shared folder, the MediaCore
 // folder of Premiere Pro and After Effects
-// ("...\Common\Plug-ins\7.0\MediaCore"). The records of a shared folder have keys that begin with its
-// prefix ("<MediaCore 7.0>\"), made of characters no Windows name can hold,
-// so that no file below the host's own folder has such a key.
+// ("...\Common\Plug-ins\7.0\MediaCore"). The records of a shared folder have keys that begin with
+// its prefix ("<MediaCore 7.0>\"), made of characters no Windows name can hold, so that no file
+// below the host's own folder has such a key.
 struct HOST_FOLDERS {
     std::string prefix;   // "" for the host's own folder
     std::string name;     // "MediaCore 7.0" (empty for the host's own)

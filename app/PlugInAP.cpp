@@ -2,6 +2,7 @@
 #include "app/PlugInAP.h"
 
 #include "app/HostApp.h"
+#include "app/VantroDoc.h"
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/Archive.h"
@@ -645,10 +646,11 @@ BOOL CPlugInAP::Refresh(const CHostApp& host) {
     // A record of a shared folder is read there (or in its sibling).
     std::string_view below;
     const HOST_FOLDERS* pFolders = host.FoldersOf(m_RelativePath.view(), &below);
-    if (pFolders == nullptr) {
-        return FALSE;
-    }
     const std::string belowText(below);
+    if (pFolders == nullptr ||
+        (!pFolders->prefix.empty() && !CVantroDoc::IsSafeRelativePath(belowText.c_str()))) {
+        return FALSE; // no shared folder of this host, or a path leading out of it
+    }
     if (!pFolders->enabled.empty()) {
         PATHNAME_Join(enabled, pFolders->enabled.c_str(), belowText.c_str());
     }

@@ -2,6 +2,7 @@
 
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
 
 #include <string>
@@ -22,7 +23,10 @@ PLUGIN_LOCATION GetPlugInLocation(const CHostApp& host, const CPlugInAP& record)
     // A record of a shared folder lies below that folder and its sibling.
     std::string_view below;
     const HOST_FOLDERS* pFolders = host.FoldersOf(record.m_RelativePath.view(), &below);
-    if (pFolders == nullptr) {
+    // A shared folder's key whose path below it could lead out of it names
+    // no plug-in of that folder.
+    if (pFolders == nullptr || (!pFolders->prefix.empty() &&
+                                !CVantroDoc::IsSafeRelativePath(std::string(below).c_str()))) {
         return PLUGIN_LOCATION::Missing;
     }
     const bool enabled = ExistsBelow(pFolders->enabled, below);

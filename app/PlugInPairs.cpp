@@ -36,8 +36,7 @@ bool PAIRS_Get(const CHostApp& host, const char* relative, PLUGIN_PAIR& pair) {
     PATHNAME disabledPath;
     // A record of a shared folder pairs its files there.
     std::string_view below;
-    const HOST_FOLDERS* pFolders =
-        relative != nullptr ? host.FoldersOf(relative, &below) : nullptr;
+    const HOST_FOLDERS* pFolders = relative != nullptr ? host.FoldersOf(relative, &below) : nullptr;
     const std::string belowText(below);
     if (pFolders == nullptr || !CVantroDoc::IsSafeRelativePath(belowText.c_str()) ||
         pFolders->enabled.empty() || pFolders->disabled.empty() ||

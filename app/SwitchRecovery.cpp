@@ -139,8 +139,7 @@ void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, const M
             inside = inside || pMover->Inside(leftover.c_str(), true) ||
                      pMover->Inside(leftover.c_str(), false);
         }
-        if (inside &&
-            ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
+        if (inside && ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
             ++result.leftoversRemoved;
         }
     }
@@ -249,8 +248,7 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
     }
     exam.present = true;
     const std::vector<HOST_FOLDERS>& hostFolders = host.GetPlugInFolders();
-    if (hostFolders.empty() || hostFolders[0].enabled.empty() ||
-        hostFolders[0].disabled.empty()) {
+    if (hostFolders.empty() || hostFolders[0].enabled.empty() || hostFolders[0].disabled.empty()) {
         exam.why = "the host's folders cannot be named";
         return exam;
     }

@@ -219,7 +219,8 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
         const bool own = folders.prefix.empty();
         PATHNAME FullPathDisabled;
-        if (folders.disabled.empty() || !PATHNAME_Copy(FullPathDisabled, folders.disabled.c_str()) ||
+        if (folders.disabled.empty() ||
+            !PATHNAME_Copy(FullPathDisabled, folders.disabled.c_str()) ||
             (!own && OS_GetEntryKind(FullPathDisabled) == OS_ENTRY_NONE)) {
             continue;
         }

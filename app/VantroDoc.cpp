@@ -486,8 +486,8 @@ BOOL CVantroDoc::LoadMaster() {
         }
         scan.enabled = std::make_unique<CFolderScan>(m_MasterList, scan.enabledFolder, extensions,
                                                      folders.prefix);
-        scan.disabled = std::make_unique<CFolderScan>(m_MasterList, scan.disabledFolder,
-                                                      extensions, folders.prefix);
+        scan.disabled = std::make_unique<CFolderScan>(m_MasterList, scan.disabledFolder, extensions,
+                                                      folders.prefix);
         ++nScans;
     }
     scans.resize(nScans);
@@ -653,8 +653,7 @@ std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
     const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
     // Every plug-ins folder of the host and its disabled sibling, in one walk
     // each; a shared folder's files are found under their prefixed keys.
-    const auto walk = [&](const std::string& name, const std::string& keyPrefix,
-                          std::uint8_t bit) {
+    const auto walk = [&](const std::string& name, const std::string& keyPrefix, std::uint8_t bit) {
         PATHNAME folder;
         PATHNAME pattern;
         if (name.empty() || !PATHNAME_Copy(folder, name.c_str()) ||

@@ -86,8 +86,8 @@ namespace {
 // One file the walk found in the wrong folder, with the record it belongs to.
 struct PLANNED {
     SWITCH_MOVE move;
-    std::size_t record = 0; // records walked up to and with this one
-    bool possible = true;   // false: the move cannot be made (reported as failed)
+    std::size_t record = 0;  // records walked up to and with this one
+    bool possible = true;    // false: the move cannot be made (reported as failed)
     std::size_t folders = 0; // the host's pair of folders it moves in (0: its own)
 };
 
