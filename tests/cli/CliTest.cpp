@@ -1385,6 +1385,56 @@ TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
 // Each layout of today (made by `demo`, 64-bit plug-ins), managed from the
 // folder its executable lies in: found, read, switched and back, refused
 // while it runs, and started with its files.
+// A demo Premiere Pro beside the shared MediaCore folder: status names the
+// folder and its prefix, the shared plug-ins are listed under their keys,
+// a switch moves them into "MediaCore (disabled)" and the uninstall brings
+// them back and removes it.
+TEST_F(CliTest, TheSharedMediaCoreFolderFromDemoToUninstall) {
+    ASSERT_EQ(RunVhx({"demo", Host(), "--host-kind", "premierepro2025"}).status, 0);
+    const fs::path program = HostPath() / "Adobe Premiere Pro 2025";
+    const fs::path shared = HostPath() / "Common" / "Plug-ins" / "7.0" / "MediaCore";
+    const fs::path sharedDisabled = shared.parent_path() / "MediaCore (disabled)";
+    auto vhx = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host", program.string()});
+        return RunVhx(args);
+    };
+    const Result st = vhx({"status", "--json"});
+    ASSERT_EQ(st.status, 0) << st.err;
+    const json j = st.Json();
+    ASSERT_EQ(j["sharedFolders"].size(), 1u);
+    EXPECT_EQ(j["sharedFolders"][0]["name"], "MediaCore 7.0");
+    EXPECT_EQ(j["sharedFolders"][0]["prefix"], "<MediaCore 7.0>\\");
+    EXPECT_EQ(fs::path(j["sharedFolders"][0]["pluginsFolder"].get<std::string>()),
+              shared.lexically_normal().make_preferred());
+    EXPECT_EQ(fs::path(j["sharedFolders"][0]["disabledFolder"].get<std::string>()),
+              sharedDisabled.lexically_normal().make_preferred());
+    const Result text = vhx({"status"});
+    EXPECT_NE(text.out.find("Shared folder:"), std::string::npos) << text.out;
+    bool seen = false;
+    const json plugins = vhx({"plugins", "--json"}).Json();
+    for (const json& rec : plugins["plugins"]) {
+        seen = seen || rec["relativePath"] == "<MediaCore 7.0>\\BorisFX\\Sapphire Blur.aex";
+    }
+    EXPECT_TRUE(seen);
+
+    const fs::path none = m_Dir.Native() / "none.pet";
+    std::ofstream(none) << "PLUGINSET:\"None\"\r\n";
+    ASSERT_EQ(vhx({"import", none.string()}).status, 0);
+    const Result sw = vhx({"switch", "None"});
+    ASSERT_EQ(sw.status, 0) << sw.err;
+    EXPECT_NE(sw.out.find("disable <MediaCore 7.0>\\BorisFX\\Sapphire Blur.aex"), std::string::npos)
+        << sw.out;
+    EXPECT_TRUE(fs::exists(sharedDisabled / "BorisFX" / "Sapphire Blur.aex"));
+    EXPECT_EQ(vhx({"status", "--json"}).Json()["enabled"], 0);
+
+    const Result un = vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.err;
+    EXPECT_NE(un.out.find("shared disabled folder removed"), std::string::npos) << un.out;
+    EXPECT_FALSE(fs::exists(sharedDisabled));
+    EXPECT_TRUE(fs::exists(shared / "BorisFX" / "Sapphire Blur.aex"));
+    EXPECT_FALSE(fs::exists(shared.parent_path() / "config.VantroHX.lock"));
+}
+
 TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
     struct Case {
         const char* kind;
