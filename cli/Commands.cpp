@@ -799,6 +799,10 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
         return kExitRunning;
     }
+    // The other host of a shared folder keeps its files open: no switch now.
+    if (s.Host().HasSharedFolders() && !s.Host().CanSwitchSets()) {
+        return kExitRunning;
+    }
     STRINGLIST_HOLDER list(PATHLIST_Construct());
     json jFiles = json::array();
     for (const std::string& f : files) {
