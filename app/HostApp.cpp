@@ -338,6 +338,44 @@ void CHostApp::FindPlugInFolderList() {
     }
 }
 
+BOOL CHostApp::FindProgramFolderBelow(std::string& displayName, std::string& programFolder) const {
+    if (IsHostFound()) {
+        return FALSE;
+    }
+    // The program folders below an install folder of today, each with the
+    // executable that lies there and the host's row.
+    struct BELOW {
+        std::vector<const char*> folders;
+        const char* exeName;
+        int row;
+    };
+    const BELOW below[] = {
+        {{s_IllustratorProgramFolders[0], s_IllustratorProgramFolders[1],
+          s_IllustratorProgramFolders[2]},
+         s_Hosts[HOST_ILLUSTRATOR].exeName,
+         kIllustratorToday},
+        {{s_SupportFiles}, s_Hosts[HOST_AFTERFX].exeName, HOST_AFTERFX},
+    };
+    for (const BELOW& b : below) {
+        PATHNAME folder;
+        PATHNAME_Copy(folder, m_AppRoot);
+        bool found = true;
+        for (const char* name : b.folders) {
+            PATHNAME real;
+            PATHNAME next;
+            found = found && FindEntry(folder, name, true, real) &&
+                    PATHNAME_Join(next, folder, real) && PATHNAME_Copy(folder, next);
+        }
+        PATHNAME exe;
+        if (found && FindEntry(folder, b.exeName, false, exe)) {
+            displayName = Row(b.row)->displayName;
+            programFolder = folder;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 const HOST_FOLDERS* CHostApp::FoldersOf(std::string_view key, std::string_view* pBelow) const {
     if (key.empty() || key[0] != '<') {
         if (pBelow != nullptr) {

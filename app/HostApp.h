@@ -135,6 +135,13 @@ public:
     const HOST_FOLDERS* FoldersOf(std::string_view key, std::string_view* pBelow) const;
     // The same for a prefix of a shared folder: its folders, or nullptr.
     const HOST_FOLDERS* SharedFoldersOf(std::string_view prefix) const;
+    // When no host executable lies in the folder but the folder is the
+    // install folder of a host of today whose program lies below it (an
+    // Illustrator's "Support Files\Contents\Windows\Illustrator.exe", an
+    // After Effects' "Support Files\AfterFX.exe"): that host's display
+    // name, and its program folder (Windows form, no trailing separator),
+    // the folder to manage instead. FALSE otherwise.
+    BOOL FindProgramFolderBelow(std::string& displayName, std::string& programFolder) const;
     // The display name of the other host that loads the same shared folder
     // ("Adobe After Effects" beside a Premiere Pro) when it runs now; empty
     // when none does or the host has no shared folder. A switch that moves

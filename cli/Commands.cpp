@@ -1354,10 +1354,24 @@ int RunLine(const PARSED_LINE& line) {
         return kExitUsage;
     }
     // A folder with no host executable and no plug-ins folder is no host's:
-    // nothing is read from it, and nothing written into it.
-    if (OS_FolderExists(folder.c_str()) && !CHostApp(folder.c_str()).IsHostFolder()) {
-        std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
-        return kExitUsage;
+    // nothing is read from it, and nothing written into it. The install
+    // folder of an Illustrator or After Effects of today, whose program lies
+    // below it, is refused too (as a host it would have no running check):
+    // the program folder to name instead is said.
+    if (OS_FolderExists(folder.c_str())) {
+        const CHostApp probe(folder.c_str());
+        std::string display;
+        std::string program;
+        if (probe.FindProgramFolderBelow(display, program)) {
+            std::cerr << "vantrohx: " << Shown(Native(folder))
+                      << " looks like the install folder of " << display << "; pass --host \""
+                      << Shown(Native(program)) << "\"\n";
+            return kExitUsage;
+        }
+        if (!probe.IsHostFolder()) {
+            std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
+            return kExitUsage;
+        }
     }
     switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {
     case HOST_OPEN::Opened:

@@ -714,4 +714,29 @@ TEST(NoHost, TheWindowSaysSoAndNamesTheExecutablesLookedFor) {
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{said, said}));
 }
 
+// The install folder of an Illustrator of today (its plug-ins folder is
+// there, its program three levels below): the message names the folder to
+// put the program in.
+TEST(NoHost, InTheInstallFolderOfIllustratorTheProgramFolderIsNamed) {
+    TempDir dir;
+    dir.WriteFile("Plug-ins/a.aip", HostFixture::PlugInBytes({}));
+    dir.WriteFile("Support Files/Contents/Windows/Illustrator.exe",
+                  HostFixture::HostExeBytes("29.1"));
+    CHostSession session;
+    ASSERT_EQ(session.Open(dir.Win().c_str(), FALSE), HOST_OPEN::Opened);
+    CVantroDlgModel model(session);
+    FakeDlgView view;
+    model.Attach(&view, nullptr, nullptr);
+    model.AfterLoad();
+    CMessageBoxCapture messages(IDOK);
+    model.SayWhenNoHost();
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string program = OS_ToNativePath(dir.Win("Support Files/Contents/Windows").c_str());
+    EXPECT_NE(messages.Texts()[0].find("\n\nThis looks like the install folder of Adobe "
+                                       "Illustrator: place Vantro HX in " +
+                                       program + " instead."),
+              std::string::npos)
+        << messages.Texts()[0];
+}
+
 } // namespace

@@ -1435,6 +1435,43 @@ TEST_F(CliTest, TheSharedMediaCoreFolderFromDemoToUninstall) {
     EXPECT_FALSE(fs::exists(shared.parent_path() / "config.VantroHX.lock"));
 }
 
+// --host naming the install folder of an Illustrator or After Effects of
+// today (whose program lies below it) is refused, with the program folder
+// to pass instead: managed as a folder of plug-ins alone, it would have no
+// running check. Nothing is written there.
+TEST_F(CliTest, TheInstallFolderOfAHostOfTodayNamesItsProgramFolder) {
+    struct Case {
+        const char* kind;
+        const char* install; // below the demo folder: the folder passed
+        const char* program; // below the demo folder: the folder to pass
+        const char* host;
+    } cases[] = {
+        {"illustrator2025", "", "Support Files/Contents/Windows", "Adobe Illustrator"},
+        {"aftereffects2025", "Adobe After Effects 2025", "Adobe After Effects 2025/Support Files",
+         "Adobe After Effects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(HostPath());
+        ASSERT_EQ(RunVhx({"demo", Host(), "--host-kind", c.kind}).status, 0);
+        const fs::path install = (HostPath() / c.install).lexically_normal();
+        const fs::path program = (HostPath() / c.program).lexically_normal().make_preferred();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"status"}, std::vector<std::string>{"switch", "Full"}}) {
+            std::vector<std::string> args = {"--host", install.string()};
+            args.insert(args.end(), command.begin(), command.end());
+            const Result r = RunVhx(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("looks like the install folder of " + std::string(c.host) +
+                                 "; pass --host \"" + program.string() + "\""),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(install / "config.VantroHX.lock"));
+        }
+        EXPECT_EQ(RunVhx({"--host", program.string(), "status"}).status, 0);
+    }
+}
+
 TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
     struct Case {
         const char* kind;
