@@ -178,19 +178,20 @@ std::string JOURNAL_Format(const JOURNAL_PLAN& plan) {
     out += plan.uninstall ? "target uninstall\n" : "target switch\n";
     out += "set ";
     AppendEscaped(out, plan.setName);
-    out += "\nenabled ";
-    AppendEscaped(out, plan.enabledFolder);
-    out += "\ndisabled ";
-    AppendEscaped(out, plan.disabledFolder);
+    // A pair of folders: its "enabled" and "disabled" lines.
+    const auto appendFolders = [&out](const std::string& enabled, const std::string& disabled) {
+        out += "\nenabled ";
+        AppendEscaped(out, enabled);
+        out += "\ndisabled ";
+        AppendEscaped(out, disabled);
+    };
+    appendFolders(plan.enabledFolder, plan.disabledFolder);
     if (!plan.shared.empty()) {
         out += "\nshared " + std::to_string(plan.shared.size());
         for (const JOURNAL_SHARED& shared : plan.shared) {
             out += "\nprefix ";
             AppendEscaped(out, shared.prefix);
-            out += "\nenabled ";
-            AppendEscaped(out, shared.enabledFolder);
-            out += "\ndisabled ";
-            AppendEscaped(out, shared.disabledFolder);
+            appendFolders(shared.enabledFolder, shared.disabledFolder);
         }
     }
     out += "\nmoves " + std::to_string(plan.moves.size()) + "\n";

@@ -256,30 +256,8 @@ TEST(HostsOfToday, ClassificationOfTodayAndOfTheOriginalHosts) {
 
 // Every file below the host's two plug-in folders: "E:" or "D:" and the
 // relative path -> bytes.
-// Every file of every plug-ins folder of the host (its own and the shared
-// ones) and their disabled siblings: "E:" or "D:", the folder's key prefix,
-// the path below it.
 std::map<std::string, std::string> Snapshot(const CHostApp& host) {
-    std::map<std::string, std::string> files;
-    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
-        for (const auto& [tag, path] :
-             {std::pair{"E:", folders.enabled}, std::pair{"D:", folders.disabled}}) {
-            const fs::path folder = OS_ToNativePath(path.c_str());
-            if (!fs::is_directory(folder)) {
-                continue;
-            }
-            for (const auto& e : fs::recursive_directory_iterator(folder)) {
-                if (e.is_regular_file()) {
-                    std::ifstream in(e.path(), std::ios::binary);
-                    std::ostringstream bytes;
-                    bytes << in.rdbuf();
-                    files[tag + folders.prefix + fs::relative(e.path(), folder).generic_string()] =
-                        bytes.str();
-                }
-            }
-        }
-    }
-    return files;
+    return doctest::SnapshotHostFolders(host);
 }
 
 std::vector<SWITCH_MOVE> SwitchTo(CVantroDoc& doc, const CPlugInSet& set) {

@@ -19,6 +19,7 @@
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "tests/app/VantroDocTestUtil.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/host/HostFixture.h"
 
@@ -41,32 +42,8 @@ fs::path NativeOf(const std::string& win) {
     return fs::path(OS_ToNativePath(win.c_str()));
 }
 
-// Every file of every plug-ins folder of the host and their disabled
-// siblings: "E:" or "D:", the folder's key prefix, the path below it.
 std::map<std::string, std::string> Snapshot(const CHostApp& host) {
-    std::map<std::string, std::string> files;
-    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
-        for (const auto& [tag, path] :
-             {std::pair{"E:", folders.enabled}, std::pair{"D:", folders.disabled}}) {
-            const fs::path folder = NativeOf(path);
-            if (!fs::is_directory(folder)) {
-                continue;
-            }
-            for (const auto& e : fs::recursive_directory_iterator(folder)) {
-                if (e.is_regular_file()) {
-                    std::ifstream in(e.path(), std::ios::binary);
-                    std::ostringstream bytes;
-                    bytes << in.rdbuf();
-                    std::string rel = fs::relative(e.path(), folder).generic_string();
-                    for (char& c : rel) {
-                        c = c == '/' ? '\\' : c;
-                    }
-                    files[tag + folders.prefix + rel] = bytes.str();
-                }
-            }
-        }
-    }
-    return files;
+    return doctest::SnapshotHostFolders(host);
 }
 
 // The set of exactly these keys.
