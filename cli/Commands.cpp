@@ -740,16 +740,22 @@ int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
     return failed != 0 ? kExitFile : kExitOk;
 }
 
-// The running host, when it runs: what refuses a command now.
+// The display name of the host that runs and refuses a command now: the
+// host itself, or the other host of a shared folder it loads; empty when
+// neither runs.
+std::string RunningHost(const CHostSession& s) {
+    return s.Host().IsHostRunning() ? s.Host().GetDisplayName() : s.Host().RunningSharingHost();
+}
+
 bool HostRuns(const CHostSession& s) {
-    return s.Host().IsHostRunning() != FALSE;
+    return !RunningHost(s).empty();
 }
 
 // A command that changes files refused because the host runs: what was
 // refused and that nothing happened.
 int RefuseWhileRunning(const CHostSession& s, const std::string& what, const char* nothing) {
-    std::cerr << "vantrohx: " << what << " refused: " << s.Host().GetDisplayName()
-              << " is running; " << nothing << "\n";
+    std::cerr << "vantrohx: " << what << " refused: " << RunningHost(s) << " is running; "
+              << nothing << "\n";
     return kExitRunning;
 }
 
@@ -779,7 +785,7 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
         PrintJson(j);
     }
     if (running) {
-        std::cerr << "vantrohx: " << s.Host().GetDisplayName()
+        std::cerr << "vantrohx: " << RunningHost(s)
                   << " is running: a real switch would be refused now\n";
         rc = kExitRunning;
     }

@@ -1427,6 +1427,34 @@ TEST_F(CliTest, TheSharedMediaCoreFolderFromDemoToUninstall) {
     EXPECT_TRUE(fs::exists(sharedDisabled / "BorisFX" / "Sapphire Blur.aex"));
     EXPECT_EQ(vhx({"status", "--json"}).Json()["enabled"], 0);
 
+    {
+        // The other host that loads the shared folder runs: nothing that
+        // moves its files goes ahead, and each refusal names it.
+        FakeProcessTable table;
+        table.Add(
+            {{"/usr/lib/wine/wine64", "C:\\Program Files\\Adobe\\Adobe After Effects 2025\\Support "
+                                      "Files\\AfterFX.exe"}});
+        const auto placed = Snapshot(HostPath());
+        const Result refused = vhx({"switch", "Full"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("Adobe After Effects is currently running and loads the "
+                                   "plug-ins of the shared MediaCore folder.  Cannot switch sets."),
+                  std::string::npos)
+            << refused.err;
+        const Result dry = vhx({"switch", "Full", "--dry-run"});
+        EXPECT_EQ(dry.status, 2);
+        EXPECT_NE(dry.err.find("Adobe After Effects is running: a real switch would be refused"),
+                  std::string::npos)
+            << dry.err;
+        for (const char* command : {"uninstall", "tidy", "launch"}) {
+            std::vector<std::string> args = {command};
+            if (std::string(command) == "launch") {
+                args.push_back("Full");
+            }
+            EXPECT_EQ(vhx(args).status, 2) << command;
+        }
+        EXPECT_EQ(Snapshot(HostPath()), placed);
+    }
     const Result un = vhx({"uninstall"});
     EXPECT_EQ(un.status, 0) << un.err;
     EXPECT_NE(un.out.find("shared disabled folder removed"), std::string::npos) << un.out;
