@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -73,6 +74,13 @@ const std::vector<std::string> kSharedKeys = {std::string(kPrefix) + "BorisFX\\B
                                               std::string(kPrefix) + "BorisFX\\Glow.aex",
                                               std::string(kPrefix) + "Light.aex"};
 const std::string kOwnKey = "Common\\Own Importer.prm";
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -164,10 +172,18 @@ TEST(MediaCore, FoundBesideTheInstallFolderOfTheHostsThatLoadIt) {
             const std::string root = dir.Win() + "\\";
             EXPECT_EQ(f.prefix, "<" + f.name + ">\\");
             EXPECT_EQ(f.lockPath.substr(0, root.size()), root);
-            shared.push_back(f.name + "|" + f.enabled.substr(root.size()) + "|" +
-                             f.disabled.substr(root.size()));
+            // The folder itself, under a name that reaches it (its real
+            // name where names differ in letter case; on Windows the name
+            // looked for reaches it too).
+            EXPECT_TRUE(fs::is_directory(NativeOf(f.enabled))) << f.enabled;
+            shared.push_back(Lower(f.name + "|" + f.enabled.substr(root.size()) + "|" +
+                                   f.disabled.substr(root.size())));
         }
-        EXPECT_EQ(shared, c.shared);
+        std::vector<std::string> expected;
+        for (const std::string& e : c.shared) {
+            expected.push_back(Lower(e));
+        }
+        EXPECT_EQ(shared, expected);
         EXPECT_EQ(host.HasSharedFolders() != FALSE, !c.shared.empty());
     }
 }
