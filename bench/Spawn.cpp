@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
             if (i + 1 < argc && nCommands < kMaxCommands) {
                 steps[nCommands] = argv + i + 1;
                 int k = i + 1;
-                while (k + 1 < argc && (std::strcmp(argv[k], "--unlink") == 0 ||
-                                        std::strcmp(argv[k], "--sync") == 0 ||
-                                        std::strcmp(argv[k], "--sh") == 0 ||
-                                        (std::strcmp(argv[k], "--copy") == 0 && k + 2 < argc))) {
+                while (k + 1 < argc &&
+                       (std::strcmp(argv[k], "--unlink") == 0 ||
+                        std::strcmp(argv[k], "--sync") == 0 || std::strcmp(argv[k], "--sh") == 0 ||
+                        (std::strcmp(argv[k], "--copy") == 0 && k + 2 < argc))) {
                     k += StepLength(argv[k]);
                 }
                 commands[nCommands++] = argv + k;

@@ -108,8 +108,8 @@ int StartUp(const std::wstring& host) {
 }
 
 std::wstring Wide(const std::string& s) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr,
-                                        0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(std::max(n, 0)), L'\0');
     if (n > 0) {
         ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
@@ -119,8 +119,8 @@ std::wstring Wide(const std::string& s) {
 
 // The relative paths of the list, with `\` separators.
 bool ReadList(const std::wstring& path, std::vector<std::wstring>& list) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             0, nullptr);
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return false;
     }
