@@ -466,7 +466,6 @@ BOOL CVantroDoc::LoadMaster() {
     CPlugInAP::ClearCategoryCounts();
     m_nNamesPassedOver = 0;
     m_LoadWalk.clear();
-    m_SwitchWalk.clear();
     m_nFilesRead = 0;
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);

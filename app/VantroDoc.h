@@ -160,10 +160,9 @@ public:
     // What the last LoadMaster's walk found (empty when it made none); taken
     // by the switch that uses it.
     std::vector<std::uint8_t> TakeLoadWalk() { return std::move(m_LoadWalk); }
-    // The walk a switch used, with the moves it made since (a dry run's as
-    // it found it); empty when no switch ran. For a caller that has held
-    // the lock since, where the files lie now without walking again.
-    const std::vector<std::uint8_t>& GetSwitchWalk() const { return m_SwitchWalk; }
+    // The same, left in place (for counting where the records lie before a
+    // switch takes it).
+    const std::vector<std::uint8_t>& LoadWalk() const { return m_LoadWalk; }
 
     // A relative plug-in path that stays inside the folder it is joined to
     // and that Windows can hold: not empty, no drive, no leading separator,
@@ -179,5 +178,4 @@ public:
 private:
     CHostApp* m_pHost;
     std::vector<std::uint8_t> m_LoadWalk;
-    std::vector<std::uint8_t> m_SwitchWalk;
 };

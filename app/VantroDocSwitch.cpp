@@ -87,7 +87,6 @@ namespace {
 struct PLANNED {
     SWITCH_MOVE move;
     std::size_t record = 0;  // records walked up to and with this one
-    std::uint32_t entry = 0; // its master-list entry
     bool possible = true;    // false: the move cannot be made (reported as failed)
     std::size_t folders = 0; // the host's pair of folders it moves in (0: its own)
 };
@@ -203,7 +202,6 @@ std::vector<SWITCH_MOVE> RefuseAll(std::vector<PLANNED>& planned, const SWITCH_O
 std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
                                                    const SWITCH_OPTIONS& options) {
     std::vector<SWITCH_MOVE> moves;
-    m_SwitchWalk.clear();
     if (m_pHost == nullptr && CHostApp::Current == nullptr) {
         ZKL_VERIFY(CHostApp::Current != nullptr);
         return moves;
@@ -248,14 +246,11 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         if (pFolders == nullptr || pFolders->enabled.empty() || pFolders->disabled.empty()) {
             continue;
         }
-        const std::size_t before = planned.size();
         PlanMove(*pPlugIn, below.data(), pFolders->enabled.c_str(), pFolders->disabled.c_str(),
                  static_cast<std::size_t>(pFolders - folders.data()), enabled,
                  n < found.size() ? found[n] : 0, walked, planned);
-        if (planned.size() != before) {
-            planned.back().entry = n;
-        }
     }
+    found = std::vector<std::uint8_t>();
 
     // The journal holds the plan before the first move, so that a switch
     // that is interrupted can be finished or undone.
@@ -323,13 +318,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         if (options.onMove) {
             options.onMove(move);
         }
-        // Where the file lies now, for what follows under the same lock.
-        if (move.ok && !options.dryRun && p.entry < found.size()) {
-            found[p.entry] = move.enable ? kFoundEnabled : kFoundDisabled;
-        }
         moves.push_back(std::move(move));
     }
-    m_SwitchWalk = std::move(found);
     // The switch has ended, whatever its failed moves (they were reported).
     if (journalled && !JOURNAL_Remove(journal.c_str())) {
         ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
