@@ -1,7 +1,8 @@
 // The parts of Files.h that are the same on every platform: the packed
 // MS-DOS time of a moment, whole small files read over the handle functions,
 // the plain move over the move with options, the two opens over the
-// platform's open of a regular file, and paths copied out to a buffer.
+// platform's open of a regular file, the copy of a file's bytes over the
+// platform's read, and paths copied out to a buffer.
 #include "lib/os/Files.h"
 
 #include "lib/os/FilesHalves.h"
@@ -124,6 +125,23 @@ OS_HFILE OS_Open(const char* path, int mode) {
 
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
     return OS_OpenRegularFile(path, OS_OPEN_READ, info);
+}
+
+BOOL OS_CopyContent(OS_HFILE in, OS_HFILE out) {
+    static constexpr unsigned long kChunk = 1 << 16;
+    std::string buf(kChunk, '\0');
+    for (;;) {
+        const long n = OS_ReadPiece(in, buf.data(), kChunk);
+        if (n < 0) {
+            return FALSE;
+        }
+        if (n == 0) {
+            return TRUE;
+        }
+        if (OS_Write(out, buf.data(), static_cast<unsigned long>(n)) != n) {
+            return FALSE;
+        }
+    }
 }
 
 DWORD OS_CopyPathOut(const std::string& path, char* out, DWORD size) {

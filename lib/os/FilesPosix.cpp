@@ -195,23 +195,7 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
         ossys::Close(in);
         return false;
     }
-    bool ok = true;
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::string buf(kChunk, '\0');
-    for (;;) {
-        long n = ossys::Read(in, buf.data(), kChunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (ossys::WriteAll(out.h, buf.data(), static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = OS_CopyContent(in, out.h) != FALSE;
     if (ok) {
         ok = ossys::Fchmod(out.h, srcSt.st_mode & 07777) == 0;
     }
@@ -450,6 +434,10 @@ long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
         done += static_cast<unsigned long>(r);
     }
     return static_cast<long>(done);
+}
+
+long OS_ReadPiece(OS_HFILE h, void* buf, unsigned long n) {
+    return ossys::Read(h, buf, n);
 }
 
 long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {

@@ -347,23 +347,7 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
         ossys::Close(in);
         return false;
     }
-    bool ok = true;
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::string buf(kChunk, '\0');
-    for (;;) {
-        long n = ossys::Read(in, buf.data(), kChunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = OS_CopyContent(FromHandle(in), FromHandle(out)) != FALSE;
     if (ok) {
         ok = ossys::SetTimes(out, &info.ftCreationTime, &info.ftLastAccessTime,
                              &info.ftLastWriteTime);
@@ -626,6 +610,10 @@ long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
         errno = EBADF;
         return -1;
     }
+    return ossys::Read(ToHandle(h), buf, n);
+}
+
+long OS_ReadPiece(OS_HFILE h, void* buf, unsigned long n) {
     return ossys::Read(ToHandle(h), buf, n);
 }
 
