@@ -1,6 +1,6 @@
 // The parts of Find.h that are the same on every platform: the wildcard
 // rule of directory enumeration, the plain search over the one with
-// options, and the names passed over.
+// options, the splitting of a pattern, and the names passed over.
 #include "lib/os/Find.h"
 
 #include "lib/os/Debug.h"
@@ -50,6 +50,23 @@ void OS_FindReportPassedOver(const std::string& folder, const char* name) {
 
 unsigned long long OS_FindPassedOverCount() {
     return g_nPassedOver.load();
+}
+
+bool OS_FindSplitPattern(const std::string& pattern, std::string& folder, std::string& wildcard) {
+    const std::size_t sep = pattern.find_last_of("\\/");
+    if (sep != std::string::npos) {
+        folder = pattern.substr(0, sep + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        folder = pattern.substr(0, 2);
+    } else {
+        folder.clear();
+    }
+    wildcard = pattern.substr(folder.size());
+    if (wildcard.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
 }
 
 BOOL OS_WildcardMatch(const char* pattern, const char* name) {

@@ -56,6 +56,10 @@ const char* OS_FindNextDot(int& dots, const std::string& wildcard);
 // is reported as passed over) and matches wildcard.
 bool OS_FindListedNameWanted(const std::string& folder, const std::string& wildcard,
                              const char* name);
+// For the platform halves: pattern split into its folder part (up to and
+// with its last '\' or '/'; else a drive "X:" alone, or empty) and the
+// wildcard after it; false with errno ENOENT when no wildcard follows.
+bool OS_FindSplitPattern(const std::string& pattern, std::string& folder, std::string& wildcard);
 // For the platform halves: the next matching entry of h into data; false at
 // the end (errno tells why when it is set).
 bool OS_FindAdvance(OS_HFIND h, OS_FIND_DATA* data);

@@ -127,25 +127,16 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
         errno = EINVAL;
         return nullptr;
     }
-    std::string p(pattern);
-    std::size_t sep = p.find_last_of("\\/");
     std::string folder;
     std::string wildcard;
-    if (sep == std::string::npos) {
-        if (p.size() >= 2 && p[1] == ':') {
-            folder = p.substr(0, 2) + "\\";
-            wildcard = p.substr(2);
-        } else {
-            folder = ".";
-            wildcard = p;
-        }
-    } else {
-        folder = p.substr(0, sep + 1);
-        wildcard = p.substr(sep + 1);
-    }
-    if (wildcard.empty()) {
-        errno = ENOENT;
+    if (!OS_FindSplitPattern(pattern, folder, wildcard)) {
         return nullptr;
+    }
+    // No current folder per drive here: "X:*" lists the drive's root.
+    if (folder.empty()) {
+        folder = ".";
+    } else if (folder.back() == ':') {
+        folder += '\\';
     }
     std::string native = OS_ToNativePath(folder.c_str());
     DIR* dir = ossys::OpenDir(native.c_str());

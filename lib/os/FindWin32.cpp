@@ -120,24 +120,9 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
         errno = EINVAL;
         return nullptr;
     }
-    const std::string p = OS_ToNativePath(pattern);
-    const std::size_t sep = p.find_last_of('\\');
     std::string folder;
     std::string wildcard;
-    if (sep == std::string::npos) {
-        if (p.size() >= 2 && p[1] == ':') {
-            folder = p.substr(0, 2);
-            wildcard = p.substr(2);
-        } else {
-            folder = "";
-            wildcard = p;
-        }
-    } else {
-        folder = p.substr(0, sep + 1);
-        wildcard = p.substr(sep + 1);
-    }
-    if (wildcard.empty()) {
-        errno = ENOENT;
+    if (!OS_FindSplitPattern(OS_ToNativePath(pattern), folder, wildcard)) {
         return nullptr;
     }
     OS_FIND* h = new OS_FIND;
