@@ -1,6 +1,7 @@
 // The parts of Find.h that are the same on every platform: the wildcard
 // rule of directory enumeration, the plain search over the one with
-// options, the splitting of a pattern, and the names passed over.
+// options, the splitting of a pattern and the first entry of a search, and
+// the names passed over.
 #include "lib/os/Find.h"
 
 #include "lib/os/Debug.h"
@@ -52,21 +53,37 @@ unsigned long long OS_FindPassedOverCount() {
     return g_nPassedOver.load();
 }
 
-bool OS_FindSplitPattern(const std::string& pattern, std::string& folder, std::string& wildcard) {
-    const std::size_t sep = pattern.find_last_of("\\/");
+bool OS_FindSplitPattern(const char* pattern, const OS_FIND_DATA* data, std::string& folder,
+                         std::string& wildcard) {
+    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string p(pattern);
+    const std::size_t sep = p.find_last_of("\\/");
     if (sep != std::string::npos) {
-        folder = pattern.substr(0, sep + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        folder = pattern.substr(0, 2);
+        folder = p.substr(0, sep + 1);
+    } else if (p.size() >= 2 && p[1] == ':') {
+        folder = p.substr(0, 2);
     } else {
         folder.clear();
     }
-    wildcard = pattern.substr(folder.size());
+    wildcard = p.substr(folder.size());
     if (wildcard.empty()) {
         errno = ENOENT;
         return false;
     }
     return true;
+}
+
+OS_HFIND OS_FindFirstEntry(OS_HFIND h, OS_FIND_DATA* data) {
+    if (!OS_FindAdvance(h, data)) {
+        const int err = errno != 0 ? errno : ENOENT;
+        OS_FindClose(h);
+        errno = err;
+        return nullptr;
+    }
+    return h;
 }
 
 BOOL OS_WildcardMatch(const char* pattern, const char* name) {

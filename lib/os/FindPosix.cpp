@@ -123,13 +123,9 @@ bool OS_FindAdvance(OS_FIND* h, OS_FIND_DATA* data) {
 }
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
-    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
     std::string folder;
     std::string wildcard;
-    if (!OS_FindSplitPattern(pattern, folder, wildcard)) {
+    if (!OS_FindSplitPattern(pattern, data, folder, wildcard)) {
         return nullptr;
     }
     // No current folder per drive here: "X:*" lists the drive's root.
@@ -148,13 +144,7 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     h->folder = native;
     h->wildcard = wildcard;
     h->flags = flags;
-    if (!OS_FindAdvance(h, data)) {
-        int err = errno != 0 ? errno : ENOENT;
-        OS_FindClose(h);
-        errno = err;
-        return nullptr;
-    }
-    return h;
+    return OS_FindFirstEntry(h, data);
 }
 
 BOOL OS_FindClose(OS_HFIND h) {
