@@ -122,6 +122,28 @@ bool Faulted(OsOp op) {
     return true;
 }
 
+// Runs piece over n bytes, at most 1 GiB (what one ReadFile or WriteFile
+// takes) at a time: piece(done, want, &got) handles the bytes from done on
+// and says how many it handled (0: the end). The count handled, short at the
+// end; when a piece fails (it has set the error), the count before it, or -1
+// when there was none.
+template <class PIECE> long InPieces(std::size_t n, PIECE piece) {
+    constexpr std::size_t kMaxPiece = 1u << 30;
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t want = n - done > kMaxPiece ? kMaxPiece : n - done;
+        DWORD got = 0;
+        if (!piece(done, static_cast<DWORD>(want), &got)) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return static_cast<long>(done);
+}
+
 } // namespace
 
 HANDLE Create(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
@@ -145,20 +167,9 @@ long Read(HANDLE h, void* buf, std::size_t n) {
         return -1;
     }
     char* p = static_cast<char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
-        DWORD got = 0;
-        if (!::ReadFile(h, p + done, static_cast<DWORD>(want), &got, nullptr)) {
-            Fail();
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return static_cast<long>(done);
+    return InPieces(n, [&](std::size_t done, DWORD want, DWORD* got) {
+        return ::ReadFile(h, p + done, want, got, nullptr) != 0 ? true : Fail();
+    });
 }
 
 long ReadAt(HANDLE h, void* buf, std::size_t n, unsigned long long offset) {
@@ -179,27 +190,17 @@ long ReadAt(HANDLE h, void* buf, std::size_t n, unsigned long long offset) {
         ~Restore() { ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN); }
     } restore{h, position};
     char* p = static_cast<char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
+    return InPieces(n, [&](std::size_t done, DWORD want, DWORD* got) {
         OVERLAPPED at{};
         const unsigned long long where = offset + done;
         at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFull);
         at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(h, p + done, static_cast<DWORD>(want), &got, &at)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF) {
-                break;
-            }
-            Fail();
-            return done > 0 ? static_cast<long>(done) : -1;
+        if (::ReadFile(h, p + done, want, got, &at) != 0) {
+            return true;
         }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return static_cast<long>(done);
+        *got = 0; // the end of the file is no error
+        return ::GetLastError() == ERROR_HANDLE_EOF ? true : Fail();
+    });
 }
 
 long WriteAll(HANDLE h, const void* buf, std::size_t n) {
@@ -207,21 +208,18 @@ long WriteAll(HANDLE h, const void* buf, std::size_t n) {
         return -1;
     }
     const char* p = static_cast<const char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
-        DWORD put = 0;
-        if (!::WriteFile(h, p + done, static_cast<DWORD>(want), &put, nullptr)) {
-            Fail();
-            return -1;
+    const long done = InPieces(n, [&](std::size_t at, DWORD want, DWORD* put) {
+        if (::WriteFile(h, p + at, want, put, nullptr) == 0) {
+            return Fail();
         }
-        if (put == 0) {
-            errno = EIO;
-            return -1;
+        if (*put == 0) {
+            errno = EIO; // nothing written, and no error said
+            return false;
         }
-        done += put;
-    }
-    return static_cast<long>(done);
+        return true;
+    });
+    // A write that stopped short is a failed write.
+    return done >= 0 && static_cast<std::size_t>(done) == n ? done : -1;
 }
 
 bool Flush(HANDLE h) {
