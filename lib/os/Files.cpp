@@ -1,11 +1,15 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, whole small files read over the handle functions,
-// the plain move over the move with options, the two opens over the
-// platform's open of a regular file, the copy of a file's bytes over the
-// platform's read, and paths copied out to a buffer.
+// MS-DOS time of a moment and of a file, the size of a file at a path, whole
+// small files read over the handle functions, the moves over the platform's
+// rename and copy, the two identity questions over the platform's
+// comparison, the two opens over the platform's open of a regular file, the
+// copy of a file's bytes over the platform's read, and paths copied out to a
+// buffer.
 #include "lib/os/Files.h"
 
 #include "lib/os/FilesHalves.h"
+#include "lib/os/Paths.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -63,6 +67,19 @@ BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
     return TRUE;
 }
 
+BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
+    OS_FILE_INFO info;
+    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
+        return FALSE;
+    }
+    return OS_UnixTimeToDosTime(info.modified, out);
+}
+
+long long OS_GetFileSizeAt(const char* path) {
+    OS_FILE_INFO info;
+    return OS_GetFileInfo(path, &info) ? info.size : -1;
+}
+
 BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes) {
     out.clear();
     OS_HFILE h = OS_Open(path, OS_OPEN_READ);
@@ -117,6 +134,32 @@ BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long max
 
 BOOL OS_MoveFile(const char* from, const char* to) {
     return OS_MoveFileEx(from, to, 0);
+}
+
+BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
+    if (OS_NoPath(from) || OS_NoPath(to)) {
+        return FALSE;
+    }
+    const std::string src = OS_ToNativePath(from);
+    const std::string dst = OS_ToNativePath(to);
+    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0 && !OS_IsFileToMove(src)) {
+        return FALSE;
+    }
+    if (OS_RenameNoReplace(src, dst)) {
+        return TRUE;
+    }
+    if (errno != EXDEV) {
+        return FALSE;
+    }
+    return OS_MoveAcrossVolumes(src, dst, to);
+}
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return OS_CompareFileIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return OS_CompareFileIdentity(a, b) == 1 ? TRUE : FALSE;
 }
 
 OS_HFILE OS_Open(const char* path, int mode) {

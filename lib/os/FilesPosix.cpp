@@ -49,16 +49,23 @@ bool Bad(const char* path) {
     return false;
 }
 
+// The status of what path (Windows form) names; with follow false, of a
+// symbolic link at its end itself. false with errno when there is none.
+bool StatOf(const char* path, struct stat* st, bool follow = true) {
+    if (Bad(path)) {
+        return false;
+    }
+    const Native n(path);
+    return (follow ? ossys::Stat(n.c_str(), st) : ossys::Lstat(n.c_str(), st)) == 0;
+}
+
 } // namespace
 
 // ---- Existence and folders -------------------------------------------------
 
 BOOL OS_Exists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     struct stat st;
-    return ossys::Stat(Native(path).c_str(), &st) == 0 ? TRUE : FALSE;
+    return StatOf(path, &st) ? TRUE : FALSE;
 }
 
 BOOL OS_FileExists(const char* path) {
@@ -88,14 +95,8 @@ BOOL OS_FileExists(const char* path) {
 }
 
 BOOL OS_FolderExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    return S_ISDIR(st.st_mode) ? TRUE : FALSE;
+    return StatOf(path, &st) && S_ISDIR(st.st_mode) ? TRUE : FALSE;
 }
 
 BOOL OS_CreateFolder(const char* path) {
@@ -226,30 +227,30 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
 
 } // namespace
 
-BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    const std::string src = OS_ToNativePath(from);
-    const std::string dst = OS_ToNativePath(to);
+bool OS_NoPath(const char* path) {
+    return Bad(path);
+}
+
+BOOL OS_IsFileToMove(const std::string& src) {
     struct stat st;
-    const bool checked = (flags & OS_MOVE_SOURCE_IS_FILE) != 0;
-    if (!checked) {
-        if (ossys::Lstat(src.c_str(), &st) != 0) {
-            return FALSE;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR; // only files are moved
-            return FALSE;
-        }
-    }
-    if (ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0) {
-        return TRUE;
-    }
-    if (errno != EXDEV) {
+    if (ossys::Lstat(src.c_str(), &st) != 0) {
         return FALSE;
     }
-    if (checked && ossys::Lstat(src.c_str(), &st) != 0) {
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR; // only files are moved
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
+    return ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_MoveAcrossVolumes(const std::string& src, const std::string& dst, const char* to) {
+    (void)dst; // the copy is made through the file writer, by the Windows form
+    struct stat st;
+    if (ossys::Lstat(src.c_str(), &st) != 0) {
         return FALSE;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -260,68 +261,23 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
-    if (Bad(path)) {
-        return OS_ENTRY_NONE;
-    }
     struct stat st;
-    if (ossys::Lstat(Native(path).c_str(), &st) != 0) {
+    if (!StatOf(path, &st, false)) {
         return OS_ENTRY_NONE;
     }
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-namespace {
-
-// Whether a and b are the same file (1), different ones (0), or either
-// cannot be looked at (-1).
-int CompareIdentity(const char* a, const char* b) {
+int OS_CompareFileIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
     struct stat sa;
     struct stat sb;
-    if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
+    if (!StatOf(a, &sa) || !StatOf(b, &sb)) {
         return -1;
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-}
-
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_IsSameFile(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
-}
-
-// ---- Times -----------------------------------------------------------------
-
-BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    if (Bad(path) || out == nullptr) {
-        return FALSE;
-    }
-    struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR; // the time of a file, as an open file gives it
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
-}
-
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    struct stat st {};
-    if (ossys::Stat(Native(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return -1;
-    }
-    return static_cast<long long>(st.st_size);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -390,11 +346,8 @@ OS_HFILE OS_OpenListedFile(const char* path) {
 }
 
 BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
-    if (Bad(path) || info == nullptr) {
-        return FALSE;
-    }
     struct stat st {};
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+    if (Bad(path) || info == nullptr || !StatOf(path, &st)) {
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -387,31 +387,31 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
 
 } // namespace
 
-BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
-    if (Bad(from) || Bad(to)) {
+bool OS_NoPath(const char* path) {
+    return Bad(path);
+}
+
+BOOL OS_IsFileToMove(const std::string& src) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(src.c_str(), &d)) {
         return FALSE;
     }
-    const std::string src = OS_ToNativePath(from);
-    const std::string dst = OS_ToNativePath(to);
-    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0) {
-        WIN32_FILE_ATTRIBUTE_DATA d;
-        if (!ossys::Attributes(src.c_str(), &d)) {
-            return FALSE;
-        }
-        if (IsFolder(d.dwFileAttributes)) {
-            errno = EISDIR; // only files are moved
-            return FALSE;
-        }
+    if (IsFolder(d.dwFileAttributes)) {
+        errno = EISDIR; // only files are moved
+        return FALSE;
     }
+    return TRUE;
+}
+
+BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
     // Without MOVEFILE_REPLACE_EXISTING an existing destination is never
     // replaced, and without MOVEFILE_COPY_ALLOWED a move to another volume
     // fails (ERROR_NOT_SAME_DEVICE) instead of copying in an unsafe order.
-    if (ossys::Move(src.c_str(), dst.c_str(), 0)) {
-        return TRUE;
-    }
-    if (errno != EXDEV) {
-        return FALSE;
-    }
+    return ossys::Move(src.c_str(), dst.c_str(), 0) ? TRUE : FALSE;
+}
+
+BOOL OS_MoveAcrossVolumes(const std::string& src, const std::string& dst, const char* to) {
+    (void)to; // the platform's form is the Windows form
     return MoveByCopy(src, dst) ? TRUE : FALSE;
 }
 
@@ -445,9 +445,9 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-// Whether a and b are the same file (1), different ones (0), or either
-// cannot be looked at (-1).
-int CompareIdentity(const char* a, const char* b) {
+} // namespace
+
+int OS_CompareFileIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
@@ -460,26 +460,6 @@ int CompareIdentity(const char* a, const char* b) {
                    ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
                ? 1
                : 0;
-}
-
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_IsSameFile(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
-}
-
-// ---- Times -----------------------------------------------------------------
-
-BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    OS_FILE_INFO info;
-    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(info.modified, out);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -685,18 +665,6 @@ BOOL OS_Flush(OS_HFILE h) {
 
 BOOL OS_Close(OS_HFILE h) {
     return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
-}
-
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
-        return -1;
-    }
-    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
-                                  d.nFileSizeLow);
 }
 
 BOOL OS_StandardErrorIsTerminal() {
