@@ -1,6 +1,7 @@
 #include "lib/fw/win/Wnd.h"
 
 #include "lib/fw/win/Menu.h"
+#include "lib/fw/win/TempObjects.h"
 
 #include <shellapi.h>
 
@@ -51,13 +52,9 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     static std::unordered_map<HWND, CWnd*> map;
     return map;
 }
-struct TEMPORARY {
-    std::unique_ptr<CWnd> pWnd;
-    unsigned long long nSerial;
-};
-std::unordered_map<HWND, TEMPORARY>& TemporaryMap() {
-    static std::unordered_map<HWND, TEMPORARY> map;
-    return map;
+CTempObjects<HWND, CWnd>& TemporaryMap() {
+    static CTempObjects<HWND, CWnd> windows;
+    return windows;
 }
 unsigned long long& TempSerial() {
     static unsigned long long n = 0;
@@ -114,16 +111,11 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     if (CWnd* p = FromHandlePermanent(hWnd)) {
         return p;
     }
-    auto& temps = TemporaryMap();
-    auto it = temps.find(hWnd);
-    if (it != temps.end()) {
-        return it->second.pWnd.get();
-    }
-    auto p = std::make_unique<CWnd>();
-    p->m_hWnd = hWnd;
-    CWnd* raw = p.get();
-    temps.emplace(hWnd, TEMPORARY{std::move(p), AfxNextTempSerial()});
-    return raw;
+    return TemporaryMap().Get(hWnd, [hWnd] {
+        auto p = std::make_unique<CWnd>();
+        p->m_hWnd = hWnd;
+        return p;
+    });
 }
 
 unsigned long long AfxNextTempSerial() {
@@ -132,15 +124,8 @@ unsigned long long AfxNextTempSerial() {
 
 namespace {
 void DeleteTempObjectsAfter(unsigned long long nSerial) {
-    auto& temps = TemporaryMap();
-    for (auto it = temps.begin(); it != temps.end();) {
-        if (it->second.nSerial > nSerial) {
-            it->second.pWnd->m_hWnd = nullptr; // a temporary object never owns its window
-            it = temps.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // A temporary object never owns its window.
+    TemporaryMap().DeleteAfter(nSerial, [](CWnd& wnd) { wnd.m_hWnd = nullptr; });
     AfxDeleteTempMenusAfter(nSerial); // the menu wrappers go too (see Menu.cpp)
 }
 } // namespace
@@ -150,7 +135,7 @@ void AfxDeleteTempObjects() {
 }
 
 std::size_t AfxTempObjectCount() {
-    return TemporaryMap().size() + AfxTempMenuCount();
+    return TemporaryMap().Count() + AfxTempMenuCount();
 }
 
 HINSTANCE AfxGetResourceHandle() {
