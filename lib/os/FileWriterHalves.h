@@ -5,6 +5,7 @@
 
 #include "lib/os/FileWriter.h"
 #include "lib/os/Files.h"
+#include "lib/os/FilesHalves.h"
 
 #include <string>
 
@@ -12,9 +13,6 @@
 // through or over an existing name (EEXIST when the name is taken).
 // OS_HFILE_ERROR with errno on failure.
 OS_HFILE OS_CreateNewNativeFile(const std::string& native);
-// Each platform half: what native names, without following a symbolic link
-// at its end (OS_ENTRY_NONE also when it cannot be looked at).
-OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native);
 // Each platform half: deletes the file native.
 BOOL OS_DeleteNativeFile(const std::string& native);
 // Each platform half: renames the closed temporary file of file onto its

@@ -17,14 +17,6 @@ OS_HFILE OS_CreateNewNativeFile(const std::string& native) {
     return ossys::Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
 }
 
-OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
-    struct stat st;
-    if (ossys::Lstat(native.c_str(), &st) != 0) {
-        return OS_ENTRY_NONE;
-    }
-    return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
-}
-
 BOOL OS_DeleteNativeFile(const std::string& native) {
     return ossys::Unlink(native.c_str()) == 0 ? TRUE : FALSE;
 }

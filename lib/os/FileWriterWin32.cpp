@@ -17,14 +17,6 @@ OS_HFILE OS_CreateNewNativeFile(const std::string& native) {
                                      : static_cast<OS_HFILE>(reinterpret_cast<intptr_t>(h));
 }
 
-OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(native.c_str(), &d)) {
-        return OS_ENTRY_NONE;
-    }
-    return (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
-}
-
 BOOL OS_DeleteNativeFile(const std::string& native) {
     return ossys::Delete(native.c_str()) ? TRUE : FALSE;
 }

@@ -142,8 +142,15 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
     }
     const std::string src = OS_ToNativePath(from);
     const std::string dst = OS_ToNativePath(to);
-    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0 && !OS_IsFileToMove(src)) {
-        return FALSE;
+    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0) {
+        const OS_ENTRY_KIND kind = OS_GetNativeEntryKind(src);
+        if (kind == OS_ENTRY_NONE) {
+            return FALSE;
+        }
+        if (kind == OS_ENTRY_FOLDER) {
+            errno = EISDIR; // only files are moved
+            return FALSE;
+        }
     }
     if (OS_RenameNoReplace(src, dst)) {
         return TRUE;

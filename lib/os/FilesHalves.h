@@ -15,12 +15,15 @@ OS_HFILE OS_OpenRegularFile(const char* path, int mode, OS_FILE_INFO* info);
 // platform's own error where it has one).
 bool OS_NoPath(const char* path);
 
-// Each half, for OS_MoveFileEx (paths in the platform's form): whether src
-// may be moved: FALSE with errno when it cannot be looked at, EISDIR for a
-// folder.
-BOOL OS_IsFileToMove(const std::string& src);
-// Each half: renames src to dst, never replacing an existing dst; FALSE with
-// errno, EXDEV when they lie on two volumes.
+// Each half: what native (the platform's form) names, without following a
+// symbolic link at its end: OS_ENTRY_NONE with errno when it cannot be looked
+// at. A folder is one by its attribute (also a link or junction to one on
+// Windows).
+OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native);
+
+// Each half, for OS_MoveFileEx (paths in the platform's form): renames src
+// to dst, never replacing an existing dst; FALSE with errno, EXDEV when they
+// lie on two volumes.
 BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst);
 // Each half: the move of src to dst (to: the same in Windows form) across
 // volumes: copied beside dst, flushed, put in place without replacing, and

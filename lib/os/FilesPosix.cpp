@@ -231,16 +231,12 @@ bool OS_NoPath(const char* path) {
     return Bad(path);
 }
 
-BOOL OS_IsFileToMove(const std::string& src) {
+OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
     struct stat st;
-    if (ossys::Lstat(src.c_str(), &st) != 0) {
-        return FALSE;
+    if (ossys::Lstat(native.c_str(), &st) != 0) {
+        return OS_ENTRY_NONE;
     }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR; // only files are moved
-        return FALSE;
-    }
-    return TRUE;
+    return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
 BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
@@ -287,6 +283,24 @@ namespace {
 unsigned long long Stamp(const struct stat& st) {
     return static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
            static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+}
+
+// Fills n bytes as far as the file goes (a short read is the end): read(done)
+// reads what follows the done bytes read so far. The count read; when a read
+// fails, the count before it, or -1 when there was none.
+template <class READ> long Fill(unsigned long n, READ read) {
+    unsigned long done = 0;
+    while (done < n) {
+        const long r = read(done);
+        if (r < 0) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (r == 0) {
+            break;
+        }
+        done += static_cast<unsigned long>(r);
+    }
+    return static_cast<long>(done);
 }
 
 } // namespace
@@ -373,20 +387,8 @@ long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
         errno = EBADF;
         return -1;
     }
-    // Fill the buffer as far as the file goes (a short read is the end).
-    unsigned long done = 0;
     char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::Read(h, p + done, n - done);
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
+    return Fill(n, [&](unsigned long done) { return ossys::Read(h, p + done, n - done); });
 }
 
 long OS_ReadPiece(OS_HFILE h, void* buf, unsigned long n) {
@@ -402,19 +404,10 @@ long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n
         errno = EINVAL;
         return -1;
     }
-    unsigned long done = 0;
     char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
+    return Fill(n, [&](unsigned long done) {
+        return ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
+    });
 }
 
 long OS_Write(OS_HFILE h, const void* buf, unsigned long n) {

@@ -391,16 +391,12 @@ bool OS_NoPath(const char* path) {
     return Bad(path);
 }
 
-BOOL OS_IsFileToMove(const std::string& src) {
+OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(src.c_str(), &d)) {
-        return FALSE;
+    if (!ossys::Attributes(native.c_str(), &d)) {
+        return OS_ENTRY_NONE;
     }
-    if (IsFolder(d.dwFileAttributes)) {
-        errno = EISDIR; // only files are moved
-        return FALSE;
-    }
-    return TRUE;
+    return IsFolder(d.dwFileAttributes) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
 BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
