@@ -180,6 +180,16 @@ UI_RECT UI_FromRect(const RECT& r) {
     return UI_RECT{r.left, r.top, r.right, r.bottom};
 }
 
+BOOL WINDOW_GetListItemRect(HWND hList, int index, UI_RECT& out) {
+    RECT r;
+    if (hList == nullptr ||
+        ::SendMessageW(hList, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) == LB_ERR) {
+        return FALSE;
+    }
+    out = UI_FromRect(r);
+    return TRUE;
+}
+
 BOOL WINDOW_GetPoint(HWND hWnd, int nVertPercent, int nHorzPercent, POINT* pPoint) {
     if (!::IsWindow(hWnd)) {
         return 0;
