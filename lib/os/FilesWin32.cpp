@@ -51,19 +51,26 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // ---- Existence and folders -------------------------------------------------
 
+namespace {
+
+// The attributes of what path (Windows form) names; false with errno when
+// there is nothing.
+bool AttributesOf(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
+    return !Bad(path) && ossys::Attributes(OS_ToNativePath(path).c_str(), d);
+}
+
+} // namespace
+
 BOOL OS_Exists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) ? TRUE : FALSE;
+    return AttributesOf(path, &d) ? TRUE : FALSE;
 }
 
 namespace {
 
 // The attributes of the file (not a folder: EISDIR) at path.
 bool FileAttributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
-    if (Bad(path) || !ossys::Attributes(OS_ToNativePath(path).c_str(), d)) {
+    if (!AttributesOf(path, d)) {
         return false;
     }
     if (IsFolder(d->dwFileAttributes)) {
@@ -81,14 +88,8 @@ BOOL OS_FileExists(const char* path) {
 }
 
 BOOL OS_FolderExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    return IsFolder(d.dwFileAttributes) ? TRUE : FALSE;
+    return AttributesOf(path, &d) && IsFolder(d.dwFileAttributes) ? TRUE : FALSE;
 }
 
 BOOL OS_CreateFolder(const char* path) {
@@ -412,11 +413,8 @@ BOOL OS_MoveAcrossVolumes(const std::string& src, const std::string& dst, const 
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
-    if (Bad(path)) {
-        return OS_ENTRY_NONE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+    if (!AttributesOf(path, &d)) {
         return OS_ENTRY_NONE;
     }
     // A junction or a symbolic link to a folder is not a real folder.
