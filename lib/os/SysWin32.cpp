@@ -1,7 +1,9 @@
 // The Windows half of the table of system calls: the wrappers that consult
-// the fault seam (Sys.cpp) before every call, and the one conversion between
-// the program's UTF-8 and the platform's UTF-16.
+// the fault seam (Sys.cpp) before every call, and their texts in the
+// platform's UTF-16 (WideText.h).
 #include "lib/os/SysWin32.h"
+
+#include "lib/os/WideText.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,31 +11,11 @@
 namespace ossys {
 
 std::wstring Wide(const char* utf8) {
-    if (utf8 == nullptr || *utf8 == '\0') {
-        return std::wstring();
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) {
-        return std::wstring();
-    }
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
+    return utf8 != nullptr ? OS_Wide(utf8) : std::wstring();
 }
 
 std::string Utf8(const wchar_t* wide, std::size_t n) {
-    if (wide == nullptr || n == 0 || n > static_cast<std::size_t>(INT_MAX)) {
-        return std::string();
-    }
-    const int len =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    if (len <= 0) {
-        return std::string();
-    }
-    std::string out(static_cast<std::size_t>(len), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.data(), len, nullptr, nullptr);
-    return out;
+    return wide != nullptr ? OS_Utf8(std::wstring_view(wide, n)) : std::string();
 }
 
 std::string Utf8(const std::wstring& wide) {

@@ -2,6 +2,7 @@
 
 #include "lib/fw/win/Menu.h"
 #include "lib/fw/win/TempObjects.h"
+#include "lib/os/WideText.h"
 
 #include <shellapi.h>
 
@@ -16,29 +17,11 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 // ---- Texts ------------------------------------------------------------------------
 
 std::wstring AfxWide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring out((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) {
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), n);
-    }
-    return out;
+    return OS_Wide(text);
 }
 
 std::string AfxUtf8(const wchar_t* text) {
-    if (text == nullptr || *text == 0) {
-        return {};
-    }
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) {
-        return {};
-    }
-    std::string out((size_t)n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize((size_t)n - 1);
-    return out;
+    return text != nullptr ? OS_Utf8(text) : std::string();
 }
 
 std::string AfxUtf8(const std::wstring& text) {
