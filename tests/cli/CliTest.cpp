@@ -1471,13 +1471,6 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
             EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
         }
 
-#ifdef _WIN32
-        // The kill tests, which may run meanwhile, manage an Illustrator:
-        // none is started here (HostsOfTodayTest starts one, never beside them).
-        if (std::string_view(c.executable) == "Illustrator.exe") {
-            continue;
-        }
-#endif
         FakeProcessTable table;
         const HostStartRecorder starts(m_Dir, program / c.executable, c.windowClass);
         const fs::path doc = m_Dir.Native() / "a picture.psd";
