@@ -474,6 +474,17 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["pluginsFolder"] = Native(JoinPath(host.PlugInsRoot, host.PlugInsFolder));
     j["disabledFolder"] = Native(JoinPath(host.PlugInsRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
+    // The shared folders the host loads besides its own (MediaCore).
+    json jShared = json::array();
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        if (!folders.prefix.empty()) {
+            jShared.push_back({{"name", folders.name},
+                               {"prefix", folders.prefix},
+                               {"pluginsFolder", Native(folders.enabled)},
+                               {"disabledFolder", Native(folders.disabled)}});
+        }
+    }
+    j["sharedFolders"] = jShared;
     j["records"] = s.Doc().m_MasterList.GetCount();
     j["sets"] = s.Doc().m_Sets.GetCount();
     j["baseSets"] = s.Doc().m_BaseSets.GetCount();
@@ -506,8 +517,13 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << "Executable:      " << text(j["executable"]) << "\n"
               << "Version:         " << version << " (" << number << ")\n"
               << "Plug-ins folder: " << text(j["pluginsFolder"]) << "\n"
-              << "Disabled folder: " << text(j["disabledFolder"]) << "\n"
-              << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
+              << "Disabled folder: " << text(j["disabledFolder"]) << "\n";
+    for (const json& shared : jShared) {
+        std::cout << "Shared folder:   " << text(shared["pluginsFolder"]) << " (its records "
+                  << text(shared["prefix"]) << "...)\n"
+                  << "  its disabled:  " << text(shared["disabledFolder"]) << "\n";
+    }
+    std::cout << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
               << "Records:         " << j["records"] << "\n"
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
@@ -724,16 +740,22 @@ int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
     return failed != 0 ? kExitFile : kExitOk;
 }
 
-// The running host, when it runs: what refuses a command now.
+// The display name of the host that runs and refuses a command now: the
+// host itself, or the other host of a shared folder it loads; empty when
+// neither runs.
+std::string RunningHost(const CHostSession& s) {
+    return s.Host().IsHostRunning() ? s.Host().GetDisplayName() : s.Host().RunningSharingHost();
+}
+
 bool HostRuns(const CHostSession& s) {
-    return s.Host().IsHostRunning() != FALSE;
+    return !RunningHost(s).empty();
 }
 
 // A command that changes files refused because the host runs: what was
 // refused and that nothing happened.
 int RefuseWhileRunning(const CHostSession& s, const std::string& what, const char* nothing) {
-    std::cerr << "vantrohx: " << what << " refused: " << s.Host().GetDisplayName()
-              << " is running; " << nothing << "\n";
+    std::cerr << "vantrohx: " << what << " refused: " << RunningHost(s) << " is running; "
+              << nothing << "\n";
     return kExitRunning;
 }
 
@@ -763,7 +785,7 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
         PrintJson(j);
     }
     if (running) {
-        std::cerr << "vantrohx: " << s.Host().GetDisplayName()
+        std::cerr << "vantrohx: " << RunningHost(s)
                   << " is running: a real switch would be refused now\n";
         rc = kExitRunning;
     }
@@ -781,6 +803,10 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
         std::string display;
         s.Host().GetHostWindowClass(display);
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
+        return kExitRunning;
+    }
+    // The other host of a shared folder keeps its files open: no switch now.
+    if (s.Host().HasSharedFolders() && !s.Host().CanSwitchSets()) {
         return kExitRunning;
     }
     STRINGLIST_HOLDER list(PATHLIST_Construct());
@@ -1000,6 +1026,11 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         j["configIncomplete"] = r.configIncomplete;
         j["configError"] = bDeleteFailed ? json(std::strerror(r.configError)) : json(nullptr);
         j["disabledRemoved"] = r.disabledRemoved;
+        json jShared = json::array();
+        for (const std::string& folder : r.sharedDisabledRemoved) {
+            jShared.push_back(Native(folder));
+        }
+        j["sharedDisabledRemoved"] = jShared;
         j["filesLeft"] = r.filesLeft;
         j["leftDisabled"] = r.leftDisabled;
         j["leftDisabledForeign"] = r.leftDisabledForeign;
@@ -1024,6 +1055,9 @@ int CmdUninstall(CHostSession& s, bool asJson) {
     } else {
         std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
                   << "\n";
+    }
+    for (const std::string& folder : r.sharedDisabledRemoved) {
+        std::cout << "shared disabled folder removed: " << Native(folder) << "\n";
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
@@ -1252,6 +1286,10 @@ int CmdDemo(const std::string& dir, const std::string& kindName, bool asJson) {
         if (*kind->programFolder != '\0') {
             std::cout << "Its program folder (for --host): " << r.hostFolder << "\n";
         }
+        if (!r.sharedFolder.empty()) {
+            std::cout << "The shared MediaCore folder it loads too: " << r.sharedFolder << " ("
+                      << r.sharedPlugIns << " plug-in files)\n";
+        }
     }
     return kExitOk;
 }
@@ -1322,10 +1360,24 @@ int RunLine(const PARSED_LINE& line) {
         return kExitUsage;
     }
     // A folder with no host executable and no plug-ins folder is no host's:
-    // nothing is read from it, and nothing written into it.
-    if (OS_FolderExists(folder.c_str()) && !CHostApp(folder.c_str()).IsHostFolder()) {
-        std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
-        return kExitUsage;
+    // nothing is read from it, and nothing written into it. The install
+    // folder of an Illustrator or After Effects of today, whose program lies
+    // below it, is refused too (as a host it would have no running check):
+    // the program folder to name instead is said.
+    if (OS_FolderExists(folder.c_str())) {
+        const CHostApp probe(folder.c_str());
+        std::string display;
+        std::string program;
+        if (probe.FindProgramFolderBelow(display, program)) {
+            std::cerr << "vantrohx: " << Shown(Native(folder))
+                      << " looks like the install folder of " << display << "; pass --host \""
+                      << Shown(Native(program)) << "\"\n";
+            return kExitUsage;
+        }
+        if (!probe.IsHostFolder()) {
+            std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
+            return kExitUsage;
+        }
     }
     switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {
     case HOST_OPEN::Opened:
