@@ -1,7 +1,7 @@
 // The parts of Find.h that are the same on every platform: the wildcard
 // rule of directory enumeration, the plain search over the one with
-// options, the splitting of a pattern and the first entry of a search, and
-// the names passed over.
+// options, the splitting of a pattern and the first entry of a search, the
+// sub-folders of a folder, and the names passed over.
 #include "lib/os/Find.h"
 
 #include "lib/os/Debug.h"
@@ -74,6 +74,23 @@ bool OS_FindSplitPattern(const char* pattern, const OS_FIND_DATA* data, std::str
         return false;
     }
     return true;
+}
+
+std::vector<std::string> OS_FindSubFolders(const char* pattern) {
+    std::vector<std::string> names;
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return names;
+    }
+    do {
+        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
+            std::strcmp(data.name, "..") != 0) {
+            names.emplace_back(data.name);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+    return names;
 }
 
 OS_HFIND OS_FindFirstEntry(OS_HFIND h, OS_FIND_DATA* data) {

@@ -9,6 +9,7 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <vector>
 
 constexpr DWORD OS_ATTR_READONLY = 0x01;
 constexpr DWORD OS_ATTR_DIRECTORY = 0x10;
@@ -40,6 +41,10 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags);
 // The next matching entry; 0 at the end.
 BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data);
 BOOL OS_FindClose(OS_HFIND h);
+
+// The names of the folders that pattern lists ("." and ".." left out), in
+// the order of the listing; none when it cannot be read.
+std::vector<std::string> OS_FindSubFolders(const char* pattern);
 
 // Entries whose names no Windows name can hold (OS_IsWindowsName) are never
 // handed out: each is reported on the debugger output and counted. How many
