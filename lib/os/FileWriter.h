@@ -49,9 +49,8 @@ struct OS_NEW_FILE {
 };
 
 // The temporary file is put in place without being flushed to the disk
-// first (on POSIX; the Windows half flushes it still): only for a file that
-// is only ever a help, whose reader checks it whole (a checksum) and passes
-// over one that a crash left cut short.
+// first: only for a file that is only ever a help, whose reader checks it
+// whole (a checksum) and passes over one that a crash left cut short.
 constexpr DWORD OS_NEWFILE_NO_FLUSH = 0x4;
 
 // Starts a new file for path (Windows form). Without OS_NEWFILE_NO_REPLACE:
