@@ -1,0 +1,264 @@
+// Attacks on the shared MediaCore folder: files of one relative path in the
+// host's own folder and the shared one, in both the shared folder and its
+// sibling, two versions at once, two hosts switching at once, hostile
+// journals and records. Whatever happens, no plug-in file is lost, none is
+// moved outside the folders, and each lies where its host's set wants it.
+#include "app/HostApp.h"
+#include "app/HostSession.h"
+#include "app/PlugInAP.h"
+#include "app/PlugInLocation.h"
+#include "app/SwitchJournal.h"
+#include "app/SwitchRecovery.h"
+#include "app/Uninstall.h"
+#include "app/VantroDoc.h"
+#include "lib/base/STRINGLIST.h"
+#include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
+#include "lib/os/Paths.h"
+#include "tests/app/VantroDocTestUtil.h"
+#include "tests/support/host/HostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path NativeOf(const std::string& win) {
+    return fs::path(OS_ToNativePath(win.c_str()));
+}
+
+std::vector<SWITCH_MOVE> SwitchTo(CVantroDoc& doc, const std::vector<std::string>& keys,
+                                  SWITCH_OPTIONS options = {}) {
+    STRINGLIST_HOLDER enabled(PATHLIST_Construct());
+    for (const std::string& key : keys) {
+        STRINGLIST_Add(enabled.Get(), key.c_str());
+    }
+    return doc.SwitchPlugIns(enabled.Get(), options);
+}
+
+// The bytes of every file below a folder, sorted: what must never change,
+// wherever the files lie.
+std::vector<std::string> AllBytes(const fs::path& root) {
+    std::vector<std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().filename().string().find("config.VantroHX") == 0) {
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        all.push_back(bytes.str());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Where each file lies: "E:" or "D:", the folder's prefix and the path
+// below it (the bytes left out, for a short report).
+std::vector<std::string> Placement(const CHostApp& host) {
+    std::vector<std::string> placement;
+    for (const auto& [tagged, bytes] : doctest::SnapshotHostFolders(host)) {
+        placement.push_back(tagged);
+    }
+    return placement;
+}
+
+} // namespace
+
+// One relative path in the host's own folder, in MediaCore 7.0 and in
+// MediaCore 8.0, and one plug-in in both MediaCore and its sibling: each
+// switch moves the one file its key names, and the uninstall brings every
+// one back; no file is lost.
+TEST(MediaCoreAttack, OneRelativePathInEveryFolderAndAPlugInInBothSides) {
+    AdobeFolderFixture adobe;
+    const std::string program = adobe.AddPremierePro();
+    adobe.Dir().WriteFile("Adobe Premiere Pro 2025/Plug-ins/Blur.aex",
+                          HostFixture::PlugInBytes({}) + "own");
+    adobe.AddShared("Blur.aex", true, "7.0");
+    adobe.AddShared("Blur.aex", true, "8.0");
+    adobe.AddShared("Twice.aex", true, "7.0");
+    adobe.Dir().WriteFile("Common/Plug-ins/7.0/MediaCore (disabled)/Twice.aex",
+                          HostFixture::PlugInBytes({}) + "other bytes");
+    const std::vector<std::string> allBefore = AllBytes(adobe.Dir().Native());
+    CMessageBoxCapture messages;
+    CHostSession session;
+    ASSERT_EQ(session.Open(program.c_str(), TRUE), HOST_OPEN::Opened);
+    CVantroDoc& doc = session.Doc();
+    ASSERT_TRUE(session.Host().GetPlugInFolders().size() == 3u);
+    const std::vector<std::string> keys = {"Blur.aex", "<MediaCore 7.0>\\Blur.aex",
+                                           "<MediaCore 8.0>\\Blur.aex"};
+    for (const std::string& key : keys) {
+        ASSERT_NE(doc.FindPlugIn(key), nullptr) << key;
+    }
+    for (const std::string& only : keys) {
+        SCOPED_TRACE(only);
+        SwitchTo(doc, {only});
+        for (const std::string& key : keys) {
+            EXPECT_EQ(GetPlugInLocation(session.Host(), *doc.FindPlugIn(key)),
+                      key == only ? PLUGIN_LOCATION::Enabled : PLUGIN_LOCATION::Disabled)
+                << key;
+        }
+        EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+    }
+    const UNINSTALL_RESULT r = RunUninstall(doc);
+    EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+    for (const std::string& key : keys) {
+        EXPECT_EQ(GetPlugInLocation(session.Host(), *doc.FindPlugIn(key)), PLUGIN_LOCATION::Enabled)
+            << key;
+    }
+    // The pair in both sides stays, counted as left, and so does its folder.
+    EXPECT_EQ(r.filesLeft, 1);
+    EXPECT_EQ(r.sharedDisabledRemoved, std::vector<std::string>{adobe.SharedPath("8.0", false)});
+    EXPECT_TRUE(
+        fs::exists(adobe.Dir().Native() / "Common/Plug-ins/7.0/MediaCore (disabled)/Twice.aex"));
+}
+
+// After Effects' set disables a shared plug-in; Premiere Pro's uninstall
+// brings it back; After Effects then finds it enabled, its next switch puts
+// it where its set wants it, and its own uninstall brings everything back.
+TEST(MediaCoreAttack, TheUninstallOfOneHostWhileTheOtherHasSharedPlugInsDisabled) {
+    AdobeFolderFixture adobe;
+    const std::string ppro = adobe.AddPremierePro();
+    const std::string ae = adobe.AddAfterEffects();
+    adobe.AddShared("Blur.aex");
+    adobe.AddShared("Glow.aex");
+    const std::vector<std::string> allBefore = AllBytes(adobe.Dir().Native());
+    CMessageBoxCapture messages;
+    const std::string blur = "<MediaCore 7.0>\\Blur.aex";
+    {
+        CHostSession s;
+        ASSERT_EQ(s.Open(ae.c_str(), TRUE), HOST_OPEN::Opened);
+        SwitchTo(s.Doc(), {"<MediaCore 7.0>\\Glow.aex"});
+        ASSERT_TRUE(s.Doc().SaveMaster());
+    }
+    {
+        CHostSession s;
+        ASSERT_EQ(s.Open(ppro.c_str(), TRUE), HOST_OPEN::Opened);
+        ASSERT_EQ(GetPlugInLocation(s.Host(), *s.Doc().FindPlugIn(blur)),
+                  PLUGIN_LOCATION::Disabled);
+        const UNINSTALL_RESULT r = RunUninstall(s.Doc());
+        EXPECT_EQ(r.failed, 0);
+        EXPECT_TRUE(s.UnlockAndRemoveLockFile());
+    }
+    EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+    CHostSession s;
+    ASSERT_EQ(s.Open(ae.c_str(), TRUE), HOST_OPEN::Opened);
+    ASSERT_NE(s.Doc().FindPlugIn(blur), nullptr);
+    EXPECT_EQ(GetPlugInLocation(s.Host(), *s.Doc().FindPlugIn(blur)), PLUGIN_LOCATION::Enabled);
+    SwitchTo(s.Doc(), {"<MediaCore 7.0>\\Glow.aex"});
+    EXPECT_EQ(GetPlugInLocation(s.Host(), *s.Doc().FindPlugIn(blur)), PLUGIN_LOCATION::Disabled);
+    const UNINSTALL_RESULT r = RunUninstall(s.Doc());
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+    EXPECT_FALSE(fs::exists(NativeOf(adobe.SharedPath("7.0", false))));
+}
+
+// Premiere Pro and After Effects switch at once, each to its own sets, on
+// threads of their own: the second lock keeps their moves apart; no file is
+// lost, and each switch's moves all succeed.
+TEST(MediaCoreAttack, TwoHostsSwitchingAtOnce) {
+    AdobeFolderFixture adobe;
+    const std::string ppro = adobe.AddPremierePro();
+    const std::string ae = adobe.AddAfterEffects();
+    std::vector<std::string> keys;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "Fx" + std::to_string(i) + ".aex";
+        adobe.AddShared("Pack\\" + name);
+        keys.push_back("<MediaCore 7.0>\\Pack\\" + name);
+    }
+    const std::vector<std::string> allBefore = AllBytes(adobe.Dir().Native());
+    std::atomic<int> failed{0};
+    std::atomic<int> busy{0};
+    const auto run = [&](const std::string& program, int parity) {
+        CMessageBoxCapture messages;
+        for (int round = 0; round < 15; ++round) {
+            CHostSession s;
+            if (s.Open(program.c_str(), TRUE, 20000) != HOST_OPEN::Opened) {
+                ++busy;
+                continue;
+            }
+            std::vector<std::string> set;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if ((i + round + parity) % 2 == 0) {
+                    set.push_back(keys[i]);
+                }
+            }
+            for (const SWITCH_MOVE& m : SwitchTo(s.Doc(), set)) {
+                failed += m.ok ? 0 : 1;
+            }
+            s.Doc().SaveMaster();
+        }
+    };
+    std::thread a(run, ppro, 0);
+    std::thread b(run, ae, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+}
+
+// A record whose key holds a NUL (a damaged master file) names, as the file
+// operations take it, the file of the key up to the NUL: it is enabled or
+// disabled as that key is, so that the two records never pull one file in
+// opposite directions, and its moves are journalled under that key (a
+// journal never holds a NUL, and would be refused with one).
+TEST(MediaCoreAttack, AKeyWithANulMovesWithTheKeyBeforeIt) {
+    for (const std::string real : {"<MediaCore 7.0>\\Light.aex", "Common\\Own Importer.prm"}) {
+        SCOPED_TRACE(real);
+        AdobeFolderFixture adobe;
+        const std::string program = adobe.AddPremierePro();
+        adobe.AddShared("Light.aex");
+        CMessageBoxCapture messages;
+        CHostSession session;
+        ASSERT_EQ(session.Open(program.c_str(), TRUE), HOST_OPEN::Opened);
+        CVantroDoc& doc = session.Doc();
+        ASSERT_NE(doc.FindPlugIn(real), nullptr);
+        std::vector<std::string> all;
+        for (const auto& entry : doc.m_MasterList) {
+            all.push_back(entry.key.c_str());
+        }
+        // Planted after the real record, as a damaged master file has it.
+        const std::string planted = real + std::string(1, '\0') + "x";
+        auto* pPlanted = new CPlugInAP(adobe.Dir().Win("x.aex").c_str(), "x.aex");
+        pPlanted->m_RelativePath = CPooledText(std::string_view(planted));
+        doc.m_MasterList[planted] = pPlanted;
+        const auto before = Placement(session.Host());
+        // Every record's set: nothing moves.
+        EXPECT_TRUE(SwitchTo(doc, all).empty());
+        EXPECT_EQ(Placement(session.Host()), before);
+        // None, then all: the file moves once each way, journalled under
+        // the key before the NUL.
+        for (const bool none : {true, false}) {
+            int moved = 0;
+            SWITCH_OPTIONS options;
+            options.onMove = [&](const SWITCH_MOVE& m) {
+                // Both records name the file: the move is made once (the
+                // second finds nothing left to move).
+                if (m.relativePath.compare(0, real.size(), real) == 0) {
+                    EXPECT_EQ(m.relativePath, real);
+                    moved += m.ok ? 1 : 0;
+                }
+                std::string bytes;
+                std::string why;
+                JOURNAL_PLAN plan;
+                ASSERT_TRUE(OS_ReadWholeFile(JOURNAL_Path(session.Host()).c_str(), bytes));
+                EXPECT_TRUE(JOURNAL_Parse(bytes, plan, why)) << why;
+            };
+            SwitchTo(doc, none ? std::vector<std::string>{} : all, options);
+            EXPECT_EQ(moved, 1);
+        }
+        EXPECT_EQ(Placement(session.Host()), before);
+    }
+}
