@@ -262,3 +262,190 @@ TEST(MediaCoreAttack, AKeyWithANulMovesWithTheKeyBeforeIt) {
         EXPECT_EQ(Placement(session.Host()), before);
     }
 }
+
+namespace {
+
+// The journal's bytes with the checksum line made anew for them, as a
+// hostile writer would make it.
+std::string Resealed(std::string body) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const unsigned char c : body) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char end[32];
+    std::snprintf(end, sizeof end, "end %016llx\n", static_cast<unsigned long long>(h));
+    return body + end;
+}
+
+} // namespace
+
+// A journal of the second form, changed line by line (each line dropped,
+// doubled, or swapped with the next; its prefixes and folders replaced by
+// hostile ones) and sealed with a right checksum: whatever the recovery
+// accepts of it, finishing or undoing moves files only between a host's
+// folders, and no file is lost.
+TEST(MediaCoreAttack, HostileJournalsOfTheSecondForm) {
+    AdobeFolderFixture adobe;
+    const std::string program = adobe.AddPremierePro();
+    adobe.Dir().WriteFile("Adobe Premiere Pro 2025/Plug-ins/Blur.aex",
+                          HostFixture::PlugInBytes({}));
+    adobe.AddShared("Blur.aex", true, "7.0");
+    adobe.AddShared("Glow.aex", false, "7.0");
+    adobe.AddShared("Blur.aex", true, "8.0");
+    // Outside every folder of the host: never touched.
+    adobe.Dir().WriteFile("Common/Plug-ins/7.0/Blur.aex", "outside");
+    adobe.Dir().WriteFile("Common/Plug-ins/Blur.aex", "outside too");
+    CMessageBoxCapture messages;
+    const CHostApp host(program.c_str());
+    ASSERT_EQ(host.GetPlugInFolders().size(), 3u);
+    JOURNAL_PLAN plan;
+    plan.setName = "None";
+    plan.enabledFolder = host.GetPlugInFolders()[0].enabled;
+    plan.disabledFolder = host.GetPlugInFolders()[0].disabled;
+    for (std::size_t i = 1; i < 3; ++i) {
+        const HOST_FOLDERS& f = host.GetPlugInFolders()[i];
+        plan.shared.push_back({f.prefix, f.enabled, f.disabled});
+    }
+    plan.moves = {{"Blur.aex", false},
+                  {"<MediaCore 7.0>\\Blur.aex", false},
+                  {"<MediaCore 7.0>\\Glow.aex", true},
+                  {"<MediaCore 8.0>\\Blur.aex", false}};
+    const std::string good = JOURNAL_Format(plan);
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(good);
+        std::string line;
+        while (std::getline(in, line)) {
+            lines.push_back(line + "\n");
+        }
+    }
+    lines.pop_back(); // the checksum
+    const auto join = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& l : v) {
+            s += l;
+        }
+        return s;
+    };
+    std::vector<std::pair<std::string, std::string>> journals;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> v = lines;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        journals.emplace_back("line " + std::to_string(i) + " dropped", Resealed(join(v)));
+        v = lines;
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), lines[i]);
+        journals.emplace_back("line " + std::to_string(i) + " doubled", Resealed(join(v)));
+        if (i + 1 < lines.size()) {
+            v = lines;
+            std::swap(v[i], v[i + 1]);
+            journals.emplace_back("lines " + std::to_string(i) + " swapped", Resealed(join(v)));
+        }
+    }
+    const std::string own = host.GetPlugInFolders()[0].enabled;
+    const std::string mc7 = host.GetPlugInFolders()[1].enabled;
+    const std::string mc8 = host.GetPlugInFolders()[2].enabled;
+    const std::string common = adobe.Dir().Win("Common\\Plug-ins\\7.0");
+    const struct {
+        const char* what;
+        std::string from;
+        std::string to;
+    } replaced[] = {
+        {"a prefix alone", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore 7.0>\n"},
+        {"an empty name", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore >\\\n"},
+        {"an open prefix", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore 7.0\\\n"},
+        {"a prefix in other case", "prefix <MediaCore 7.0>\\\n", "prefix <MEDIACORE 7.0>\\\n"},
+        {"a prefix with a NUL", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore 7.0%00>\\\n"},
+        {"a long prefix", "prefix <MediaCore 7.0>\\\n",
+         "prefix <" + std::string(5000, 'M') + ">\\\n"},
+        {"odd UTF-8", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore 7.0\xC3\x28\xFF>\\\n"},
+        {"a version that is not there", "prefix <MediaCore 7.0>\\\n", "prefix <MediaCore 9.9>\\\n"},
+        {"the two versions' prefixes swapped", "prefix <MediaCore 7.0>\\\n",
+         "prefix <MediaCore 8.0>\\\n"},
+        {"the shared folder's parent", "enabled " + mc7 + "\n", "enabled " + common + "\n"},
+        {"the host's own folder as shared", "enabled " + mc7 + "\n", "enabled " + own + "\n"},
+        {"8.0's folder for 7.0", "enabled " + mc7 + "\n", "enabled " + mc8 + "\n"},
+        {"a move out of the folder", "- <MediaCore 7.0>\\Blur.aex\n",
+         "- <MediaCore 7.0>\\..\\Blur.aex\n"},
+        {"a move of the prefix alone", "- <MediaCore 7.0>\\Blur.aex\n", "- <MediaCore 7.0>\\\n"},
+        {"a move under the other case", "- <MediaCore 7.0>\\Blur.aex\n",
+         "- <mediacore 7.0>\\Blur.aex\n"},
+        {"a move of an absolute path", "- <MediaCore 7.0>\\Blur.aex\n",
+         "- <MediaCore 7.0>\\" + common + "\\Blur.aex\n"},
+        {"a count of shared folders too large", "shared 2\n", "shared 3\n"},
+        {"a count of shared folders of 0", "shared 2\n", "shared 0\n"},
+        {"a huge count", "shared 2\n", "shared 99999999999999999999\n"},
+    };
+    for (const auto& r : replaced) {
+        std::string body = join(lines);
+        const std::size_t at = body.find(r.from);
+        ASSERT_NE(at, std::string::npos) << r.what;
+        body.replace(at, r.from.size(), r.to);
+        journals.emplace_back(r.what, Resealed(body));
+    }
+    // A prefix of a version the host does not have, its moves under it too.
+    {
+        std::string body = join(lines);
+        for (std::size_t at; (at = body.find("<MediaCore 7.0>")) != std::string::npos;) {
+            body.replace(at, 15, "<MediaCore 9.9>");
+        }
+        journals.emplace_back("a version that is not there, with its moves", Resealed(body));
+    }
+    // Two entries for one shared folder, the second in other letter case.
+    {
+        std::string body = join(lines);
+        const std::string entry = "prefix <MediaCore 7.0>\\\nenabled " + mc7 + "\ndisabled " +
+                                  host.GetPlugInFolders()[1].disabled + "\n";
+        const std::size_t at = body.find(entry);
+        ASSERT_NE(at, std::string::npos);
+        std::string other = entry;
+        other.replace(0, 23, "prefix <mediacore 7.0>\\");
+        body.insert(at + entry.size(), other);
+        body.replace(body.find("shared 2\n"), 9, "shared 3\n");
+        body.replace(body.find("moves 4\n"), 8, "moves 5\n");
+        body += "+ <mediacore 7.0>\\Blur.aex\n";
+        journals.emplace_back("one folder under two prefixes", Resealed(body));
+    }
+    const std::vector<std::string> allBefore = AllBytes(adobe.Dir().Native());
+    // Every file outside the host's folders, by path.
+    const auto outside = [&] {
+        std::vector<std::string> paths;
+        for (const auto& e : fs::recursive_directory_iterator(adobe.Dir().Native())) {
+            const std::string path = e.path().string();
+            bool inside = false;
+            for (const HOST_FOLDERS& f : host.GetPlugInFolders()) {
+                for (const std::string& folder : {f.enabled, f.disabled}) {
+                    const std::string native = NativeOf(folder).string();
+                    inside = inside || path.compare(0, native.size(), native) == 0;
+                }
+            }
+            if (!inside && e.is_regular_file()) {
+                paths.push_back(path);
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const std::vector<std::string> outsideBefore = outside();
+    int readable = 0;
+    for (const auto& [what, bytes] : journals) {
+        for (const bool finish : {true, false}) {
+            SCOPED_TRACE(what + (finish ? ", finished" : ", undone"));
+            const fs::path journal = NativeOf(JOURNAL_Path(host));
+            std::ofstream(journal, std::ios::binary) << bytes;
+            const RECOVERY_EXAMINATION exam = RECOVERY_Examine(host);
+            ASSERT_TRUE(exam.present);
+            if (exam.readable) {
+                const RECOVERY_RESULT r =
+                    finish ? RECOVERY_Finish(host, exam) : RECOVERY_Undo(host, exam);
+                EXPECT_TRUE(r.done);
+            }
+            fs::remove(journal);
+            EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+            EXPECT_EQ(outside(), outsideBefore);
+            readable += exam.readable ? 1 : 0;
+        }
+    }
+    // Some were taken up (a doubled or swapped move line, a doubled set line).
+    EXPECT_GT(readable, 0);
+}
