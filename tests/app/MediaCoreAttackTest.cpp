@@ -14,6 +14,7 @@
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
 #include "lib/os/Files.h"
+#include "lib/os/Lock.h"
 #include "lib/os/Paths.h"
 #include "tests/app/VantroDocTestUtil.h"
 #include "tests/support/host/HostFixture.h"
@@ -448,4 +449,43 @@ TEST(MediaCoreAttack, HostileJournalsOfTheSecondForm) {
     }
     // Some were taken up (a doubled or swapped move line, a doubled set line).
     EXPECT_GT(readable, 0);
+}
+
+namespace {
+
+// Where the lock hook makes a MediaCore folder of another version, once.
+std::string g_MakeSharedBelow;
+
+void MakeSharedFolderOnLock(const char* path) {
+    if (!g_MakeSharedBelow.empty() && std::string(path).find("7.0") != std::string::npos) {
+        fs::create_directories(fs::path(g_MakeSharedBelow) / "8.0" / "MediaCore");
+        std::ofstream(fs::path(g_MakeSharedBelow) / "8.0" / "MediaCore" / "New.aex")
+            << HostFixture::PlugInBytes({});
+        g_MakeSharedBelow.clear();
+    }
+}
+
+} // namespace
+
+// A shared folder made while a writer takes its locks (an installer puts a
+// MediaCore of another version in place), after the locks were chosen and
+// before the host is read: the document moves its files too, so the writer
+// holds its lock too, and the other host's writer waits for it.
+TEST(MediaCoreAttack, ASharedFolderMadeWhileTheLocksAreTakenIsLockedToo) {
+    AdobeFolderFixture adobe;
+    const std::string program = adobe.AddPremierePro();
+    adobe.AddShared("Blur.aex");
+    CMessageBoxCapture messages;
+    g_MakeSharedBelow = (adobe.Dir().Native() / "Common" / "Plug-ins").string();
+    OS_SetLockOpenedHookForTests(&MakeSharedFolderOnLock);
+    CHostSession session;
+    const HOST_OPEN opened = session.Open(program.c_str(), TRUE);
+    OS_SetLockOpenedHookForTests(nullptr);
+    ASSERT_EQ(opened, HOST_OPEN::Opened);
+    ASSERT_EQ(session.Host().GetPlugInFolders().size(), 3u);
+    ASSERT_NE(session.Doc().FindPlugIn("<MediaCore 8.0>\\New.aex"), nullptr);
+    OS_LOCK other;
+    EXPECT_EQ(OS_TakeLock(session.Host().GetPlugInFolders()[2].lockPath.c_str(), 0, &other),
+              OS_LOCK_BUSY);
+    OS_ReleaseLock(&other);
 }
