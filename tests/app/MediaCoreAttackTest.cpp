@@ -489,3 +489,41 @@ TEST(MediaCoreAttack, ASharedFolderMadeWhileTheLocksAreTakenIsLockedToo) {
               OS_LOCK_BUSY);
     OS_ReleaseLock(&other);
 }
+
+// Every shared plug-in disabled leaves MediaCore empty, and an empty folder
+// may go (the user, or an installer tidying up): the plug-ins in
+// "MediaCore (disabled)" are still the host's, listed as disabled, and the
+// uninstall makes MediaCore again and brings them back.
+TEST(MediaCoreAttack, TheDisabledSiblingAloneIsStillTheSharedFolders) {
+    AdobeFolderFixture adobe;
+    const std::string program = adobe.AddPremierePro();
+    adobe.AddShared("BorisFX\\Blur.aex");
+    adobe.AddShared("Glow.aex");
+    const std::vector<std::string> allBefore = AllBytes(adobe.Dir().Native());
+    const std::string blur = "<MediaCore 7.0>\\BorisFX\\Blur.aex";
+    CMessageBoxCapture messages;
+    {
+        CHostSession s;
+        ASSERT_EQ(s.Open(program.c_str(), TRUE), HOST_OPEN::Opened);
+        SwitchTo(s.Doc(), {"Common\\Own Importer.prm"});
+        ASSERT_TRUE(s.Doc().SaveMaster());
+    }
+    const fs::path mediaCore = NativeOf(adobe.SharedPath());
+    // No file is left in it (an emptied sub-folder is).
+    for (const auto& e : fs::recursive_directory_iterator(mediaCore)) {
+        ASSERT_FALSE(e.is_regular_file()) << e.path();
+    }
+    fs::remove_all(mediaCore);
+    CHostSession s;
+    ASSERT_EQ(s.Open(program.c_str(), TRUE), HOST_OPEN::Opened);
+    ASSERT_TRUE(s.Host().HasSharedFolders());
+    ASSERT_NE(s.Doc().FindPlugIn(blur), nullptr);
+    EXPECT_EQ(GetPlugInLocation(s.Host(), *s.Doc().FindPlugIn(blur)), PLUGIN_LOCATION::Disabled);
+    const UNINSTALL_RESULT r = RunUninstall(s.Doc());
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.filesLeft, 0);
+    EXPECT_TRUE(fs::exists(mediaCore / "BorisFX" / "Blur.aex"));
+    EXPECT_TRUE(fs::exists(mediaCore / "Glow.aex"));
+    EXPECT_FALSE(fs::exists(NativeOf(adobe.SharedPath("7.0", false))));
+    EXPECT_EQ(AllBytes(adobe.Dir().Native()), allBefore);
+}
