@@ -40,12 +40,8 @@ fs::path NativeOf(const std::string& win) {
 }
 
 std::vector<SWITCH_MOVE> SwitchTo(CVantroDoc& doc, const std::vector<std::string>& keys,
-                                  SWITCH_OPTIONS options = {}) {
-    STRINGLIST_HOLDER enabled(PATHLIST_Construct());
-    for (const std::string& key : keys) {
-        STRINGLIST_Add(enabled.Get(), key.c_str());
-    }
-    return doc.SwitchPlugIns(enabled.Get(), options);
+                                  const SWITCH_OPTIONS& options = {}) {
+    return doctest::SwitchToKeys(doc, keys, options);
 }
 
 // The bytes of every file below a folder, sorted: what must never change,
