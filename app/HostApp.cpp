@@ -215,20 +215,7 @@ bool SplitLast(const std::string& folder, std::string& parent, std::string& last
 
 // The sub-folders of a folder (names), in the order the listing gives them.
 std::vector<std::string> SubFolders(const std::string& folder) {
-    std::vector<std::string> names;
-    OS_FIND_DATA data;
-    OS_HFIND h = OS_FindFirstEx((WithoutSeparator(folder) + "\\*").c_str(), &data, OS_FIND_BASIC);
-    if (h == nullptr) {
-        return names;
-    }
-    do {
-        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
-            std::strcmp(data.name, "..") != 0) {
-            names.emplace_back(data.name);
-        }
-    } while (OS_FindNext(h, &data));
-    OS_FindClose(h);
-    return names;
+    return OS_FindSubFolders((WithoutSeparator(folder) + "\\*").c_str());
 }
 
 // The hosts that load the shared folder: their executables, where they lie

@@ -57,20 +57,7 @@ void RemoveEmptyFoldersBelow(const char* folder) {
     if (!PATHNAME_Join(pattern, folder, "*")) {
         return;
     }
-    OS_FIND_DATA data;
-    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
-    if (h == nullptr) {
-        return;
-    }
-    std::vector<std::string> subFolders;
-    do {
-        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
-            std::strcmp(data.name, "..") != 0) {
-            subFolders.emplace_back(data.name);
-        }
-    } while (OS_FindNext(h, &data));
-    OS_FindClose(h);
-    for (const std::string& name : subFolders) {
+    for (const std::string& name : OS_FindSubFolders(pattern)) {
         PATHNAME sub;
         if (PATHNAME_Join(sub, folder, name.c_str())) {
             RemoveEmptyFoldersBelow(sub);

@@ -411,11 +411,12 @@ struct PLACES {
 
 // Where each record's file lies, from one walk of both folders (a switch
 // of 1,000 moves at 200,000 records must not look at every record after
-// it); a record the walk saw in neither folder is looked for by name.
-PLACES CountPlaces(const CHostSession& s) {
+// it): the one given (the load's), or one made now; a record the walk saw
+// in neither folder is looked for by name.
+PLACES CountPlaces(const CHostSession& s, const std::vector<std::uint8_t>* pWalk = nullptr) {
     PLACES n;
     const CVantroDoc& doc = s.Doc();
-    const std::vector<std::uint8_t> found = doc.FindRecordsOnDisk();
+    const std::vector<std::uint8_t> found = pWalk != nullptr ? *pWalk : doc.FindRecordsOnDisk();
     for (std::uint32_t e = 0; e < doc.m_MasterList.GetEntryLimit(); ++e) {
         if (!doc.m_MasterList.HasEntry(e) || doc.m_MasterList.GetEntry(e).value == nullptr) {
             continue;
@@ -689,13 +690,27 @@ json MoveJson(const SWITCH_MOVE& m) {
     return move;
 }
 
+// Where the plug-ins lie before a switch, from the walk that loading made
+// when the switch will use it too (loaded under the lock, nothing moved
+// since): the switch's moves then say where they lie after it, with no
+// walk of the whole host again. Null when there is no such walk.
+std::unique_ptr<PLACES> PlacesBeforeSwitch(const CHostSession& s, const SWITCH_OPTIONS& options) {
+    const std::vector<std::uint8_t>& walk = s.Doc().LoadWalk();
+    if (!options.useLoadWalk || options.dryRun || walk.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<PLACES>(CountPlaces(s, &walk));
+}
+
 // What a switch did (or a dry run would do), and how many plug-ins are where
-// after it. hostRunning: a dry run while the host runs.
+// after it: from pBefore (where they lay before the switch) and its moves,
+// or else from a walk now. hostRunning: a dry run while the host runs.
 int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
-              const std::vector<SWITCH_MOVE>& moves, bool hostRunning, json* pJson) {
+              const std::vector<SWITCH_MOVE>& moves, bool hostRunning, json* pJson,
+              const PLACES* pBefore = nullptr) {
     int toPlugIns = 0, toDisabled = 0, failed = 0;
     json arr = json::array();
-    PLACES after = CountPlaces(s);
+    PLACES after = pBefore != nullptr ? *pBefore : CountPlaces(s);
     for (const SWITCH_MOVE& m : moves) {
         if (!m.ok) {
             ++failed;
@@ -704,8 +719,9 @@ int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
         } else {
             ++toDisabled;
         }
-        // A dry run moved nothing: the places it would leave.
-        if (dryRun && m.ok) {
+        // A dry run moved nothing: the places it would leave; a switch
+        // counted from before: the places it left.
+        if ((dryRun || pBefore != nullptr) && m.ok) {
             after.enabled += m.enable ? 1 : -1;
             after.disabled += m.enable ? -1 : 1;
         }
@@ -778,9 +794,10 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
     options.useLoadWalk = s.IsLocked() != FALSE; // loaded under the lock, nothing moved since
+    const std::unique_ptr<PLACES> before = PlacesBeforeSwitch(s, options);
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
-    int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr);
+    int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr, before.get());
     if (asJson) {
         PrintJson(j);
     }
@@ -832,10 +849,12 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     SWITCH_OPTIONS options = SwitchOptions(false, &moves, asJson);
     options.setName = set->m_Name;
     options.useLoadWalk = s.IsLocked() != FALSE;
+    const std::unique_ptr<PLACES> before = PlacesBeforeSwitch(s, options);
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
     json jSwitch;
-    int rc = Summarize(s, set->m_Name, false, moves, false, asJson ? &jSwitch : nullptr);
+    int rc =
+        Summarize(s, set->m_Name, false, moves, false, asJson ? &jSwitch : nullptr, before.get());
     j["switch"] = jSwitch;
     j["host"] = s.Host().GetDisplayName();
     j["files"] = jFiles;

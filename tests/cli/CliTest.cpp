@@ -230,6 +230,32 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
         << back.out;
 }
 
+// The switch counts where the plug-ins lie after it from the walk it made
+// before and its moves: a move that fails, and a plug-in in both folders,
+// leave the counts as status finds them on disk.
+TEST_F(CliTest, ASwitchWithFailedMovesCountsThePlugInsAsStatusDoes) {
+    MakeDemo("premiere5");
+    json dry = Vhx({"switch", "Lean", "--dry-run", "--json"}).Json();
+    ASSERT_GE(dry["moves"].size(), 3u);
+    // A plug-in already in both folders: its move cannot be made.
+    const fs::path both = dry["moves"][0]["to"].get<std::string>();
+    fs::create_directories(both.parent_path());
+    fs::copy_file(dry["moves"][0]["from"].get<std::string>(), both);
+    // A folder where a moved file must go: that move fails.
+    fs::create_directories(fs::path(dry["moves"][1]["to"].get<std::string>()) / "in the way");
+
+    Result sw = Vhx({"switch", "Lean", "--json"});
+    EXPECT_EQ(sw.status, 3) << sw.err;
+    json j = sw.Json();
+    EXPECT_GT(j["failed"].get<int>(), 0);
+    EXPECT_GT(j["movedToDisabled"].get<int>(), 0);
+    json status = Vhx({"status", "--json"}).Json();
+    for (const char* place : {"enabled", "disabled", "both", "missing"}) {
+        EXPECT_EQ(j["after"][place], status[place]) << place;
+    }
+    EXPECT_EQ(status["both"], 1);
+}
+
 TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
