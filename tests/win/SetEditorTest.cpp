@@ -8,6 +8,7 @@
 #include "app/VantroDocNodes.h"
 #include "app/resource.h"
 #include "app/win/PETImportExportDlg.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
