@@ -825,3 +825,79 @@ TEST_F(ProgramTest, FileMenuKeysDoWhatTheMenuSays) {
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_TRUE(m_Messages.empty()); // saved: nothing to ask
 }
+
+namespace {
+
+// A click as a person makes it: the cursor to the point, then the button
+// pressed and released there through the input queue, so that activation,
+// hit tests and the move loop all take part.
+void MouseInput(POINT at) {
+    ::SetCursorPos(at.x, at.y);
+    AfxPumpWaitingMessages();
+    std::vector<INPUT> in(2);
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // All at once: a press on a caption starts a move loop that takes the
+    // rest of the input itself.
+    ::SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
+// Handles messages for about the given time.
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        AfxPumpWaitingMessages();
+    }
+}
+
+// The window a person sees at the centre of a control of the dialog.
+HWND SeenAtControl(HWND hDlg, int id) {
+    CRect r;
+    ::GetWindowRect(::GetDlgItem(hDlg, id), &r);
+    return ::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+} // namespace
+
+// The logo companion sits behind the main window: a click on it leaves the
+// sets and the Help button in sight and the main window active.
+TEST_F(ProgramTest, AClickOnTheLogoLeavesTheMainWindowOnTop) {
+    Run([&](CVantroDlg& dlg) {
+        struct END {
+            CVantroDlg& dlg;
+            ~END() {
+                ::SetCursorPos(0, 0);
+                dlg.EndDialog(IDCANCEL);
+            }
+        } end{dlg};
+        ASSERT_NE(dlg.m_pFriendDlg, nullptr);
+        HWND hLogo = dlg.m_pFriendDlg->m_hWnd;
+        HWND hHelp = ::GetDlgItem(dlg.m_hWnd, IDC_HELP_BUTTON);
+        HWND hList = dlg.List().m_hWnd;
+        ::SetCursorPos(0, 0);
+        ::SetForegroundWindow(dlg.m_hWnd);
+        PumpFor(200);
+        CRect logo, main;
+        ::GetWindowRect(hLogo, &logo);
+        ::GetWindowRect(dlg.m_hWnd, &main);
+        // A point of the logo that the main window leaves in sight.
+        const POINT on{logo.right - 12, logo.bottom - 12};
+        ASSERT_EQ(::WindowFromPoint(on), hLogo);
+        ASSERT_EQ(SeenAtControl(dlg.m_hWnd, IDC_HELP_BUTTON), hHelp);
+        MouseInput(on);
+        PumpFor(300);
+        EXPECT_EQ(SeenAtControl(dlg.m_hWnd, IDC_HELP_BUTTON), hHelp) << "after a click";
+        EXPECT_EQ(SeenAtControl(dlg.m_hWnd, IDC_SETS_LIST), hList) << "after a click";
+        // The keys go to the main window, not to the logo behind it.
+        EXPECT_EQ(::GetActiveWindow(), dlg.m_hWnd);
+        CRect logoAfter, mainAfter;
+        ::GetWindowRect(hLogo, &logoAfter);
+        ::GetWindowRect(dlg.m_hWnd, &mainAfter);
+        EXPECT_EQ(logoAfter, logo);
+        EXPECT_EQ(mainAfter, main);
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_logo_click"));
+    });
+    EXPECT_TRUE(m_Messages.empty());
+}
