@@ -2,9 +2,12 @@
 // names and icon, the running check and the start of the host.
 #include "app/HostApp.h"
 
+#include "app/HostFiles.h"
+
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"
+#include "lib/os/Files.h"
 #include "lib/os/Find.h"
 #include "lib/os/PEFile.h"
 #include "lib/os/Paths.h"
@@ -13,6 +16,7 @@
 #include "lib/os/Window.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -178,6 +182,251 @@ CHostApp::CHostApp(const char* appRoot)
         DWORD minor = 0;
         ZKL_VERIFY(GetModuleVersion(m_PathName.c_str(), &m_Version, &minor, &m_sVersion));
     }
+    FindPlugInFolderList();
+}
+
+namespace {
+
+// The names of the shared folder and of the folders above it.
+const char s_Common[] = "Common";
+const char s_MediaCore[] = "MediaCore";
+const char s_SupportFiles[] = "Support Files";
+
+// The folder path without its trailing separators.
+std::string WithoutSeparator(std::string folder) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+// The last component of a folder path, and the folder above it (with its
+// trailing separator); false when there is none.
+bool SplitLast(const std::string& folder, std::string& parent, std::string& last) {
+    const std::string bare = WithoutSeparator(folder);
+    const std::size_t sep = bare.find_last_of("\\/");
+    if (sep == std::string::npos || sep + 1 >= bare.size()) {
+        return false;
+    }
+    parent = bare.substr(0, sep + 1);
+    last = bare.substr(sep + 1);
+    return true;
+}
+
+// The sub-folders of a folder (names), in the order the listing gives them.
+std::vector<std::string> SubFolders(const std::string& folder) {
+    return OS_FindSubFolders((WithoutSeparator(folder) + "\\*").c_str());
+}
+
+// The hosts that load the shared folder: their executables, where they lie
+// below their install folder, names and main window classes.
+struct SHARING_HOST {
+    int row;
+    const char* programFolder; // below the install folder ("" the folder itself)
+    const char* exeName;
+    const char* displayName;
+    const char* windowClass;
+};
+const SHARING_HOST s_SharingHosts[] = {
+    {CHostApp::kPremierePro, "", "Adobe Premiere Pro.exe", "Adobe Premiere Pro", "Premiere Pro"},
+    {HOST_AFTERFX, s_SupportFiles, "AfterFX.exe", "Adobe After Effects", "AE_CApplication_Cls"},
+};
+
+// The install folder of a host that loads the shared folder (with its
+// trailing separator): Premiere Pro's is the program's folder, an After
+// Effects of today's the folder above its "Support Files". False for every
+// other host and layout.
+bool SharingInstallFolder(int hostIndex, const char* appRoot, std::string& install) {
+    if (hostIndex == CHostApp::kPremierePro) {
+        install = appRoot;
+        return true;
+    }
+    std::string last;
+    return hostIndex == HOST_AFTERFX && SplitLast(appRoot, install, last) &&
+           OS_CompareNoCase(last.c_str(), s_SupportFiles) == 0;
+}
+
+} // namespace
+
+void CHostApp::FindPlugInFolderList() {
+    m_Folders.clear();
+    HOST_FOLDERS own;
+    PATHNAME path;
+    if (PATHNAME_Join(path, PlugInsRoot, PlugInsFolder)) {
+        own.enabled = path;
+    }
+    if (PATHNAME_Join(path, PlugInsRoot, DisabledFolder)) {
+        own.disabled = path;
+    }
+    m_Folders.push_back(std::move(own));
+
+    // A Premiere Pro or an After Effects of today whose install folder lies
+    // beside "Common\Plug-ins" (as both lie in "Program Files\Adobe") loads
+    // each "Common\Plug-ins\<version>\MediaCore" there.
+    std::string install;
+    std::string installName;
+    std::string adobe;
+    if (!SharingInstallFolder(HostIndex, m_AppRoot, install) ||
+        !SplitLast(install, adobe, installName)) {
+        return;
+    }
+    PATHNAME name;
+    PATHNAME common;
+    PATHNAME plugIns;
+    if (!FindEntry(adobe.c_str(), s_Common, true, name) ||
+        !PATHNAME_Join(common, adobe.c_str(), name) || !FindEntry(common, s_PlugIns, true, name) ||
+        !PATHNAME_Join(plugIns, common, name)) {
+        return;
+    }
+    std::vector<std::string> versions = SubFolders(plugIns);
+    std::sort(versions.begin(), versions.end(), [](const std::string& a, const std::string& b) {
+        const int c = OS_CompareNoCase(a.c_str(), b.c_str());
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const std::string& version : versions) {
+        // A version whose name no Windows name can hold has no key prefix
+        // (its '>' would end the prefix early); one that differs from the
+        // one before only in letter case would have the same.
+        const std::string sharedName = std::string(s_MediaCore) + " " + version;
+        if (!OS_IsWindowsName(version) ||
+            (m_Folders.size() > 1 && OS_EqualNoCase(m_Folders.back().name, sharedName))) {
+            continue;
+        }
+        PATHNAME versionFolder;
+        PATHNAME mediaCore;
+        PATHNAME disabledName;
+        PATHNAME disabled;
+        PATHNAME lock;
+        if (!PATHNAME_Join(versionFolder, plugIns, version.c_str()) ||
+            !FindEntry(versionFolder, s_MediaCore, true, name) ||
+            !PATHNAME_Join(mediaCore, versionFolder, name) ||
+            !PATHNAME_Join(lock, versionFolder, kLockFileName)) {
+            continue;
+        }
+        // Only a real folder is taken: through a link (or as a file) the
+        // moves could reach files that are not the shared folder's. So is
+        // its disabled sibling, when there is one.
+        const std::string usualDisabled = std::string(name) + " (disabled)";
+        if (!FindEntry(versionFolder, usualDisabled.c_str(), true, disabledName)) {
+            PATHNAME_Copy(disabledName, usualDisabled.c_str());
+        }
+        if (OS_GetEntryKind(mediaCore) != OS_ENTRY_FOLDER ||
+            !PATHNAME_Join(disabled, versionFolder, disabledName) ||
+            OS_GetEntryKind(disabled) == OS_ENTRY_OTHER) {
+            continue;
+        }
+        HOST_FOLDERS shared;
+        shared.name = sharedName;
+        shared.prefix = "<" + shared.name + ">\\";
+        shared.enabled = mediaCore;
+        shared.disabled = disabled;
+        shared.lockPath = lock;
+        m_Folders.push_back(std::move(shared));
+    }
+}
+
+BOOL CHostApp::FindProgramFolderBelow(std::string& displayName, std::string& programFolder) const {
+    if (IsHostFound()) {
+        return FALSE;
+    }
+    // The program folders below an install folder of today, each with the
+    // executable that lies there and the host's row.
+    struct BELOW {
+        std::vector<const char*> folders;
+        const char* exeName;
+        int row;
+    };
+    const BELOW below[] = {
+        {{s_IllustratorProgramFolders[0], s_IllustratorProgramFolders[1],
+          s_IllustratorProgramFolders[2]},
+         s_Hosts[HOST_ILLUSTRATOR].exeName,
+         kIllustratorToday},
+        {{s_SupportFiles}, s_Hosts[HOST_AFTERFX].exeName, HOST_AFTERFX},
+    };
+    for (const BELOW& b : below) {
+        PATHNAME folder;
+        PATHNAME_Copy(folder, m_AppRoot);
+        bool found = true;
+        for (const char* name : b.folders) {
+            PATHNAME real;
+            PATHNAME next;
+            found = found && FindEntry(folder, name, true, real) &&
+                    PATHNAME_Join(next, folder, real) && PATHNAME_Copy(folder, next);
+        }
+        PATHNAME exe;
+        if (found && FindEntry(folder, b.exeName, false, exe)) {
+            displayName = Row(b.row)->displayName;
+            programFolder = folder;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+const HOST_FOLDERS* CHostApp::FoldersOf(std::string_view key, std::string_view* pBelow) const {
+    if (key.empty() || key[0] != '<') {
+        if (pBelow != nullptr) {
+            *pBelow = key;
+        }
+        return m_Folders.empty() ? nullptr : &m_Folders[0];
+    }
+    for (std::size_t i = 1; i < m_Folders.size(); ++i) {
+        const std::string& prefix = m_Folders[i].prefix;
+        if (key.size() > prefix.size() && OS_EqualNoCase(key.substr(0, prefix.size()), prefix)) {
+            if (pBelow != nullptr) {
+                *pBelow = key.substr(prefix.size());
+            }
+            return &m_Folders[i];
+        }
+    }
+    return nullptr;
+}
+
+const HOST_FOLDERS* CHostApp::SharedFoldersOf(std::string_view prefix) const {
+    for (std::size_t i = 1; i < m_Folders.size(); ++i) {
+        if (OS_EqualNoCase(m_Folders[i].prefix, prefix)) {
+            return &m_Folders[i];
+        }
+    }
+    return nullptr;
+}
+
+std::string CHostApp::RunningSharingHost() const {
+    std::string install;
+    std::string installName;
+    std::string adobe;
+    if (!HasSharedFolders() || !SharingInstallFolder(HostIndex, m_AppRoot, install) ||
+        !SplitLast(install, adobe, installName)) {
+        return std::string();
+    }
+    for (const SHARING_HOST& other : s_SharingHosts) {
+        if (other.row == HostIndex) {
+            continue;
+        }
+        if (OS_FindTopWindow(other.windowClass, FALSE)) {
+            return other.displayName;
+        }
+        // Its executable where an install folder beside this host's holds
+        // it (so that the check knows its file), and by its name alone.
+        std::vector<std::string> paths;
+        for (const std::string& folder : SubFolders(adobe)) {
+            PATHNAME program;
+            PATHNAME exe;
+            if (PATHNAME_Join(program, adobe.c_str(), folder.c_str()) &&
+                (*other.programFolder == '\0' ||
+                 PATHNAME_Join(program, std::string(program).c_str(), other.programFolder)) &&
+                PATHNAME_Join(exe, program, other.exeName) && PATHNAME_FileExists(exe)) {
+                paths.emplace_back(exe);
+            }
+        }
+        paths.push_back(std::string(m_AppRoot) + other.exeName);
+        for (const std::string& path : paths) {
+            if (OS_IsProgramRunning(path.c_str())) {
+                return other.displayName;
+            }
+        }
+    }
+    return std::string();
 }
 
 std::vector<std::string> CHostApp::GetLookedForExecutables() {
@@ -365,7 +614,16 @@ void CHostApp::BringHostToTop() const {
 
 BOOL CHostApp::CanSwitchSets() const {
     if (!IsHostRunning()) {
-        return TRUE;
+        // The other host of a shared folder keeps its files open as this
+        // host would.
+        const std::string other = RunningSharingHost();
+        if (other.empty()) {
+            return TRUE;
+        }
+        AfxMessageBox(other + " is currently running and loads the plug-ins of the shared "
+                              "MediaCore folder.  Cannot switch sets.",
+                      MB_OK | MB_ICONERROR);
+        return FALSE;
     }
     const std::string text = GetDisplayName() + " is currently running.  Cannot switch sets.";
     AfxMessageBox(text, MB_OK | MB_ICONERROR);

@@ -8,9 +8,27 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct STRINGLIST;
+
+// One plug-ins folder of a host with its disabled sibling. The host's own
+// comes first; a host of today may also load a shared folder, the MediaCore
+// folder of Premiere Pro and After Effects
+// ("...\Common\Plug-ins\7.0\MediaCore"). The records of a shared folder have keys that begin with
+// its prefix ("<MediaCore 7.0>\"), made of characters no Windows name can hold, so that no file
+// below the host's own folder has such a key.
+struct HOST_FOLDERS {
+    std::string prefix;   // "" for the host's own folder
+    std::string name;     // "MediaCore 7.0" (empty for the host's own)
+    std::string enabled;  // full paths, Windows form, no trailing separator
+    std::string disabled; // (empty when the path is too long)
+    // A shared folder's second lock, in the folder that holds it (two hosts
+    // move its files): "...\Plug-ins\7.0\config.VantroHX.lock". Empty for
+    // the host's own folder.
+    std::string lockPath;
+};
 
 class CHostApp : public CObject {
     DECLARE_DYNAMIC(CHostApp)
@@ -90,7 +108,8 @@ public:
     BOOL IsHostRunning() const;
     // Brings the host's main window to the top of the others, when it has one.
     void BringHostToTop() const;
-    // TRUE when the host is not running; when it is, tells the user and
+    // TRUE when the host is not running, nor the other host of a shared
+    // folder it loads (RunningSharingHost); when one is, tells the user and
     // returns FALSE.
     BOOL CanSwitchSets() const;
     // Starts the host with the files (full paths, in list order), or none
@@ -103,6 +122,31 @@ public:
     // After LaunchHost: waits until the running check sees the host (TRUE),
     // or the started process has ended or timeoutMs have passed (FALSE).
     BOOL WaitForHostStart(const OS_STARTED_PROGRAM& started, int timeoutMs) const;
+
+    // The host's plug-in folders: its own first (prefix ""), then the
+    // shared MediaCore folders it loads, by version name.
+    const std::vector<HOST_FOLDERS>& GetPlugInFolders() const { return m_Folders; }
+    // Whether the host loads a shared folder besides its own.
+    BOOL HasSharedFolders() const { return m_Folders.size() > 1 ? TRUE : FALSE; }
+    // The folders a record's key (relative path) belongs to, with the path
+    // below them (the key without its prefix); nullptr for a key whose
+    // prefix names a shared folder this host does not have (a damaged or
+    // planted record): such a record is never moved nor looked at.
+    const HOST_FOLDERS* FoldersOf(std::string_view key, std::string_view* pBelow) const;
+    // The same for a prefix of a shared folder: its folders, or nullptr.
+    const HOST_FOLDERS* SharedFoldersOf(std::string_view prefix) const;
+    // When no host executable lies in the folder but the folder is the
+    // install folder of a host of today whose program lies below it (an
+    // Illustrator's "Support Files\Contents\Windows\Illustrator.exe", an
+    // After Effects' "Support Files\AfterFX.exe"): that host's display
+    // name, and its program folder (Windows form, no trailing separator),
+    // the folder to manage instead. FALSE otherwise.
+    BOOL FindProgramFolderBelow(std::string& displayName, std::string& programFolder) const;
+    // The display name of the other host that loads the same shared folder
+    // ("Adobe After Effects" beside a Premiere Pro) when it runs now; empty
+    // when none does or the host has no shared folder. A switch that moves
+    // shared files is refused while it runs.
+    std::string RunningSharingHost() const;
 
     // The program's own folder with its trailing separator.
     static const char* GetProgramFolder();
@@ -127,6 +171,8 @@ private:
     // The main window class of an After Effects of today, which names its
     // version ("AE_CApplication_25.0"); empty for every other host.
     std::string VersionedWindowClass() const;
+    // Fills m_Folders: the host's own folders, then the shared ones.
+    void FindPlugInFolderList();
 
     char m_AppRoot[OS_MAX_PATH + 1];
     char m_PlugInsRoot[OS_MAX_PATH + 1];
@@ -134,4 +180,5 @@ private:
     // The folder names when they differ in letter case from the usual ones.
     char m_PlugInsName[OS_MAX_PATH + 1];
     char m_DisabledName[OS_MAX_PATH + 1];
+    std::vector<HOST_FOLDERS> m_Folders;
 };

@@ -225,9 +225,15 @@ HOST_OPEN CHostSession::Lock(DWORD waitMs) {
     }
     errno = 0;
     switch (OS_TakeLock(LockPath().c_str(), waitMs, &m_Lock)) {
-    case OS_LOCK_TAKEN:
+    case OS_LOCK_TAKEN: {
+        const HOST_OPEN shared = LockSharedFolders(waitMs);
+        if (shared != HOST_OPEN::Opened) {
+            OS_ReleaseLock(&m_Lock);
+            return shared;
+        }
         RemoveStaleTemporaries();
         return HOST_OPEN::Opened;
+    }
     case OS_LOCK_BUSY:
         AfxMessageBox("Another Vantro HX is changing the plug-ins or sets of this host. Try again "
                       "when it has finished.",
@@ -250,13 +256,71 @@ HOST_OPEN CHostSession::Lock(DWORD waitMs) {
     return HOST_OPEN::LockFailed;
 }
 
+HOST_OPEN CHostSession::LockSharedFolders(DWORD waitMs) {
+    UnlockSharedFolders();
+    // The host's folders: the session's model's, or, before it is made
+    // (a writer locks before it loads), a model made for them.
+    std::unique_ptr<CHostApp> pProbe;
+    if (m_pHost == nullptr) {
+        pProbe = std::make_unique<CHostApp>(m_Folder.c_str());
+    }
+    const CHostApp& host = m_pHost != nullptr ? *m_pHost : *pProbe;
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        if (folders.lockPath.empty()) {
+            continue;
+        }
+        OS_LOCK lock;
+        errno = 0;
+        const OS_LOCK_RESULT taken = OS_TakeLock(folders.lockPath.c_str(), waitMs, &lock);
+        if (taken == OS_LOCK_TAKEN) {
+            m_SharedLocks.push_back(lock);
+            m_SharedLockPaths.push_back(folders.lockPath);
+            continue;
+        }
+        const int err = errno;
+        UnlockSharedFolders();
+        if (taken == OS_LOCK_BUSY) {
+            AfxMessageBox("Another Vantro HX is changing the plug-ins of the shared folder " +
+                              UserPath(folders.enabled) +
+                              " for another host. Try again when it has finished.",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return HOST_OPEN::Busy;
+        }
+        AfxMessageBox("The plug-ins and sets of the host in " + UserPath(m_Folder) +
+                          " cannot be changed: the lock of the shared folder " +
+                          UserPath(folders.enabled) + ", " + UserPath(folders.lockPath) +
+                          ", cannot be taken" +
+                          (err != 0 ? std::string(" (") + std::strerror(err) + ")" : ""),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return HOST_OPEN::LockFailed;
+    }
+    return HOST_OPEN::Opened;
+}
+
+void CHostSession::UnlockSharedFolders() {
+    // In the reverse order of their taking.
+    while (!m_SharedLocks.empty()) {
+        OS_ReleaseLock(&m_SharedLocks.back());
+        m_SharedLocks.pop_back();
+        m_SharedLockPaths.pop_back();
+    }
+}
+
 void CHostSession::Unlock() {
+    UnlockSharedFolders();
     OS_ReleaseLock(&m_Lock);
 }
 
 BOOL CHostSession::UnlockAndRemoveLockFile() {
     if (!IsLocked()) {
         return FALSE;
+    }
+    // The shared folders' lock files go too (under their locks: a host
+    // waiting for one takes it on the file made anew).
+    while (!m_SharedLocks.empty()) {
+        OS_UnlockAndRemove(m_SharedLockPaths.back().c_str(), &m_SharedLocks.back());
+        m_SharedLocks.pop_back();
+        m_SharedLockPaths.pop_back();
     }
     return OS_UnlockAndRemove(LockPath().c_str(), &m_Lock);
 }

@@ -6,6 +6,10 @@
 // One writer per host: every command or window action that moves plug-in
 // files or writes the master file holds the host's lock (the file
 // "config.VantroHX.lock" beside the master file) from loading to its end.
+// A host that loads a shared MediaCore folder also holds that folder's lock
+// ("config.VantroHX.lock" in the "Plug-ins\<version>" folder that holds it),
+// taken after its own, so that the two hosts that share it never move its
+// files at once.
 // The command line opens a writing session (Open with bWriter) and keeps the
 // lock until it ends. The window program keeps its session open and takes
 // the lock around each switch or save (CHostWriteScope), loading again under
@@ -138,12 +142,20 @@ public:
 
 private:
     void RemoveStaleTemporaries() const;
+    // After the host's own lock: the second lock of each shared folder the
+    // host loads (two hosts move its files), in the order of the host's
+    // folders. Opened, or Busy or LockFailed after a message (none held).
+    HOST_OPEN LockSharedFolders(DWORD waitMs);
+    void UnlockSharedFolders();
     // Lets go of the host and document (the thread's current host goes back
     // to the one before the session's).
     void Release();
 
     std::string m_Folder;
     OS_LOCK m_Lock;
+    // The shared folders' locks held with it, and their paths.
+    std::vector<OS_LOCK> m_SharedLocks;
+    std::vector<std::string> m_SharedLockPaths;
     std::unique_ptr<CHostApp> m_pHost;
     std::unique_ptr<CVantroDoc> m_pDoc;
     RECOVERY_EXAMINATION m_Recovery;

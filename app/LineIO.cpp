@@ -521,24 +521,29 @@ BOOL CPETWriter::WriteAll(const CPlugInSetList& baseSets, const CPlugInSetList& 
 
 // ---- Convenience -----------------------------------------------------------
 
-BOOL ReadBuiltInSets(const char* name, CPlugInSetList& baseSets, CPlugInSetList& sets) {
-    CResourceLineReader reader(name);
-    if (!reader.IsFound()) {
+namespace {
+
+// The sets of source into the lists; FALSE when there is no source (bThere:
+// the resource was found, the file opened).
+BOOL CollectSets(CLineReader& source, BOOL bThere, CPlugInSetList& baseSets, CPlugInSetList& sets) {
+    if (!bThere) {
         return FALSE;
     }
     CPETCollector collector(baseSets, sets);
-    collector.Read(reader);
+    collector.Read(source);
     return TRUE;
+}
+
+} // namespace
+
+BOOL ReadBuiltInSets(const char* name, CPlugInSetList& baseSets, CPlugInSetList& sets) {
+    CResourceLineReader reader(name);
+    return CollectSets(reader, reader.IsFound(), baseSets, sets);
 }
 
 BOOL ReadSetFile(const char* path, CPlugInSetList& baseSets, CPlugInSetList& sets) {
     CFileLineReader reader(path);
-    if (!reader.IsOpen()) {
-        return FALSE;
-    }
-    CPETCollector collector(baseSets, sets);
-    collector.Read(reader);
-    return TRUE;
+    return CollectSets(reader, reader.IsOpen(), baseSets, sets);
 }
 
 BOOL WriteSetFile(const char* path, const CPlugInSetList& baseSets, const CPlugInSetList& sets) {

@@ -2,6 +2,7 @@
 #include "app/PlugInAP.h"
 
 #include "app/HostApp.h"
+#include "app/VantroDoc.h"
 #include "lib/base/DIAG.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/fw/Archive.h"
@@ -638,16 +639,23 @@ BOOL CPlugInAP::ReadResourcesFor(const OS_PEFile& module, BOOL bToday) {
 }
 
 BOOL CPlugInAP::Refresh(const CHostApp& host) {
-    PATHNAME folder;
     PATHNAME enabled;
     PATHNAME disabled;
     enabled[0] = '\0';
     disabled[0] = '\0';
-    if (PATHNAME_Join(folder, host.PlugInsRoot, host.PlugInsFolder)) {
-        PATHNAME_Join(enabled, folder, m_RelativePath.c_str());
+    // A record of a shared folder is read there (or in its sibling).
+    std::string_view below;
+    const HOST_FOLDERS* pFolders = host.FoldersOf(m_RelativePath.view(), &below);
+    const std::string belowText(below);
+    if (pFolders == nullptr ||
+        (!pFolders->prefix.empty() && !CVantroDoc::IsSafeRelativePath(belowText.c_str()))) {
+        return FALSE; // no shared folder of this host, or a path leading out of it
     }
-    if (PATHNAME_Join(folder, host.PlugInsRoot, host.DisabledFolder)) {
-        PATHNAME_Join(disabled, folder, m_RelativePath.c_str());
+    if (!pFolders->enabled.empty()) {
+        PATHNAME_Join(enabled, pFolders->enabled.c_str(), belowText.c_str());
+    }
+    if (!pFolders->disabled.empty()) {
+        PATHNAME_Join(disabled, pFolders->disabled.c_str(), belowText.c_str());
     }
     const char* path = nullptr;
     if (!m_RelativePath.empty() && enabled[0] != '\0' && PATHNAME_FileExists(enabled)) {

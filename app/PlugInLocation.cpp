@@ -2,24 +2,35 @@
 
 #include "app/HostApp.h"
 #include "app/PlugInAP.h"
+#include "app/VantroDoc.h"
 #include "lib/base/PATHNAME.h"
+
+#include <string>
+#include <string_view>
 
 namespace {
 
-// Whether the file folder\relativePath (below the host's root) exists.
-bool ExistsBelow(const CHostApp& host, const char* folder, const char* relativePath) {
-    PATHNAME base;
+// Whether the file folder\below exists.
+bool ExistsBelow(const std::string& folder, std::string_view below) {
     PATHNAME path;
-    return PATHNAME_Join(base, host.PlugInsRoot, folder) &&
-           PATHNAME_Join(path, base, relativePath) && PATHNAME_FileExists(path);
+    return !folder.empty() && PATHNAME_Join(path, folder.c_str(), std::string(below).c_str()) &&
+           PATHNAME_FileExists(path);
 }
 
 } // namespace
 
 PLUGIN_LOCATION GetPlugInLocation(const CHostApp& host, const CPlugInAP& record) {
-    const char* relative = record.m_RelativePath.c_str();
-    const bool enabled = ExistsBelow(host, host.PlugInsFolder, relative);
-    const bool disabled = ExistsBelow(host, host.DisabledFolder, relative);
+    // A record of a shared folder lies below that folder and its sibling.
+    std::string_view below;
+    const HOST_FOLDERS* pFolders = host.FoldersOf(record.m_RelativePath.view(), &below);
+    // A shared folder's key whose path below it could lead out of it names
+    // no plug-in of that folder.
+    if (pFolders == nullptr || (!pFolders->prefix.empty() &&
+                                !CVantroDoc::IsSafeRelativePath(std::string(below).c_str()))) {
+        return PLUGIN_LOCATION::Missing;
+    }
+    const bool enabled = ExistsBelow(pFolders->enabled, below);
+    const bool disabled = ExistsBelow(pFolders->disabled, below);
     if (enabled && disabled) {
         return PLUGIN_LOCATION::Both;
     }

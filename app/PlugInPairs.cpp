@@ -9,6 +9,11 @@
 #include "lib/os/Files.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 PLUGIN_COPY CopyAt(const char* path) {
@@ -27,15 +32,16 @@ PLUGIN_COPY CopyAt(const char* path) {
 } // namespace
 
 bool PAIRS_Get(const CHostApp& host, const char* relative, PLUGIN_PAIR& pair) {
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
     PATHNAME enabledPath;
     PATHNAME disabledPath;
-    if (!CVantroDoc::IsSafeRelativePath(relative) ||
-        !PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder) ||
-        !PATHNAME_Join(enabledPath, enabledFolder, relative) ||
-        !PATHNAME_Join(disabledPath, disabledFolder, relative) ||
+    // A record of a shared folder pairs its files there.
+    std::string_view below;
+    const HOST_FOLDERS* pFolders = relative != nullptr ? host.FoldersOf(relative, &below) : nullptr;
+    const std::string belowText(below);
+    if (pFolders == nullptr || !CVantroDoc::IsSafeRelativePath(belowText.c_str()) ||
+        pFolders->enabled.empty() || pFolders->disabled.empty() ||
+        !PATHNAME_Join(enabledPath, pFolders->enabled.c_str(), belowText.c_str()) ||
+        !PATHNAME_Join(disabledPath, pFolders->disabled.c_str(), belowText.c_str()) ||
         !PATHNAME_FileExists(enabledPath) || !PATHNAME_FileExists(disabledPath)) {
         return false;
     }
@@ -62,14 +68,19 @@ std::vector<PLUGIN_PAIR> PAIRS_Find(const CVantroDoc& doc) {
 TIDY_RESULT PAIRS_Tidy(const CVantroDoc& doc) {
     TIDY_RESULT result;
     const CHostApp& host = doc.Host();
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
-        return result;
+    // One mover for each pair of folders (the host's own and the shared ones).
+    std::vector<std::unique_ptr<CSwitchMover>> movers;
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        movers.push_back(
+            std::make_unique<CSwitchMover>(folders.enabled.c_str(), folders.disabled.c_str()));
     }
-    CSwitchMover mover(enabledFolder, disabledFolder);
     for (PLUGIN_PAIR& pair : PAIRS_Find(doc)) {
+        const HOST_FOLDERS* pFolders = host.FoldersOf(pair.relativePath, nullptr);
+        if (pFolders == nullptr) {
+            continue;
+        }
+        CSwitchMover& mover =
+            *movers[static_cast<std::size_t>(pFolders - host.GetPlugInFolders().data())];
         if (!pair.identical) {
             result.differ.push_back(std::move(pair));
             continue;

@@ -13,6 +13,41 @@
 namespace {
 
 constexpr std::string_view kMagic = "VantroHX switch journal 1\n";
+// The second form: the plan moves files of shared folders too, which it
+// names after the host's own. An older version refuses it (its first line).
+constexpr std::string_view kMagicShared = "VantroHX switch journal 2\n";
+// More shared folders than a host ever has are not a journal of ours.
+constexpr std::size_t kMaxShared = 64;
+
+// A shared folder's key prefix as the host model makes it: "<name>\", the
+// name without '<', '>', separators or control characters.
+bool IsSharedPrefix(std::string_view prefix) {
+    if (prefix.size() < 4 || prefix.front() != '<' || prefix.substr(prefix.size() - 2) != ">\\") {
+        return false;
+    }
+    for (const char c : prefix.substr(1, prefix.size() - 3)) {
+        if (c == '<' || c == '>' || c == '\\' || c == '/' || static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a move's key is one the plan may hold: below the host's own
+// folders, or below a shared folder the plan names, a path that cannot lead
+// out of them.
+bool IsPlannedKey(const JOURNAL_PLAN& plan, const std::string& key) {
+    if (!key.empty() && key[0] == '<') {
+        for (const JOURNAL_SHARED& shared : plan.shared) {
+            if (key.size() > shared.prefix.size() &&
+                key.compare(0, shared.prefix.size(), shared.prefix) == 0) {
+                return CVantroDoc::IsSafeRelativePath(key.c_str() + shared.prefix.size()) != FALSE;
+            }
+        }
+        return false;
+    }
+    return CVantroDoc::IsSafeRelativePath(key.c_str()) != FALSE;
+}
 
 // FNV-1a, 64 bits: catches a damaged byte anywhere before the last line.
 std::uint64_t Checksum(std::string_view bytes) {
@@ -138,15 +173,27 @@ bool Folder(std::string_view line, std::string_view key, std::string& out) {
 } // namespace
 
 std::string JOURNAL_Format(const JOURNAL_PLAN& plan) {
-    std::string out(kMagic);
+    std::string out(plan.shared.empty() ? kMagic : kMagicShared);
     out.reserve(out.size() + 256 + plan.moves.size() * 48);
     out += plan.uninstall ? "target uninstall\n" : "target switch\n";
     out += "set ";
     AppendEscaped(out, plan.setName);
-    out += "\nenabled ";
-    AppendEscaped(out, plan.enabledFolder);
-    out += "\ndisabled ";
-    AppendEscaped(out, plan.disabledFolder);
+    // A pair of folders: its "enabled" and "disabled" lines.
+    const auto appendFolders = [&out](const std::string& enabled, const std::string& disabled) {
+        out += "\nenabled ";
+        AppendEscaped(out, enabled);
+        out += "\ndisabled ";
+        AppendEscaped(out, disabled);
+    };
+    appendFolders(plan.enabledFolder, plan.disabledFolder);
+    if (!plan.shared.empty()) {
+        out += "\nshared " + std::to_string(plan.shared.size());
+        for (const JOURNAL_SHARED& shared : plan.shared) {
+            out += "\nprefix ";
+            AppendEscaped(out, shared.prefix);
+            appendFolders(shared.enabledFolder, shared.disabledFolder);
+        }
+    }
     out += "\nmoves " + std::to_string(plan.moves.size()) + "\n";
     for (const JOURNAL_MOVE& move : plan.moves) {
         out += move.enable ? "+ " : "- ";
@@ -170,7 +217,8 @@ BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why)
     if (bytes.size() > kJournalMaxBytes) {
         return refuse("it is far larger than any journal this program writes");
     }
-    if (bytes.compare(0, kMagic.size(), kMagic) != 0) {
+    const bool bShared = bytes.compare(0, kMagicShared.size(), kMagicShared) == 0;
+    if (!bShared && bytes.compare(0, kMagic.size(), kMagic) != 0) {
         return refuse("it does not begin as a switch journal of this program");
     }
     // The last line holds the checksum of everything before it: a journal
@@ -211,6 +259,28 @@ BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why)
         !Folder(line, "disabled", plan.disabledFolder)) {
         return refuse("its folder lines are damaged");
     }
+    if (bShared) {
+        std::size_t shared = 0;
+        if (!lines.Next(line) || !Field(line, "shared", value) || !Count(value, shared) ||
+            shared == 0 || shared > kMaxShared) {
+            return refuse("its count of shared folders is damaged");
+        }
+        for (std::size_t i = 0; i < shared; ++i) {
+            JOURNAL_SHARED folders;
+            if (!lines.Next(line) || !Field(line, "prefix", value) ||
+                !Unescape(value, folders.prefix) || !IsSharedPrefix(folders.prefix) ||
+                !lines.Next(line) || !Folder(line, "enabled", folders.enabledFolder) ||
+                !lines.Next(line) || !Folder(line, "disabled", folders.disabledFolder)) {
+                return refuse("its shared folder lines are damaged");
+            }
+            for (const JOURNAL_SHARED& before : plan.shared) {
+                if (before.prefix == folders.prefix) {
+                    return refuse("its shared folder lines are damaged");
+                }
+            }
+            plan.shared.push_back(std::move(folders));
+        }
+    }
     std::size_t count = 0;
     if (!lines.Next(line) || !Field(line, "moves", value) || !Count(value, count)) {
         return refuse("its count of moves is damaged");
@@ -231,7 +301,7 @@ BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why)
         if (!Unescape(line.substr(2), move.relativePath) ||
             move.relativePath.size() > static_cast<std::size_t>(OS_MAX_PATH) ||
             std::memchr(move.relativePath.data(), '\0', move.relativePath.size()) != nullptr ||
-            !CVantroDoc::IsSafeRelativePath(move.relativePath.c_str())) {
+            !IsPlannedKey(plan, move.relativePath)) {
             return refuse("a move names a path that could lead out of the plug-in folders, or a "
                           "name Windows cannot hold");
         }

@@ -25,11 +25,23 @@ struct JOURNAL_MOVE {
     bool enable = false; // towards the plug-ins folder
 };
 
+// A shared folder that moves of the plan are in: the key prefix of its
+// records, and its folders.
+struct JOURNAL_SHARED {
+    std::string prefix; // "<MediaCore 7.0>\"
+    std::string enabledFolder;
+    std::string disabledFolder;
+};
+
 struct JOURNAL_PLAN {
     bool uninstall = false; // the uninstall's moves; otherwise a switch to setName
     std::string setName;
     std::string enabledFolder; // full paths, Windows form
     std::string disabledFolder;
+    // The shared folders the moves are in, besides the host's own. A plan
+    // with any is written in the journal's second form, which an older
+    // version refuses as a whole (it knows no shared folder).
+    std::vector<JOURNAL_SHARED> shared;
     std::vector<JOURNAL_MOVE> moves; // in the order they are made
 };
 
@@ -38,7 +50,8 @@ std::string JOURNAL_Format(const JOURNAL_PLAN& plan);
 
 // Reads a journal's bytes. Refuses (FALSE, with why in plain words) anything
 // that is not a whole journal as JOURNAL_Format writes it: a cut or damaged
-// file, a path that could lead out of the folders.
+// file, a path that could lead out of the folders (a move of a shared
+// folder: below that folder, under a prefix the journal names).
 BOOL JOURNAL_Parse(std::string_view bytes, JOURNAL_PLAN& plan, std::string& why);
 
 // The journal's full path for a host (Windows form); empty when too long.

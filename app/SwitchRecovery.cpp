@@ -11,9 +11,11 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -114,14 +116,30 @@ void Count(RECOVERY_EXAMINATION& exam, RECOVERY_STATE state) {
     }
 }
 
+// One mover for each pair of the host's folders (its own, then the shared
+// ones), in the order of CHostApp::GetPlugInFolders.
+using MOVERS = std::vector<std::unique_ptr<CSwitchMover>>;
+MOVERS MakeMovers(const CHostApp& host) {
+    MOVERS movers;
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        movers.push_back(
+            std::make_unique<CSwitchMover>(folders.enabled.c_str(), folders.disabled.c_str()));
+    }
+    return movers;
+}
+
 // Removes the leftovers and the journal: the end of a recovery.
-void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, CSwitchMover& mover,
+void EndRecovery(const CHostApp& host, const RECOVERY_EXAMINATION& exam, const MOVERS& movers,
                  RECOVERY_RESULT& result) {
     for (const std::string& leftover : exam.leftovers) {
         // A temporary copy is never the only copy of a file: the move puts
         // the copy in place before it removes the source.
-        if ((mover.Inside(leftover.c_str(), true) || mover.Inside(leftover.c_str(), false)) &&
-            ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
+        bool inside = false;
+        for (const auto& pMover : movers) {
+            inside = inside || pMover->Inside(leftover.c_str(), true) ||
+                     pMover->Inside(leftover.c_str(), false);
+        }
+        if (inside && ZKL_VERIFY_TEXT(OS_DeleteFile(leftover.c_str()), "OS_DeleteFile(leftover)")) {
             ++result.leftoversRemoved;
         }
     }
@@ -229,13 +247,13 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         return exam;
     }
     exam.present = true;
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
+    const std::vector<HOST_FOLDERS>& hostFolders = host.GetPlugInFolders();
+    if (hostFolders.empty() || hostFolders[0].enabled.empty() || hostFolders[0].disabled.empty()) {
         exam.why = "the host's folders cannot be named";
         return exam;
     }
+    const char* enabledFolder = hostFolders[0].enabled.c_str();
+    const char* disabledFolder = hostFolders[0].disabled.c_str();
     // Its size is looked at before it is read: a damaged or planted file of
     // gigabytes is refused, not read into memory.
     std::string bytes;
@@ -271,11 +289,23 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         exam.plan = JOURNAL_PLAN();
         return exam;
     }
+    // So are the shared folders it names: each must be one this host loads.
+    for (JOURNAL_SHARED& shared : exam.plan.shared) {
+        const HOST_FOLDERS* pFolders = host.SharedFoldersOf(shared.prefix);
+        if (pFolders == nullptr || !SameFolder(shared.enabledFolder, pFolders->enabled.c_str()) ||
+            !SameFolder(shared.disabledFolder, pFolders->disabled.c_str())) {
+            exam.why = "it was written for other folders (" + shared.enabledFolder + ")";
+            exam.plan = JOURNAL_PLAN();
+            return exam;
+        }
+        shared.enabledFolder = pFolders->enabled;
+        shared.disabledFolder = pFolders->disabled;
+    }
     exam.plan.enabledFolder = enabledFolder;
     exam.plan.disabledFolder = disabledFolder;
     exam.readable = true;
 
-    CSwitchMover mover(enabledFolder, disabledFolder);
+    const MOVERS movers = MakeMovers(host);
     // Folder -> the file names the plan moves into or out of it.
     std::map<std::string, std::set<std::string>> folders;
     exam.moves.reserve(exam.plan.moves.size());
@@ -283,12 +313,20 @@ RECOVERY_EXAMINATION RECOVERY_Examine(const CHostApp& host) {
         RECOVERY_MOVE move;
         move.relativePath = planned.relativePath;
         move.enable = planned.enable;
+        // The pair of folders of the move: a key with a shared folder's
+        // prefix (the journal named it, and it is this host's) lies there.
+        std::string_view below;
+        const HOST_FOLDERS* pFolders = host.FoldersOf(planned.relativePath, &below);
+        const std::string belowText(below);
         PATHNAME enabledPath;
         PATHNAME disabledPath;
-        if (!PATHNAME_Join(enabledPath, enabledFolder, planned.relativePath.c_str()) ||
-            !PATHNAME_Join(disabledPath, disabledFolder, planned.relativePath.c_str())) {
+        if (pFolders == nullptr ||
+            !PATHNAME_Join(enabledPath, pFolders->enabled.c_str(), belowText.c_str()) ||
+            !PATHNAME_Join(disabledPath, pFolders->disabled.c_str(), belowText.c_str())) {
             move.state = RECOVERY_STATE::Refused;
         } else {
+            move.folders = static_cast<std::size_t>(pFolders - hostFolders.data());
+            CSwitchMover& mover = *movers[move.folders];
             move.from = planned.enable ? disabledPath : enabledPath;
             move.to = planned.enable ? enabledPath : disabledPath;
             if (!mover.Inside(enabledPath, true) || !mover.Inside(disabledPath, false)) {
@@ -340,13 +378,21 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
     if (!exam.present || !exam.readable) {
         return result;
     }
-    CSwitchMover mover(exam.plan.enabledFolder.c_str(), exam.plan.disabledFolder.c_str());
+    // The examination named every folder as this host names them.
+    const MOVERS movers = MakeMovers(host);
     // Undoing puts a file back into the folder it came from, which was there
     // before the switch: when it has gone since, it is made again (inside
     // only). An uninstall makes the plug-ins folder's sub-folders as it goes.
-    mover.SetMakeEnabledFolders(undo || exam.plan.uninstall);
+    for (const auto& pMover : movers) {
+        pMover->SetMakeEnabledFolders(undo || exam.plan.uninstall);
+    }
     const RECOVERY_STATE pending = undo ? RECOVERY_STATE::Done : RECOVERY_STATE::NotDone;
     for (const RECOVERY_MOVE& move : exam.moves) {
+        if (move.folders >= movers.size()) {
+            result.failed.push_back(move.relativePath);
+            continue;
+        }
+        CSwitchMover& mover = *movers[move.folders];
         const std::string& from = undo ? move.to : move.from;
         const std::string& to = undo ? move.from : move.to;
         const bool enable = undo ? !move.enable : move.enable;
@@ -384,7 +430,7 @@ RECOVERY_RESULT Resolve(const CHostApp& host, const RECOVERY_EXAMINATION& exam, 
             break;
         }
     }
-    EndRecovery(host, exam, mover, result);
+    EndRecovery(host, exam, movers, result);
     return result;
 }
 

@@ -33,6 +33,9 @@ struct RECOVERY_MOVE {
     std::string from;    // full paths, Windows form, as the switch moved it
     std::string to;
     RECOVERY_STATE state = RECOVERY_STATE::NotDone;
+    // The host's pair of folders it moves in (CHostApp::GetPlugInFolders;
+    // 0: the host's own, else a shared folder).
+    std::size_t folders = 0;
 };
 
 struct RECOVERY_EXAMINATION {

@@ -57,20 +57,7 @@ void RemoveEmptyFoldersBelow(const char* folder) {
     if (!PATHNAME_Join(pattern, folder, "*")) {
         return;
     }
-    OS_FIND_DATA data;
-    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
-    if (h == nullptr) {
-        return;
-    }
-    std::vector<std::string> subFolders;
-    do {
-        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
-            std::strcmp(data.name, "..") != 0) {
-            subFolders.emplace_back(data.name);
-        }
-    } while (OS_FindNext(h, &data));
-    OS_FindClose(h);
-    for (const std::string& name : subFolders) {
+    for (const std::string& name : OS_FindSubFolders(pattern)) {
         PATHNAME sub;
         if (PATHNAME_Join(sub, folder, name.c_str())) {
             RemoveEmptyFoldersBelow(sub);
@@ -168,12 +155,14 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
     // A plug-in the program cannot take up, left in the disabled folder, is
     // still disabled: the user moves it back by hand (the uninstall says
     // which), then runs the uninstall again.
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
-    if (PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) &&
-        PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
-        result.leftDisabled.clear();
-        result.leftDisabledForeign.clear();
+    // Every pair of folders: the host's own, and the shared ones it loads
+    // (what is left there is named by its key, with the folder's prefix).
+    result.leftDisabled.clear();
+    result.leftDisabledForeign.clear();
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        if (folders.enabled.empty() || folders.disabled.empty()) {
+            continue;
+        }
         // The walk passes over the names no Windows name can hold: the
         // plug-ins among them are heard of here.
         struct PASSED_OVER {
@@ -192,9 +181,12 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
                 }
             },
             &passedOverContext);
-        FindLeftDisabled(disabledFolder, enabledFolder, "", host.IsHostOfToday(),
-                         result.leftDisabled);
+        std::vector<std::string> left;
+        FindLeftDisabled(folders.disabled, folders.enabled, "", host.IsHostOfToday(), left);
         OS_FindSetPassedOverListener(nullptr, nullptr);
+        for (std::string& below : left) {
+            result.leftDisabled.push_back(folders.prefix + below);
+        }
     }
     result.failed +=
         static_cast<int>(result.leftDisabled.size() + result.leftDisabledForeign.size());
@@ -207,16 +199,33 @@ void EndUninstall(CVantroDoc& doc, UNINSTALL_RESULT& result) {
         }
     }
 
-    char FullPathDisabled[OS_MAX_PATH + 1];
-    PATHNAME_Join(FullPathDisabled, host.PlugInsRoot, host.DisabledFolder);
-    const unsigned long long passedOver = OS_FindPassedOverCount();
-    result.filesLeft = CountFilesInFolder(FullPathDisabled);
-    result.filesLeft += static_cast<int>(OS_FindPassedOverCount() - passedOver);
-    if (result.filesLeft == 0) {
-        // The sub-folders the plug-ins lay in are empty now.
-        RemoveEmptyFoldersBelow(FullPathDisabled);
-        PATHNAME_AddTrailingSeparator(FullPathDisabled);
-        result.disabledRemoved = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
+    // Each disabled folder is removed when no file is left in it (the shared
+    // ones too: "MediaCore (disabled)" beside the shared folder).
+    result.filesLeft = 0;
+    result.sharedDisabledRemoved.clear();
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        const bool own = folders.prefix.empty();
+        PATHNAME FullPathDisabled;
+        if (folders.disabled.empty() ||
+            !PATHNAME_Copy(FullPathDisabled, folders.disabled.c_str()) ||
+            (!own && OS_GetEntryKind(FullPathDisabled) == OS_ENTRY_NONE)) {
+            continue;
+        }
+        const unsigned long long passedOver = OS_FindPassedOverCount();
+        int left = CountFilesInFolder(FullPathDisabled);
+        left += static_cast<int>(OS_FindPassedOverCount() - passedOver);
+        result.filesLeft += left;
+        if (left == 0) {
+            // The sub-folders the plug-ins lay in are empty now.
+            RemoveEmptyFoldersBelow(FullPathDisabled);
+            PATHNAME_AddTrailingSeparator(FullPathDisabled);
+            const bool removed = ZKL_VERIFY(PATHNAME_RemoveFolder(FullPathDisabled)) != 0;
+            if (own) {
+                result.disabledRemoved = removed;
+            } else if (removed) {
+                result.sharedDisabledRemoved.push_back(folders.disabled);
+            }
+        }
     }
 }
 

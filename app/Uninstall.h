@@ -28,6 +28,9 @@ struct UNINSTALL_RESULT {
     int filesLeft = 0;             // files still below the disabled folder (with names
                                    // no Windows name can hold, which no walk sees)
     bool disabledRemoved = false;  // the disabled folder removed
+    // The disabled folders of shared folders removed (full paths, Windows
+    // form): "MediaCore (disabled)", once no file is left in it.
+    std::vector<std::string> sharedDisabledRemoved;
     // Plug-ins still in the disabled folder, with no copy in the plug-ins
     // folder, that the program cannot take up and so never brings back:
     // paths too long for it (relative paths, Windows form) and names no

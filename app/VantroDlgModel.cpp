@@ -336,8 +336,16 @@ void CVantroDlgModel::SayWhenNoHost() {
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
         folder.pop_back();
     }
-    AfxMessageBox(DLG_NoHostText(folder, CHostApp::GetLookedForExecutables()),
-                  MB_OK | MB_ICONINFORMATION);
+    // In the install folder of a host of today whose program lies below it,
+    // the folder to put the program in instead.
+    std::string text = DLG_NoHostText(folder, CHostApp::GetLookedForExecutables());
+    std::string display;
+    std::string program;
+    if (host.FindProgramFolderBelow(display, program)) {
+        text += "\n\nThis looks like the install folder of " + display + ": place Vantro HX in " +
+                OS_ToNativePath(program.c_str()) + " instead.";
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void CVantroDlgModel::OnHelp() {

@@ -146,13 +146,17 @@ private:
 class CFolderScan {
 public:
     // extensions: how many of the scan's extensions the walk takes up.
-    CFolderScan(const CMapStringToOb& masterList, const char* folder, int extensions)
-        : m_MasterList(masterList) {
+    // keyPrefix: what the key of each file begins with before its path
+    // below the folder (a shared folder's "<MediaCore 7.0>\", else empty).
+    CFolderScan(const CMapStringToOb& masterList, const char* folder, int extensions,
+                std::string_view keyPrefix = {})
+        : m_MasterList(masterList), m_nPrefix(keyPrefix.size()) {
         PATHNAME pattern;
         if (!PATHNAME_Join(pattern, folder, "*.*")) {
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
+        std::string key(keyPrefix);
         WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA& listed) {
             if (!HasPlugInExtension(path, extensions)) {
                 return;
@@ -162,7 +166,12 @@ public:
             if (std::strncmp(path, folder, prefixLength) != 0 || path[prefixLength] == '\0') {
                 return;
             }
-            const std::string_view relative(path + prefixLength);
+            std::string_view relative(path + prefixLength);
+            if (m_nPrefix != 0) {
+                key.resize(m_nPrefix);
+                key += relative;
+                relative = key;
+            }
             if (relative.size() >= CNewPaths::kBlockSize) {
                 return;
             }
@@ -200,6 +209,8 @@ public:
         return (item & kNewPath) != 0 ? m_New[item & ~kNewPath]
                                       : m_MasterList.GetEntry(item).key.c_str();
     }
+    // The i-th file's path below the folder (its key without the prefix).
+    const char* Below(std::size_t i) const { return Text(i) + m_nPrefix; }
     // Its master-list entry, for a path that is not new.
     std::uint32_t Entry(std::size_t i) const { return Item(i); }
     // The i-th file's size and time as the walk's listing told them; false
@@ -292,6 +303,7 @@ private:
     }
 
     const CMapStringToOb& m_MasterList;
+    std::size_t m_nPrefix = 0; // bytes of the key prefix
     std::vector<std::unique_ptr<std::uint32_t[]>> m_Items;
     std::size_t m_nItems = 0;
     CNewPaths m_New;
@@ -445,19 +457,40 @@ BOOL CVantroDoc::LoadMaster() {
     ZKL_Check(LoadMasterArchive(host.AppRoot) ? 1 : 0, ZKL_VERIFY_FORMAT, __FILE__, __LINE__,
               "LoadMasterArchive(CHostApp::Current.AppRoot)");
 
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
-        !PATHNAME_AddTrailingSeparator(enabledFolder) ||
-        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder) ||
-        !PATHNAME_AddTrailingSeparator(disabledFolder)) {
-        return TRUE;
-    }
-
+    // Each plug-ins folder of the host with its disabled sibling: its own,
+    // then the shared ones (whose keys carry their prefix).
+    struct SCANNED {
+        const HOST_FOLDERS* pFolders;
+        PATHNAME enabledFolder;
+        PATHNAME disabledFolder;
+        std::unique_ptr<CFolderScan> enabled;
+        std::unique_ptr<CFolderScan> disabled;
+        std::vector<OS_FILE_INFO> facts[2]; // of each file taken up, by side
+    };
+    std::vector<SCANNED> scans(host.GetPlugInFolders().size());
+    std::size_t nScans = 0;
     const unsigned long long passedOverBefore = OS_FindPassedOverCount();
     const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
-    CFolderScan enabled(m_MasterList, enabledFolder, extensions);
-    CFolderScan disabled(m_MasterList, disabledFolder, extensions);
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        SCANNED& scan = scans[nScans];
+        scan.pFolders = &folders;
+        if (folders.enabled.empty() || folders.disabled.empty() ||
+            !PATHNAME_Copy(scan.enabledFolder, folders.enabled.c_str()) ||
+            !PATHNAME_AddTrailingSeparator(scan.enabledFolder) ||
+            !PATHNAME_Copy(scan.disabledFolder, folders.disabled.c_str()) ||
+            !PATHNAME_AddTrailingSeparator(scan.disabledFolder)) {
+            if (nScans == 0) {
+                return TRUE; // the host's own folders cannot be named
+            }
+            continue;
+        }
+        scan.enabled = std::make_unique<CFolderScan>(m_MasterList, scan.enabledFolder, extensions,
+                                                     folders.prefix);
+        scan.disabled = std::make_unique<CFolderScan>(m_MasterList, scan.disabledFolder, extensions,
+                                                      folders.prefix);
+        ++nScans;
+    }
+    scans.resize(nScans);
     m_nNamesPassedOver = OS_FindPassedOverCount() - passedOverBefore;
 
     // What the walk found, kept for a switch that follows under the same
@@ -478,41 +511,49 @@ BOOL CVantroDoc::LoadMaster() {
             m_LoadWalk[entry] |= bit;
         }
     };
-    keepWalk(enabled, kFoundEnabled, false);
-    keepWalk(disabled, kFoundDisabled, false);
+    bool bHasNew = false;
+    for (const SCANNED& scan : scans) {
+        keepWalk(*scan.enabled, kFoundEnabled, false);
+        keepWalk(*scan.disabled, kFoundDisabled, false);
+        bHasNew = bHasNew || scan.enabled->HasNew() || scan.disabled->HasNew();
+    }
 
     // Take up what is new only when some path on disk (both folders, equal
     // paths ignoring case counted once: the first met stands for them) has no
     // record: then every plug-in found is refreshed. Otherwise no plug-in
     // file is read. A walk that met no path without a record has nothing to
     // take up, whatever its paths' letter case.
-    if (!enabled.HasNew() && !disabled.HasNew()) {
+    if (!bHasNew) {
         return TRUE;
     }
-    enabled.RemoveDuplicates();
-    disabled.RemoveDuplicates();
-    // Each folder's list has no duplicates of its own now, so only a path of
-    // the disabled folder can have been met before, in the enabled one; the
-    // index of the enabled paths for that test is made only when a disabled
-    // path has no record.
     bool bUnknown = false;
-    for (std::size_t i = 0; !bUnknown && i < enabled.size(); ++i) {
-        bUnknown = enabled.IsNew(i);
-    }
-    std::unique_ptr<CNoCaseIndex> pEnabledIndex;
-    for (std::size_t i = 0; !bUnknown && i < disabled.size(); ++i) {
-        if (!disabled.IsNew(i)) {
-            continue;
+    for (SCANNED& scan : scans) {
+        CFolderScan& enabled = *scan.enabled;
+        CFolderScan& disabled = *scan.disabled;
+        enabled.RemoveDuplicates();
+        disabled.RemoveDuplicates();
+        // Each folder's list has no duplicates of its own now, so only a path
+        // of the disabled folder can have been met before, in the enabled
+        // one (the keys of two pairs of folders never meet: their prefixes
+        // differ); the index of the enabled paths for that test is made only
+        // when a disabled path has no record.
+        for (std::size_t i = 0; !bUnknown && i < enabled.size(); ++i) {
+            bUnknown = enabled.IsNew(i);
         }
-        if (pEnabledIndex == nullptr) {
-            pEnabledIndex = std::make_unique<CNoCaseIndex>();
-            for (std::size_t k = 0; k < enabled.size(); ++k) {
-                pEnabledIndex->Add(enabled.View(k));
+        std::unique_ptr<CNoCaseIndex> pEnabledIndex;
+        for (std::size_t i = 0; !bUnknown && i < disabled.size(); ++i) {
+            if (!disabled.IsNew(i)) {
+                continue;
             }
+            if (pEnabledIndex == nullptr) {
+                pEnabledIndex = std::make_unique<CNoCaseIndex>();
+                for (std::size_t k = 0; k < enabled.size(); ++k) {
+                    pEnabledIndex->Add(enabled.View(k));
+                }
+            }
+            bUnknown = !pEnabledIndex->Contains(disabled.View(i));
         }
-        bUnknown = !pEnabledIndex->Contains(disabled.View(i));
     }
-    pEnabledIndex.reset();
     if (!bUnknown) {
         return TRUE;
     }
@@ -525,12 +566,12 @@ BOOL CVantroDoc::LoadMaster() {
     if (!cataloguePath.empty()) {
         catalogue.Load(cataloguePath.c_str());
     }
-    // The facts of each file taken up, by folder and place in its scan: the
-    // next catalogue is made of them only when it is written.
-    std::vector<OS_FILE_INFO> facts[2];
     std::size_t nRead = 0;
     std::size_t nHits = 0;
-    const std::size_t total = enabled.size() + disabled.size();
+    std::size_t total = 0;
+    for (const SCANNED& scan : scans) {
+        total += scan.enabled->size() + scan.disabled->size();
+    }
     std::size_t done = 0;
     const auto progress = [&] {
         if (m_fnLoadProgress) {
@@ -538,13 +579,15 @@ BOOL CVantroDoc::LoadMaster() {
         }
     };
     progress();
-    const auto takeUp = [&](const char* folder, const CFolderScan& list, std::uint8_t side) {
+    // The facts of each file taken up, by folder and place in its scan: the
+    // next catalogue is made of them only when it is written.
+    const auto takeUp = [&](const char* folder, const CFolderScan& list, std::uint8_t side,
+                            std::vector<OS_FILE_INFO>& listFacts) {
         PATHNAME full;
-        std::vector<OS_FILE_INFO>& listFacts = facts[side == kFoundEnabled ? 0 : 1];
         listFacts.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const char* relative = list.Text(i);
-            if (PATHNAME_Join(full, folder, relative)) {
+            if (PATHNAME_Join(full, folder, list.Below(i))) {
                 CPlugInAP* pPlugIn = list.IsNew(i) ? FindPlugIn(relative) : list.Record(i);
                 if (pPlugIn == nullptr) {
                     pPlugIn = new CPlugInAP(full, relative);
@@ -575,26 +618,29 @@ BOOL CVantroDoc::LoadMaster() {
             }
         }
     };
-    takeUp(enabledFolder, enabled, kFoundEnabled);
-    keepWalk(enabled, kFoundEnabled, true);
-    takeUp(disabledFolder, disabled, kFoundDisabled);
-    keepWalk(disabled, kFoundDisabled, true);
+    for (SCANNED& scan : scans) {
+        takeUp(scan.enabledFolder, *scan.enabled, kFoundEnabled, scan.facts[0]);
+        keepWalk(*scan.enabled, kFoundEnabled, true);
+        takeUp(scan.disabledFolder, *scan.disabled, kFoundDisabled, scan.facts[1]);
+        keepWalk(*scan.disabled, kFoundDisabled, true);
+    }
     // The catalogue is written anew when a file had to be read, or when it
     // holds files no longer there; a start that read nothing changes nothing.
     if (!cataloguePath.empty() && (nRead != 0 || nHits != catalogue.Count())) {
         CPlugInCatalogue next;
-        const auto add = [&](const CFolderScan& list, std::size_t side) {
+        const auto add = [&](const CFolderScan& list, const std::vector<OS_FILE_INFO>& listFacts,
+                             std::uint8_t side) {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 const CPlugInAP* pPlugIn = FindPlugIn(list.View(i));
-                if (facts[side][i].stamp != 0 && pPlugIn != nullptr) {
-                    next.Add(list.View(i),
-                             CatalogueSide(host, side == 0 ? kFoundEnabled : kFoundDisabled),
-                             facts[side][i], *pPlugIn);
+                if (listFacts[i].stamp != 0 && pPlugIn != nullptr) {
+                    next.Add(list.View(i), CatalogueSide(host, side), listFacts[i], *pPlugIn);
                 }
             }
         };
-        add(enabled, 0);
-        add(disabled, 1);
+        for (const SCANNED& scan : scans) {
+            add(*scan.enabled, scan.facts[0], kFoundEnabled);
+            add(*scan.disabled, scan.facts[1], kFoundDisabled);
+        }
         next.Write(cataloguePath.c_str());
     }
     m_nFilesRead = nRead;
@@ -605,27 +651,38 @@ std::vector<std::uint8_t> CVantroDoc::FindRecordsOnDisk() const {
     std::vector<std::uint8_t> found(m_MasterList.GetEntryLimit(), 0);
     const CHostApp& host = Host();
     const int extensions = CPlugInAP::GetScanExtensionCount(host.IsHostOfToday());
-    const auto walk = [&](const char* name, std::uint8_t bit) {
+    // Every plug-ins folder of the host and its disabled sibling, in one walk
+    // each; a shared folder's files are found under their prefixed keys.
+    const auto walk = [&](const std::string& name, const std::string& keyPrefix, std::uint8_t bit) {
         PATHNAME folder;
         PATHNAME pattern;
-        if (!PATHNAME_Join(folder, host.AppRoot, name) || !PATHNAME_AddTrailingSeparator(folder) ||
-            !PATHNAME_Join(pattern, folder, "*.*")) {
+        if (name.empty() || !PATHNAME_Copy(folder, name.c_str()) ||
+            !PATHNAME_AddTrailingSeparator(folder) || !PATHNAME_Join(pattern, folder, "*.*")) {
             return;
         }
         const std::size_t prefixLength = std::strlen(folder);
+        std::string key = keyPrefix;
         WalkFolder(pattern, [&](const char* path, const OS_FIND_DATA&) {
             if (!::HasPlugInExtension(path, extensions) ||
                 std::strncmp(path, folder, prefixLength) != 0) {
                 return;
             }
-            const std::uint32_t entry = m_MasterList.FindEntry(path + prefixLength);
+            std::string_view relative(path + prefixLength);
+            if (!keyPrefix.empty()) {
+                key.resize(keyPrefix.size());
+                key += relative;
+                relative = key;
+            }
+            const std::uint32_t entry = m_MasterList.FindEntry(relative);
             if (entry < found.size()) {
                 found[entry] |= bit;
             }
         });
     };
-    walk(host.PlugInsFolder, kFoundEnabled);
-    walk(host.DisabledFolder, kFoundDisabled);
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        walk(folders.enabled, folders.prefix, kFoundEnabled);
+        walk(folders.disabled, folders.prefix, kFoundDisabled);
+    }
     return found;
 }
 

@@ -160,6 +160,9 @@ public:
     // What the last LoadMaster's walk found (empty when it made none); taken
     // by the switch that uses it.
     std::vector<std::uint8_t> TakeLoadWalk() { return std::move(m_LoadWalk); }
+    // The same, left in place (for counting where the records lie before a
+    // switch takes it).
+    const std::vector<std::uint8_t>& LoadWalk() const { return m_LoadWalk; }
 
     // A relative plug-in path that stays inside the folder it is joined to
     // and that Windows can hold: not empty, no drive, no leading separator,

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +86,9 @@ namespace {
 // One file the walk found in the wrong folder, with the record it belongs to.
 struct PLANNED {
     SWITCH_MOVE move;
-    std::size_t record = 0; // records walked up to and with this one
-    bool possible = true;   // false: the move cannot be made (reported as failed)
+    std::size_t record = 0;  // records walked up to and with this one
+    bool possible = true;    // false: the move cannot be made (reported as failed)
+    std::size_t folders = 0; // the host's pair of folders it moves in (0: its own)
 };
 
 // Decides for one record whether its file must move. Only a move that is
@@ -95,11 +97,14 @@ struct PLANNED {
 // found: where the switch's walk saw the file (CVantroDoc::kFound* bits);
 // a file it saw in neither folder is looked for by name (a path the walk
 // cannot list: through a link, in other letter case on Windows, or gone).
-void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* disabledFolder,
-              const CNoCaseIndex& enabled, std::uint8_t found, std::size_t record,
-              std::vector<PLANNED>& planned) {
-    // The record's path as the file operations take it (up to a NUL).
-    const char* relative = plugIn.m_RelativePath.c_str();
+// below: the record's path below its folders (its key without the prefix of
+// a shared folder); folders: which of the host's pairs of folders they are.
+void PlanMove(const CPlugInAP& plugIn, const char* below, const char* enabledFolder,
+              const char* disabledFolder, std::size_t folders, const CNoCaseIndex& enabled,
+              std::uint8_t found, std::size_t record, std::vector<PLANNED>& planned) {
+    // The record's path below its folders as the file operations take it
+    // (up to a NUL).
+    const char* relative = below;
     // A damaged or edited master file may hold a path that leads out of the
     // folders: such a record is never moved, nor looked at.
     const PATH_KIND pathKind = KindOfRelativePath(relative);
@@ -112,7 +117,7 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
     PATHNAME DisabledPlugIn;
     const bool bEnabledJoined = PATHNAME_Join(EnabledPlugIn, enabledFolder, relative) != 0;
     const bool bDisabledJoined = PATHNAME_Join(DisabledPlugIn, disabledFolder, relative) != 0;
-    const bool bEnable = enabled.Contains(relative);
+    const bool bEnable = enabled.Contains(plugIn.m_RelativePath.view());
     const bool bTargetJoined = bEnable ? bEnabledJoined : bDisabledJoined;
     const bool bSourceJoined = bEnable ? bDisabledJoined : bEnabledJoined;
     const char* target = bEnable ? EnabledPlugIn : DisabledPlugIn;
@@ -139,10 +144,11 @@ void PlanMove(const CPlugInAP& plugIn, const char* enabledFolder, const char* di
         return; // in neither folder
     }
     PLANNED p;
-    p.move.relativePath = relative;
+    p.move.relativePath = plugIn.m_RelativePath.str();
     p.move.enable = bEnable;
     p.move.from = source;
     p.record = record;
+    p.folders = folders;
     if (!bTargetJoined) {
         // A path too long for the other folder: the file cannot be moved,
         // and the caller hears of it as a failed move.
@@ -216,10 +222,10 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         return moves;
     }
     const CHostApp& host = Host();
-    PATHNAME enabledFolder;
-    PATHNAME disabledFolder;
-    if (!PATHNAME_Join(enabledFolder, host.PlugInsRoot, host.PlugInsFolder) ||
-        !PATHNAME_Join(disabledFolder, host.PlugInsRoot, host.DisabledFolder)) {
+    // The host's own folders, and the shared ones it loads: a record's key
+    // says which of them it lies in.
+    const std::vector<HOST_FOLDERS>& folders = host.GetPlugInFolders();
+    if (folders.empty() || folders[0].enabled.empty() || folders[0].disabled.empty()) {
         ZKL_VERIFY(FALSE);
         return moves;
     }
@@ -244,10 +250,20 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         }
         ++walked;
         const auto* pPlugIn = static_cast<const CPlugInAP*>(m_MasterList.GetEntry(n).value);
-        if (pPlugIn != nullptr) {
-            PlanMove(*pPlugIn, enabledFolder, disabledFolder, enabled,
-                     n < found.size() ? found[n] : 0, walked, planned);
+        if (pPlugIn == nullptr) {
+            continue;
         }
+        // A key whose prefix names no shared folder of this host (a master
+        // file of another host's, or a damaged one) is never moved, nor
+        // looked at, as a name no Windows name can hold is not.
+        std::string_view below;
+        const HOST_FOLDERS* pFolders = host.FoldersOf(pPlugIn->m_RelativePath.view(), &below);
+        if (pFolders == nullptr || pFolders->enabled.empty() || pFolders->disabled.empty()) {
+            continue;
+        }
+        PlanMove(*pPlugIn, below.data(), pFolders->enabled.c_str(), pFolders->disabled.c_str(),
+                 static_cast<std::size_t>(pFolders - folders.data()), enabled,
+                 n < found.size() ? found[n] : 0, walked, planned);
     }
     found = std::vector<std::uint8_t>();
 
@@ -259,11 +275,18 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         JOURNAL_PLAN plan;
         plan.uninstall = options.uninstall;
         plan.setName = options.setName;
-        plan.enabledFolder = enabledFolder;
-        plan.disabledFolder = disabledFolder;
+        plan.enabledFolder = folders[0].enabled;
+        plan.disabledFolder = folders[0].disabled;
+        std::vector<bool> named(folders.size(), false);
         for (const PLANNED& p : planned) {
             if (p.possible) {
                 plan.moves.push_back({p.move.relativePath, p.move.enable});
+                // The shared folders the moves are in are named too.
+                if (p.folders != 0 && !named[p.folders]) {
+                    named[p.folders] = true;
+                    plan.shared.push_back({folders[p.folders].prefix, folders[p.folders].enabled,
+                                           folders[p.folders].disabled});
+                }
             }
         }
         if (!plan.moves.empty()) {
@@ -283,9 +306,14 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         }
     }
 
-    // The moves, one at a time in master-list order.
-    CSwitchMover mover(enabledFolder, disabledFolder);
-    mover.SetMakeEnabledFolders(options.makeEnabledFolders);
+    // The moves, one at a time in master-list order, each by the mover of
+    // its pair of folders.
+    std::vector<std::unique_ptr<CSwitchMover>> movers;
+    for (const HOST_FOLDERS& pair : folders) {
+        movers.push_back(
+            std::make_unique<CSwitchMover>(pair.enabled.c_str(), pair.disabled.c_str()));
+        movers.back()->SetMakeEnabledFolders(options.makeEnabledFolders);
+    }
     moves.reserve(planned.size());
     std::size_t done = 0;
     for (PLANNED& p : planned) {
@@ -296,8 +324,8 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         SWITCH_MOVE& move = p.move;
         if (p.possible) {
             errno = 0;
-            move.ok = mover.Move(move.from.c_str(), move.to.c_str(), move.enable, options.dryRun,
-                                 &move.problem);
+            move.ok = movers[p.folders]->Move(move.from.c_str(), move.to.c_str(), move.enable,
+                                              options.dryRun, &move.problem);
             if (!move.ok && move.problem == nullptr) {
                 move.error = errno;
             }
@@ -312,7 +340,11 @@ std::vector<SWITCH_MOVE> CVantroDoc::SwitchPlugIns(STRINGLIST* pEnabled,
         ZKL_VERIFY_TEXT(JOURNAL_Remove(journal.c_str()), "JOURNAL_Remove(journal)");
     }
     if (!options.dryRun) {
-        RemoveEmptiedFolders(moves, disabledFolder);
+        for (const HOST_FOLDERS& pair : folders) {
+            if (!pair.disabled.empty()) {
+                RemoveEmptiedFolders(moves, pair.disabled.c_str());
+            }
+        }
     }
     if (options.onProgress) {
         options.onProgress(total, total);

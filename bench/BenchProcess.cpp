@@ -225,48 +225,6 @@ bool WriteRanges(const bench::HostTree& tree, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// The sets the switches go between, as a set file to import: "All" (every
-// plug-in), "Less" (all but 1,000, spread over the folders) and "None";
-// and the lists of the files each switch moves, for the floor.
-bool WriteSwitchSets(const bench::HostTree& tree, const std::string& pet, const std::string& less,
-                     const std::string& all) {
-    const std::size_t n = tree.relative.size();
-    const std::size_t moved = std::min<std::size_t>(1000, n);
-    const std::size_t step = n / moved;
-    std::vector<bool> out(n, false);
-    for (std::size_t k = 0; k < moved; ++k) {
-        out[k * step] = true;
-    }
-    std::FILE* f = std::fopen(pet.c_str(), "w");
-    std::FILE* l = std::fopen(less.c_str(), "w");
-    std::FILE* a = std::fopen(all.c_str(), "w");
-    if (f == nullptr || l == nullptr || a == nullptr) {
-        return false;
-    }
-    const auto windows = [](std::string path) {
-        for (char& c : path) {
-            c = c == '/' ? '\\' : c;
-        }
-        return path;
-    };
-    std::fprintf(f, "Benchmark sets\n\nPLUGINSET:\"All\"\n");
-    for (std::size_t i = 0; i < n; ++i) {
-        std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
-        std::fprintf(a, "%s\n", tree.relative[i].c_str());
-    }
-    std::fprintf(f, "\nPLUGINSET:\"Less\"\n");
-    for (std::size_t i = 0; i < n; ++i) {
-        if (out[i]) {
-            std::fprintf(l, "%s\n", tree.relative[i].c_str());
-        } else {
-            std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
-        }
-    }
-    std::fprintf(f, "\nPLUGINSET:\"None\"\n");
-    const bool ok = std::fclose(f) == 0;
-    return std::fclose(l) == 0 && std::fclose(a) == 0 && ok;
-}
-
 struct SizeResult {
     std::size_t n = 0;
     std::vector<Figure> figures;
@@ -339,7 +297,7 @@ bool MeasureSize(const Programs& p, std::size_t n, int reps, const std::string& 
     const std::string pet = tmp + "/sets" + std::to_string(n) + ".pet";
     const std::string less = tmp + "/less" + std::to_string(n) + ".txt";
     const std::string all = tmp + "/all" + std::to_string(n) + ".txt";
-    if (!WriteSwitchSets(tree, pet, less, all)) {
+    if (!bench::WriteSwitchSets(tree, pet, less, all)) {
         return false;
     }
     RunProgram({p.vantrohx, "--host", root, "import", pet}, ok);

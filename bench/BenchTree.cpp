@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -208,6 +209,45 @@ void RemoveTree(const std::string& root) {
         std::fprintf(stderr, "vantro_bench: cannot remove %s: %s\n", root.c_str(),
                      ec.message().c_str());
     }
+}
+
+bool WriteSwitchSets(const HostTree& tree, const std::string& pet, const std::string& less,
+                     const std::string& all) {
+    const std::size_t n = tree.relative.size();
+    const std::size_t moved = std::min<std::size_t>(1000, n);
+    const std::size_t step = n / moved;
+    std::vector<bool> out(n, false);
+    for (std::size_t k = 0; k < moved; ++k) {
+        out[k * step] = true;
+    }
+    std::FILE* f = std::fopen(pet.c_str(), "w");
+    std::FILE* l = std::fopen(less.c_str(), "w");
+    std::FILE* a = std::fopen(all.c_str(), "w");
+    if (f == nullptr || l == nullptr || a == nullptr) {
+        return false;
+    }
+    const auto windows = [](std::string path) {
+        for (char& c : path) {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
+    };
+    std::fprintf(f, "Benchmark sets\n\nPLUGINSET:\"All\"\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
+        std::fprintf(a, "%s\n", tree.relative[i].c_str());
+    }
+    std::fprintf(f, "\nPLUGINSET:\"Less\"\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out[i]) {
+            std::fprintf(l, "%s\n", tree.relative[i].c_str());
+        } else {
+            std::fprintf(f, "_PLUGIN:\"%s\"\n", windows(tree.relative[i]).c_str());
+        }
+    }
+    std::fprintf(f, "\nPLUGINSET:\"None\"\n");
+    const bool ok = std::fclose(f) == 0;
+    return std::fclose(l) == 0 && std::fclose(a) == 0 && ok;
 }
 
 } // namespace bench

@@ -46,4 +46,11 @@ bool GenerateHost(const std::string& root, std::size_t count, HostTree& tree, bo
 // Removes a folder and everything below it.
 void RemoveTree(const std::string& root);
 
+// The sets the switches go between, as a set file to import (pet): "All"
+// (every plug-in), "Less" (all but 1,000, spread over the folders) and
+// "None"; and the lists of the files each switch moves, for the floors (less:
+// the 1,000, all: every plug-in; relative paths, native form, one a line).
+bool WriteSwitchSets(const HostTree& tree, const std::string& pet, const std::string& less,
+                     const std::string& all);
+
 } // namespace bench

@@ -10,7 +10,9 @@
 // command may begin with untimed steps of its own, made before each of its
 // runs: --unlink PATH, --copy FROM TO (the file FROM copied to TO), --sync
 // (every file system's changes written to the disk, as minutes between a
-// user's switches do). Prints
+// user's switches do), --sh COMMAND (a shell command run to its end: under
+// Wine, `wineserver -k; wineserver -w` makes every run a cold session's
+// first program). Prints
 // one line per timed run: "INDEX NANOSECONDS PEAK_KIB STATUS". Output of the
 // programs goes to /dev/null.
 //
@@ -70,9 +72,10 @@ int main(int argc, char** argv) {
             if (i + 1 < argc && nCommands < kMaxCommands) {
                 steps[nCommands] = argv + i + 1;
                 int k = i + 1;
-                while (k + 1 < argc && (std::strcmp(argv[k], "--unlink") == 0 ||
-                                        std::strcmp(argv[k], "--sync") == 0 ||
-                                        (std::strcmp(argv[k], "--copy") == 0 && k + 2 < argc))) {
+                while (k + 1 < argc &&
+                       (std::strcmp(argv[k], "--unlink") == 0 ||
+                        std::strcmp(argv[k], "--sync") == 0 || std::strcmp(argv[k], "--sh") == 0 ||
+                        (std::strcmp(argv[k], "--copy") == 0 && k + 2 < argc))) {
                     k += StepLength(argv[k]);
                 }
                 commands[nCommands++] = argv + k;
@@ -97,6 +100,10 @@ int main(int argc, char** argv) {
                     ::unlink(s[1]);
                 } else if (std::strcmp(*s, "--sync") == 0) {
                     ::sync();
+                } else if (std::strcmp(*s, "--sh") == 0) {
+                    if (std::system(s[1]) != 0) {
+                        std::fprintf(stderr, "vantro_spawn: %s failed\n", s[1]);
+                    }
                 } else {
                     std::ifstream in(s[1], std::ios::binary);
                     std::ofstream out(s[2], std::ios::binary | std::ios::trunc);

@@ -692,7 +692,9 @@ std::string HelpText() {
         Wrapped("Hosts recognised in the folder: " + CHostApp::DescribeRecognisedHosts() +
                     "; an Illustrator of today from its Support "
                     "Files\\Contents\\Windows folder, with the Plug-ins "
-                    "folder of its install folder.",
+                    "folder of its install folder. Premiere Pro and After Effects of today "
+                    "also manage the shared folder Common\\Plug-ins\\<version>\\MediaCore "
+                    "beside their install folder (its plug-ins named <MediaCore 7.0>\\...).",
                 0, 0) +
         "\n\nCommands:\n";
     for (const COMMAND_DEF& c : CommandDefs()) {

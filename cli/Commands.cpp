@@ -411,11 +411,12 @@ struct PLACES {
 
 // Where each record's file lies, from one walk of both folders (a switch
 // of 1,000 moves at 200,000 records must not look at every record after
-// it); a record the walk saw in neither folder is looked for by name.
-PLACES CountPlaces(const CHostSession& s) {
+// it): the one given (the load's), or one made now; a record the walk saw
+// in neither folder is looked for by name.
+PLACES CountPlaces(const CHostSession& s, const std::vector<std::uint8_t>* pWalk = nullptr) {
     PLACES n;
     const CVantroDoc& doc = s.Doc();
-    const std::vector<std::uint8_t> found = doc.FindRecordsOnDisk();
+    const std::vector<std::uint8_t> found = pWalk != nullptr ? *pWalk : doc.FindRecordsOnDisk();
     for (std::uint32_t e = 0; e < doc.m_MasterList.GetEntryLimit(); ++e) {
         if (!doc.m_MasterList.HasEntry(e) || doc.m_MasterList.GetEntry(e).value == nullptr) {
             continue;
@@ -474,6 +475,17 @@ int CmdStatus(CHostSession& s, bool asJson) {
     j["pluginsFolder"] = Native(JoinPath(host.PlugInsRoot, host.PlugInsFolder));
     j["disabledFolder"] = Native(JoinPath(host.PlugInsRoot, host.DisabledFolder));
     j["builtInSets"] = builtIn != nullptr ? builtIn : "";
+    // The shared folders the host loads besides its own (MediaCore).
+    json jShared = json::array();
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        if (!folders.prefix.empty()) {
+            jShared.push_back({{"name", folders.name},
+                               {"prefix", folders.prefix},
+                               {"pluginsFolder", Native(folders.enabled)},
+                               {"disabledFolder", Native(folders.disabled)}});
+        }
+    }
+    j["sharedFolders"] = jShared;
     j["records"] = s.Doc().m_MasterList.GetCount();
     j["sets"] = s.Doc().m_Sets.GetCount();
     j["baseSets"] = s.Doc().m_BaseSets.GetCount();
@@ -506,8 +518,13 @@ int CmdStatus(CHostSession& s, bool asJson) {
               << "Executable:      " << text(j["executable"]) << "\n"
               << "Version:         " << version << " (" << number << ")\n"
               << "Plug-ins folder: " << text(j["pluginsFolder"]) << "\n"
-              << "Disabled folder: " << text(j["disabledFolder"]) << "\n"
-              << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
+              << "Disabled folder: " << text(j["disabledFolder"]) << "\n";
+    for (const json& shared : jShared) {
+        std::cout << "Shared folder:   " << text(shared["pluginsFolder"]) << " (its records "
+                  << text(shared["prefix"]) << "...)\n"
+                  << "  its disabled:  " << text(shared["disabledFolder"]) << "\n";
+    }
+    std::cout << "Built-in sets:   " << (builtIn != nullptr ? builtIn : "(none)") << "\n"
               << "Records:         " << j["records"] << "\n"
               << "Sets:            " << j["sets"] << "\n"
               << "Base sets:       " << j["baseSets"] << "\n"
@@ -673,13 +690,27 @@ json MoveJson(const SWITCH_MOVE& m) {
     return move;
 }
 
+// Where the plug-ins lie before a switch, from the walk that loading made
+// when the switch will use it too (loaded under the lock, nothing moved
+// since): the switch's moves then say where they lie after it, with no
+// walk of the whole host again. Null when there is no such walk.
+std::unique_ptr<PLACES> PlacesBeforeSwitch(const CHostSession& s, const SWITCH_OPTIONS& options) {
+    const std::vector<std::uint8_t>& walk = s.Doc().LoadWalk();
+    if (!options.useLoadWalk || options.dryRun || walk.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<PLACES>(CountPlaces(s, &walk));
+}
+
 // What a switch did (or a dry run would do), and how many plug-ins are where
-// after it. hostRunning: a dry run while the host runs.
+// after it: from pBefore (where they lay before the switch) and its moves,
+// or else from a walk now. hostRunning: a dry run while the host runs.
 int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
-              const std::vector<SWITCH_MOVE>& moves, bool hostRunning, json* pJson) {
+              const std::vector<SWITCH_MOVE>& moves, bool hostRunning, json* pJson,
+              const PLACES* pBefore = nullptr) {
     int toPlugIns = 0, toDisabled = 0, failed = 0;
     json arr = json::array();
-    PLACES after = CountPlaces(s);
+    PLACES after = pBefore != nullptr ? *pBefore : CountPlaces(s);
     for (const SWITCH_MOVE& m : moves) {
         if (!m.ok) {
             ++failed;
@@ -688,8 +719,9 @@ int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
         } else {
             ++toDisabled;
         }
-        // A dry run moved nothing: the places it would leave.
-        if (dryRun && m.ok) {
+        // A dry run moved nothing: the places it would leave; a switch
+        // counted from before: the places it left.
+        if ((dryRun || pBefore != nullptr) && m.ok) {
             after.enabled += m.enable ? 1 : -1;
             after.disabled += m.enable ? -1 : 1;
         }
@@ -724,16 +756,22 @@ int Summarize(const CHostSession& s, const std::string& name, bool dryRun,
     return failed != 0 ? kExitFile : kExitOk;
 }
 
-// The running host, when it runs: what refuses a command now.
+// The display name of the host that runs and refuses a command now: the
+// host itself, or the other host of a shared folder it loads; empty when
+// neither runs.
+std::string RunningHost(const CHostSession& s) {
+    return s.Host().IsHostRunning() ? s.Host().GetDisplayName() : s.Host().RunningSharingHost();
+}
+
 bool HostRuns(const CHostSession& s) {
-    return s.Host().IsHostRunning() != FALSE;
+    return !RunningHost(s).empty();
 }
 
 // A command that changes files refused because the host runs: what was
 // refused and that nothing happened.
 int RefuseWhileRunning(const CHostSession& s, const std::string& what, const char* nothing) {
-    std::cerr << "vantrohx: " << what << " refused: " << s.Host().GetDisplayName()
-              << " is running; " << nothing << "\n";
+    std::cerr << "vantrohx: " << what << " refused: " << RunningHost(s) << " is running; "
+              << nothing << "\n";
     return kExitRunning;
 }
 
@@ -756,14 +794,15 @@ int CmdSwitch(CHostSession& s, const std::string& name, bool dryRun, bool asJson
     SWITCH_OPTIONS options = SwitchOptions(dryRun, &moves, asJson);
     options.setName = set->m_Name;
     options.useLoadWalk = s.IsLocked() != FALSE; // loaded under the lock, nothing moved since
+    const std::unique_ptr<PLACES> before = PlacesBeforeSwitch(s, options);
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
-    int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr);
+    int rc = Summarize(s, set->m_Name, dryRun, moves, running, asJson ? &j : nullptr, before.get());
     if (asJson) {
         PrintJson(j);
     }
     if (running) {
-        std::cerr << "vantrohx: " << s.Host().GetDisplayName()
+        std::cerr << "vantrohx: " << RunningHost(s)
                   << " is running: a real switch would be refused now\n";
         rc = kExitRunning;
     }
@@ -781,6 +820,10 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
         std::string display;
         s.Host().GetHostWindowClass(display);
         AfxMessageBox(display + " is already running.", MB_OK | MB_ICONERROR);
+        return kExitRunning;
+    }
+    // The other host of a shared folder keeps its files open: no switch now.
+    if (s.Host().HasSharedFolders() && !s.Host().CanSwitchSets()) {
         return kExitRunning;
     }
     STRINGLIST_HOLDER list(PATHLIST_Construct());
@@ -806,10 +849,12 @@ int CmdLaunch(CHostSession& s, const std::string& name, const std::vector<std::s
     SWITCH_OPTIONS options = SwitchOptions(false, &moves, asJson);
     options.setName = set->m_Name;
     options.useLoadWalk = s.IsLocked() != FALSE;
+    const std::unique_ptr<PLACES> before = PlacesBeforeSwitch(s, options);
     s.Doc().SwitchPlugIns(enabled.Get(), options);
     json j = JsonResult();
     json jSwitch;
-    int rc = Summarize(s, set->m_Name, false, moves, false, asJson ? &jSwitch : nullptr);
+    int rc =
+        Summarize(s, set->m_Name, false, moves, false, asJson ? &jSwitch : nullptr, before.get());
     j["switch"] = jSwitch;
     j["host"] = s.Host().GetDisplayName();
     j["files"] = jFiles;
@@ -1000,6 +1045,11 @@ int CmdUninstall(CHostSession& s, bool asJson) {
         j["configIncomplete"] = r.configIncomplete;
         j["configError"] = bDeleteFailed ? json(std::strerror(r.configError)) : json(nullptr);
         j["disabledRemoved"] = r.disabledRemoved;
+        json jShared = json::array();
+        for (const std::string& folder : r.sharedDisabledRemoved) {
+            jShared.push_back(Native(folder));
+        }
+        j["sharedDisabledRemoved"] = jShared;
         j["filesLeft"] = r.filesLeft;
         j["leftDisabled"] = r.leftDisabled;
         j["leftDisabledForeign"] = r.leftDisabledForeign;
@@ -1024,6 +1074,9 @@ int CmdUninstall(CHostSession& s, bool asJson) {
     } else {
         std::cout << "config.VantroHX could not be deleted: " << std::strerror(r.configError)
                   << "\n";
+    }
+    for (const std::string& folder : r.sharedDisabledRemoved) {
+        std::cout << "shared disabled folder removed: " << Native(folder) << "\n";
     }
     if (r.disabledRemoved) {
         std::cout << "disabled folder removed\n";
@@ -1252,6 +1305,10 @@ int CmdDemo(const std::string& dir, const std::string& kindName, bool asJson) {
         if (*kind->programFolder != '\0') {
             std::cout << "Its program folder (for --host): " << r.hostFolder << "\n";
         }
+        if (!r.sharedFolder.empty()) {
+            std::cout << "The shared MediaCore folder it loads too: " << r.sharedFolder << " ("
+                      << r.sharedPlugIns << " plug-in files)\n";
+        }
     }
     return kExitOk;
 }
@@ -1322,10 +1379,24 @@ int RunLine(const PARSED_LINE& line) {
         return kExitUsage;
     }
     // A folder with no host executable and no plug-ins folder is no host's:
-    // nothing is read from it, and nothing written into it.
-    if (OS_FolderExists(folder.c_str()) && !CHostApp(folder.c_str()).IsHostFolder()) {
-        std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
-        return kExitUsage;
+    // nothing is read from it, and nothing written into it. The install
+    // folder of an Illustrator or After Effects of today, whose program lies
+    // below it, is refused too (as a host it would have no running check):
+    // the program folder to name instead is said.
+    if (OS_FolderExists(folder.c_str())) {
+        const CHostApp probe(folder.c_str());
+        std::string display;
+        std::string program;
+        if (probe.FindProgramFolderBelow(display, program)) {
+            std::cerr << "vantrohx: " << Shown(Native(folder))
+                      << " looks like the install folder of " << display << "; pass --host \""
+                      << Shown(Native(program)) << "\"\n";
+            return kExitUsage;
+        }
+        if (!probe.IsHostFolder()) {
+            std::cerr << "vantrohx: no host found in " << Shown(Native(folder)) << "\n";
+            return kExitUsage;
+        }
     }
     switch (session.Open(folder.c_str(), writer ? TRUE : FALSE)) {
     case HOST_OPEN::Opened:

@@ -20,7 +20,13 @@ else
 fi
 
 echo "Demo host folder: $host"
-step "$vhx" demo "$host" --host-kind "$kind"
+made=$(step "$vhx" demo "$host" --host-kind "$kind")
+printf '%s\n' "$made"
+# Today's layouts put the host's program in a folder below the demo folder:
+# --host names that one.
+program=$(printf '%s\n' "$made" | sed -n 's/^Its program folder (for --host): //p')
+demo=$host
+host=${program:-$host}
 step "$vhx" --host "$host" status
 step "$vhx" --host "$host" sets
 lean=Lean
@@ -35,4 +41,4 @@ step "$vhx" --host "$host" switch Full
 step "$vhx" --host "$host" save
 step "$vhx" --host "$host" status
 echo
-echo "The demo host stays in $host (remove it with: rm -r '$host')."
+echo "The demo host stays in $demo (remove it with: rm -r '$demo')."

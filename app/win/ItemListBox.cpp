@@ -236,12 +236,7 @@ void CItemListBox::RowChanged(int index) {
 }
 
 BOOL CItemListBox::GetItemRect(int index, UI_RECT& rRect) const {
-    CRect r;
-    if (m_hWnd == nullptr || CListBox::GetItemRect(index, &r) == LB_ERR) {
-        return FALSE;
-    }
-    rRect = UI_FromRect(r);
-    return TRUE;
+    return WINDOW_GetListItemRect(m_hWnd, index, rRect);
 }
 
 BOOL CItemListBox::FlashSelection() {

@@ -1,6 +1,10 @@
-// Files written beside their target and put in place when complete, on POSIX.
+// Files written beside their target and put in place when complete, on
+// POSIX: the temporary file made with O_CREAT|O_EXCL|O_NOFOLLOW, renamed onto
+// the target, or put in place without replacing (renameat2's
+// RENAME_NOREPLACE, or link-then-unlink).
 #include "lib/os/FileWriter.h"
 
+#include "lib/os/FileWriterHalves.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
 #include "lib/os/SysPosix.h"
@@ -9,43 +13,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-// How often a fresh random name is tried before giving up.
-constexpr int kTempAttempts = 16;
-
-int CreateExclusive(const std::string& native, mode_t mode) {
-    return ossys::Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode);
+OS_HFILE OS_CreateNewNativeFile(const std::string& native) {
+    return ossys::Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
 }
 
-// Makes the temporary file of target: the fixed name (after removing what a
-// killed writer left there), or a fresh random one.
-int CreateTemp(const std::string& target, DWORD flags, std::string& temp) {
-    if ((flags & OS_NEWFILE_FIXED_TEMP) != 0) {
-        temp = target + OS_TEMP_SUFFIX;
-        struct stat st;
-        if (ossys::Lstat(temp.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                errno = EEXIST; // not ours: a folder is never left by a writer
-                return -1;
-            }
-            if (ossys::Unlink(temp.c_str()) != 0) {
-                return -1;
-            }
-        }
-        return CreateExclusive(temp, 0666);
-    }
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        temp = OS_TempName(target);
-        const int fd = CreateExclusive(temp, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
+BOOL OS_DeleteNativeFile(const std::string& native) {
+    return ossys::Unlink(native.c_str()) == 0 ? TRUE : FALSE;
 }
 
-} // namespace
+BOOL OS_PutNewFileInPlace(const OS_NEW_FILE& file) {
+    const int r = (file.flags & OS_NEWFILE_NO_REPLACE) != 0
+                      ? ossys::PutInPlaceNoReplace(file.temp.c_str(), file.target.c_str())
+                      : ossys::Rename(file.temp.c_str(), file.target.c_str());
+    return r == 0 ? TRUE : FALSE;
+}
 
 BOOL OS_BeginNewFile(const char* path, DWORD flags, OS_NEW_FILE* file) {
     if (file == nullptr || path == nullptr || *path == '\0') {
@@ -75,9 +56,8 @@ BOOL OS_BeginNewFile(const char* path, DWORD flags, OS_NEW_FILE* file) {
             bKeepMode = true;
         }
     }
-    const int fd = CreateTemp(file->target, flags, file->temp);
+    const int fd = OS_CreateTempFile(file->target, flags, file->temp);
     if (fd < 0) {
-        file->temp.clear();
         return FALSE;
     }
     file->h = fd;
@@ -87,61 +67,4 @@ BOOL OS_BeginNewFile(const char* path, DWORD flags, OS_NEW_FILE* file) {
         return FALSE;
     }
     return TRUE;
-}
-
-BOOL OS_CommitNewFile(OS_NEW_FILE* file) {
-    if (file == nullptr || file->temp.empty()) {
-        errno = EINVAL;
-        return FALSE;
-    }
-    bool ok = true;
-    if (file->h != OS_HFILE_ERROR) {
-        ok = ossys::Fsync(file->h) == 0;
-        const int closed = ossys::Close(file->h);
-        file->h = OS_HFILE_ERROR;
-        ok = ok && closed == 0;
-    }
-    if (ok) {
-        ok = (file->flags & OS_NEWFILE_NO_REPLACE) != 0
-                 ? ossys::PutInPlaceNoReplace(file->temp.c_str(), file->target.c_str()) == 0
-                 : ossys::Rename(file->temp.c_str(), file->target.c_str()) == 0;
-    }
-    if (!ok) {
-        ossys::SaveErrno keep;
-        OS_AbandonNewFile(file);
-        return FALSE;
-    }
-    file->temp.clear();
-    return TRUE;
-}
-
-void OS_AbandonNewFile(OS_NEW_FILE* file) {
-    if (file == nullptr) {
-        return;
-    }
-    ossys::SaveErrno keep;
-    if (file->h != OS_HFILE_ERROR) {
-        ossys::Close(file->h);
-        file->h = OS_HFILE_ERROR;
-    }
-    if (!file->temp.empty()) {
-        ossys::Unlink(file->temp.c_str());
-        file->temp.clear();
-    }
-}
-
-BOOL OS_WriteFileReplacing(const char* path, const std::string& bytes, DWORD flags) {
-    OS_NEW_FILE file;
-    if (!OS_BeginNewFile(path, flags, &file)) {
-        return FALSE;
-    }
-    if (!bytes.empty() &&
-        ossys::WriteAll(file.h, bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) {
-        if (errno == 0) {
-            errno = EIO;
-        }
-        OS_AbandonNewFile(&file);
-        return FALSE;
-    }
-    return OS_CommitNewFile(&file);
 }

@@ -1,10 +1,15 @@
 // The parts of Files.h that are the same on every platform: the packed
-// MS-DOS time of a moment, whole small files read over the handle functions,
-// the plain move over the move with options, the two opens over the
-// platform's open of a regular file, and paths copied out to a buffer.
+// MS-DOS time of a moment and of a file, the size of a file at a path, whole
+// small files read over the handle functions, the moves over the platform's
+// rename and copy, the two identity questions over the platform's
+// comparison, the two opens over the platform's open of a regular file, the
+// copy of a file's bytes over the platform's read, and paths copied out to a
+// buffer.
 #include "lib/os/Files.h"
 
 #include "lib/os/FilesHalves.h"
+#include "lib/os/Paths.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -60,6 +65,19 @@ BOOL OS_UnixTimeToDosTime(long long seconds, DWORD* out) {
     const DWORD time = static_cast<DWORD>((hour << 11) | (minute << 5) | (second / 2));
     *out = (date << 16) | time;
     return TRUE;
+}
+
+BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
+    OS_FILE_INFO info;
+    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
+        return FALSE;
+    }
+    return OS_UnixTimeToDosTime(info.modified, out);
+}
+
+long long OS_GetFileSizeAt(const char* path) {
+    OS_FILE_INFO info;
+    return OS_GetFileInfo(path, &info) ? info.size : -1;
 }
 
 BOOL OS_ReadWholeFile(const char* path, std::string& out, unsigned long long maxBytes) {
@@ -118,12 +136,62 @@ BOOL OS_MoveFile(const char* from, const char* to) {
     return OS_MoveFileEx(from, to, 0);
 }
 
+BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
+    if (OS_NoPath(from) || OS_NoPath(to)) {
+        return FALSE;
+    }
+    const std::string src = OS_ToNativePath(from);
+    const std::string dst = OS_ToNativePath(to);
+    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0) {
+        const OS_ENTRY_KIND kind = OS_GetNativeEntryKind(src);
+        if (kind == OS_ENTRY_NONE) {
+            return FALSE;
+        }
+        if (kind == OS_ENTRY_FOLDER) {
+            errno = EISDIR; // only files are moved
+            return FALSE;
+        }
+    }
+    if (OS_RenameNoReplace(src, dst)) {
+        return TRUE;
+    }
+    if (errno != EXDEV) {
+        return FALSE;
+    }
+    return OS_MoveAcrossVolumes(src, dst, to);
+}
+
+BOOL OS_AreDifferentFiles(const char* a, const char* b) {
+    return OS_CompareFileIdentity(a, b) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_IsSameFile(const char* a, const char* b) {
+    return OS_CompareFileIdentity(a, b) == 1 ? TRUE : FALSE;
+}
+
 OS_HFILE OS_Open(const char* path, int mode) {
     return OS_OpenRegularFile(path, mode, nullptr);
 }
 
 OS_HFILE OS_OpenRead(const char* path, OS_FILE_INFO* info) {
     return OS_OpenRegularFile(path, OS_OPEN_READ, info);
+}
+
+BOOL OS_CopyContent(OS_HFILE in, OS_HFILE out) {
+    static constexpr unsigned long kChunk = 1 << 16;
+    std::string buf(kChunk, '\0');
+    for (;;) {
+        const long n = OS_ReadPiece(in, buf.data(), kChunk);
+        if (n < 0) {
+            return FALSE;
+        }
+        if (n == 0) {
+            return TRUE;
+        }
+        if (OS_Write(out, buf.data(), static_cast<unsigned long>(n)) != n) {
+            return FALSE;
+        }
+    }
 }
 
 DWORD OS_CopyPathOut(const std::string& path, char* out, DWORD size) {

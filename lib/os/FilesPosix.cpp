@@ -49,16 +49,23 @@ bool Bad(const char* path) {
     return false;
 }
 
+// The status of what path (Windows form) names; with follow false, of a
+// symbolic link at its end itself. false with errno when there is none.
+bool StatOf(const char* path, struct stat* st, bool follow = true) {
+    if (Bad(path)) {
+        return false;
+    }
+    const Native n(path);
+    return (follow ? ossys::Stat(n.c_str(), st) : ossys::Lstat(n.c_str(), st)) == 0;
+}
+
 } // namespace
 
 // ---- Existence and folders -------------------------------------------------
 
 BOOL OS_Exists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     struct stat st;
-    return ossys::Stat(Native(path).c_str(), &st) == 0 ? TRUE : FALSE;
+    return StatOf(path, &st) ? TRUE : FALSE;
 }
 
 BOOL OS_FileExists(const char* path) {
@@ -88,14 +95,8 @@ BOOL OS_FileExists(const char* path) {
 }
 
 BOOL OS_FolderExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    return S_ISDIR(st.st_mode) ? TRUE : FALSE;
+    return StatOf(path, &st) && S_ISDIR(st.st_mode) ? TRUE : FALSE;
 }
 
 BOOL OS_CreateFolder(const char* path) {
@@ -195,23 +196,7 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
         ossys::Close(in);
         return false;
     }
-    bool ok = true;
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::string buf(kChunk, '\0');
-    for (;;) {
-        long n = ossys::Read(in, buf.data(), kChunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (ossys::WriteAll(out.h, buf.data(), static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = OS_CopyContent(in, out.h) != FALSE;
     if (ok) {
         ok = ossys::Fchmod(out.h, srcSt.st_mode & 07777) == 0;
     }
@@ -242,30 +227,26 @@ bool MoveByCopy(const std::string& src, const char* to, const struct stat& srcSt
 
 } // namespace
 
-BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
-    }
-    const std::string src = OS_ToNativePath(from);
-    const std::string dst = OS_ToNativePath(to);
+bool OS_NoPath(const char* path) {
+    return Bad(path);
+}
+
+OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
     struct stat st;
-    const bool checked = (flags & OS_MOVE_SOURCE_IS_FILE) != 0;
-    if (!checked) {
-        if (ossys::Lstat(src.c_str(), &st) != 0) {
-            return FALSE;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR; // only files are moved
-            return FALSE;
-        }
+    if (ossys::Lstat(native.c_str(), &st) != 0) {
+        return OS_ENTRY_NONE;
     }
-    if (ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0) {
-        return TRUE;
-    }
-    if (errno != EXDEV) {
-        return FALSE;
-    }
-    if (checked && ossys::Lstat(src.c_str(), &st) != 0) {
+    return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
+}
+
+BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
+    return ossys::PutInPlaceNoReplace(src.c_str(), dst.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL OS_MoveAcrossVolumes(const std::string& src, const std::string& dst, const char* to) {
+    (void)dst; // the copy is made through the file writer, by the Windows form
+    struct stat st;
+    if (ossys::Lstat(src.c_str(), &st) != 0) {
         return FALSE;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -276,68 +257,23 @@ BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
-    if (Bad(path)) {
-        return OS_ENTRY_NONE;
-    }
     struct stat st;
-    if (ossys::Lstat(Native(path).c_str(), &st) != 0) {
+    if (!StatOf(path, &st, false)) {
         return OS_ENTRY_NONE;
     }
     return S_ISDIR(st.st_mode) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
 }
 
-namespace {
-
-// Whether a and b are the same file (1), different ones (0), or either
-// cannot be looked at (-1).
-int CompareIdentity(const char* a, const char* b) {
+int OS_CompareFileIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
     struct stat sa;
     struct stat sb;
-    if (ossys::Stat(Native(a).c_str(), &sa) != 0 || ossys::Stat(Native(b).c_str(), &sb) != 0) {
+    if (!StatOf(a, &sa) || !StatOf(b, &sb)) {
         return -1;
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-}
-
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_IsSameFile(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
-}
-
-// ---- Times -----------------------------------------------------------------
-
-BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    if (Bad(path) || out == nullptr) {
-        return FALSE;
-    }
-    struct stat st;
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR; // the time of a file, as an open file gives it
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(static_cast<long long>(st.st_mtime), out);
-}
-
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    struct stat st {};
-    if (ossys::Stat(Native(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return -1;
-    }
-    return static_cast<long long>(st.st_size);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -347,6 +283,24 @@ namespace {
 unsigned long long Stamp(const struct stat& st) {
     return static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
            static_cast<unsigned long long>(st.st_mtim.tv_nsec);
+}
+
+// Fills n bytes as far as the file goes (a short read is the end): read(done)
+// reads what follows the done bytes read so far. The count read; when a read
+// fails, the count before it, or -1 when there was none.
+template <class READ> long Fill(unsigned long n, READ read) {
+    unsigned long done = 0;
+    while (done < n) {
+        const long r = read(done);
+        if (r < 0) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (r == 0) {
+            break;
+        }
+        done += static_cast<unsigned long>(r);
+    }
+    return static_cast<long>(done);
 }
 
 } // namespace
@@ -406,11 +360,8 @@ OS_HFILE OS_OpenListedFile(const char* path) {
 }
 
 BOOL OS_GetFileInfo(const char* path, OS_FILE_INFO* info) {
-    if (Bad(path) || info == nullptr) {
-        return FALSE;
-    }
     struct stat st {};
-    if (ossys::Stat(Native(path).c_str(), &st) != 0) {
+    if (Bad(path) || info == nullptr || !StatOf(path, &st)) {
         return FALSE;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -436,20 +387,12 @@ long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
         errno = EBADF;
         return -1;
     }
-    // Fill the buffer as far as the file goes (a short read is the end).
-    unsigned long done = 0;
     char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::Read(h, p + done, n - done);
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
+    return Fill(n, [&](unsigned long done) { return ossys::Read(h, p + done, n - done); });
+}
+
+long OS_ReadPiece(OS_HFILE h, void* buf, unsigned long n) {
+    return ossys::Read(h, buf, n);
 }
 
 long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {
@@ -461,19 +404,10 @@ long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n
         errno = EINVAL;
         return -1;
     }
-    unsigned long done = 0;
     char* p = static_cast<char*>(buf);
-    while (done < n) {
-        long r = ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<unsigned long>(r);
-    }
-    return static_cast<long>(done);
+    return Fill(n, [&](unsigned long done) {
+        return ossys::PRead(h, p + done, n - done, static_cast<off_t>(offset + done));
+    });
 }
 
 long OS_Write(OS_HFILE h, const void* buf, unsigned long n) {

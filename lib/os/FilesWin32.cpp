@@ -51,19 +51,26 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // ---- Existence and folders -------------------------------------------------
 
+namespace {
+
+// The attributes of what path (Windows form) names; false with errno when
+// there is nothing.
+bool AttributesOf(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
+    return !Bad(path) && ossys::Attributes(OS_ToNativePath(path).c_str(), d);
+}
+
+} // namespace
+
 BOOL OS_Exists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    return ossys::Attributes(OS_ToNativePath(path).c_str(), &d) ? TRUE : FALSE;
+    return AttributesOf(path, &d) ? TRUE : FALSE;
 }
 
 namespace {
 
 // The attributes of the file (not a folder: EISDIR) at path.
 bool FileAttributes(const char* path, WIN32_FILE_ATTRIBUTE_DATA* d) {
-    if (Bad(path) || !ossys::Attributes(OS_ToNativePath(path).c_str(), d)) {
+    if (!AttributesOf(path, d)) {
         return false;
     }
     if (IsFolder(d->dwFileAttributes)) {
@@ -81,14 +88,8 @@ BOOL OS_FileExists(const char* path) {
 }
 
 BOOL OS_FolderExists(const char* path) {
-    if (Bad(path)) {
-        return FALSE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
-        return FALSE;
-    }
-    return IsFolder(d.dwFileAttributes) ? TRUE : FALSE;
+    return AttributesOf(path, &d) && IsFolder(d.dwFileAttributes) ? TRUE : FALSE;
 }
 
 BOOL OS_CreateFolder(const char* path) {
@@ -347,23 +348,7 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
         ossys::Close(in);
         return false;
     }
-    bool ok = true;
-    static constexpr std::size_t kChunk = 1 << 16;
-    std::string buf(kChunk, '\0');
-    for (;;) {
-        long n = ossys::Read(in, buf.data(), kChunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (ossys::WriteAll(out, buf.data(), static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = OS_CopyContent(FromHandle(in), FromHandle(out)) != FALSE;
     if (ok) {
         ok = ossys::SetTimes(out, &info.ftCreationTime, &info.ftLastAccessTime,
                              &info.ftLastWriteTime);
@@ -403,40 +388,33 @@ bool MoveByCopy(const std::string& src, const std::string& dst) {
 
 } // namespace
 
-BOOL OS_MoveFileEx(const char* from, const char* to, DWORD flags) {
-    if (Bad(from) || Bad(to)) {
-        return FALSE;
+bool OS_NoPath(const char* path) {
+    return Bad(path);
+}
+
+OS_ENTRY_KIND OS_GetNativeEntryKind(const std::string& native) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!ossys::Attributes(native.c_str(), &d)) {
+        return OS_ENTRY_NONE;
     }
-    const std::string src = OS_ToNativePath(from);
-    const std::string dst = OS_ToNativePath(to);
-    if ((flags & OS_MOVE_SOURCE_IS_FILE) == 0) {
-        WIN32_FILE_ATTRIBUTE_DATA d;
-        if (!ossys::Attributes(src.c_str(), &d)) {
-            return FALSE;
-        }
-        if (IsFolder(d.dwFileAttributes)) {
-            errno = EISDIR; // only files are moved
-            return FALSE;
-        }
-    }
+    return IsFolder(d.dwFileAttributes) ? OS_ENTRY_FOLDER : OS_ENTRY_OTHER;
+}
+
+BOOL OS_RenameNoReplace(const std::string& src, const std::string& dst) {
     // Without MOVEFILE_REPLACE_EXISTING an existing destination is never
     // replaced, and without MOVEFILE_COPY_ALLOWED a move to another volume
     // fails (ERROR_NOT_SAME_DEVICE) instead of copying in an unsafe order.
-    if (ossys::Move(src.c_str(), dst.c_str(), 0)) {
-        return TRUE;
-    }
-    if (errno != EXDEV) {
-        return FALSE;
-    }
+    return ossys::Move(src.c_str(), dst.c_str(), 0) ? TRUE : FALSE;
+}
+
+BOOL OS_MoveAcrossVolumes(const std::string& src, const std::string& dst, const char* to) {
+    (void)to; // the platform's form is the Windows form
     return MoveByCopy(src, dst) ? TRUE : FALSE;
 }
 
 OS_ENTRY_KIND OS_GetEntryKind(const char* path) {
-    if (Bad(path)) {
-        return OS_ENTRY_NONE;
-    }
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d)) {
+    if (!AttributesOf(path, &d)) {
         return OS_ENTRY_NONE;
     }
     // A junction or a symbolic link to a folder is not a real folder.
@@ -461,9 +439,9 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
     return ok;
 }
 
-// Whether a and b are the same file (1), different ones (0), or either
-// cannot be looked at (-1).
-int CompareIdentity(const char* a, const char* b) {
+} // namespace
+
+int OS_CompareFileIdentity(const char* a, const char* b) {
     if (Bad(a) || Bad(b)) {
         return -1;
     }
@@ -476,26 +454,6 @@ int CompareIdentity(const char* a, const char* b) {
                    ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow
                ? 1
                : 0;
-}
-
-} // namespace
-
-BOOL OS_AreDifferentFiles(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 0 ? TRUE : FALSE;
-}
-
-BOOL OS_IsSameFile(const char* a, const char* b) {
-    return CompareIdentity(a, b) == 1 ? TRUE : FALSE;
-}
-
-// ---- Times -----------------------------------------------------------------
-
-BOOL OS_GetFileDosTime(const char* path, DWORD* out) {
-    OS_FILE_INFO info;
-    if (out == nullptr || !OS_GetFileInfo(path, &info)) {
-        return FALSE;
-    }
-    return OS_UnixTimeToDosTime(info.modified, out);
 }
 
 // ---- Handles ---------------------------------------------------------------
@@ -629,6 +587,10 @@ long OS_Read(OS_HFILE h, void* buf, unsigned long n) {
     return ossys::Read(ToHandle(h), buf, n);
 }
 
+long OS_ReadPiece(OS_HFILE h, void* buf, unsigned long n) {
+    return ossys::Read(ToHandle(h), buf, n);
+}
+
 long OS_ReadAt(OS_HFILE h, unsigned long long offset, void* buf, unsigned long n) {
     if (h == OS_HFILE_ERROR || (buf == nullptr && n > 0)) {
         errno = EBADF;
@@ -697,18 +659,6 @@ BOOL OS_Flush(OS_HFILE h) {
 
 BOOL OS_Close(OS_HFILE h) {
     return h != OS_HFILE_ERROR && ossys::Close(ToHandle(h)) ? TRUE : FALSE;
-}
-
-long long OS_GetFileSizeAt(const char* path) {
-    if (Bad(path)) {
-        return -1;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!ossys::Attributes(OS_ToNativePath(path).c_str(), &d) || IsFolder(d.dwFileAttributes)) {
-        return -1;
-    }
-    return static_cast<long long>((static_cast<unsigned long long>(d.nFileSizeHigh) << 32) |
-                                  d.nFileSizeLow);
 }
 
 BOOL OS_StandardErrorIsTerminal() {

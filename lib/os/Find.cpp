@@ -1,6 +1,7 @@
 // The parts of Find.h that are the same on every platform: the wildcard
 // rule of directory enumeration, the plain search over the one with
-// options, and the names passed over.
+// options, the splitting of a pattern and the first entry of a search, the
+// sub-folders of a folder, and the names passed over.
 #include "lib/os/Find.h"
 
 #include "lib/os/Debug.h"
@@ -50,6 +51,56 @@ void OS_FindReportPassedOver(const std::string& folder, const char* name) {
 
 unsigned long long OS_FindPassedOverCount() {
     return g_nPassedOver.load();
+}
+
+bool OS_FindSplitPattern(const char* pattern, const OS_FIND_DATA* data, std::string& folder,
+                         std::string& wildcard) {
+    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string p(pattern);
+    const std::size_t sep = p.find_last_of("\\/");
+    if (sep != std::string::npos) {
+        folder = p.substr(0, sep + 1);
+    } else if (p.size() >= 2 && p[1] == ':') {
+        folder = p.substr(0, 2);
+    } else {
+        folder.clear();
+    }
+    wildcard = p.substr(folder.size());
+    if (wildcard.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> OS_FindSubFolders(const char* pattern) {
+    std::vector<std::string> names;
+    OS_FIND_DATA data;
+    OS_HFIND h = OS_FindFirstEx(pattern, &data, OS_FIND_BASIC);
+    if (h == nullptr) {
+        return names;
+    }
+    do {
+        if ((data.attributes & OS_ATTR_DIRECTORY) != 0 && std::strcmp(data.name, ".") != 0 &&
+            std::strcmp(data.name, "..") != 0) {
+            names.emplace_back(data.name);
+        }
+    } while (OS_FindNext(h, &data));
+    OS_FindClose(h);
+    return names;
+}
+
+OS_HFIND OS_FindFirstEntry(OS_HFIND h, OS_FIND_DATA* data) {
+    if (!OS_FindAdvance(h, data)) {
+        const int err = errno != 0 ? errno : ENOENT;
+        OS_FindClose(h);
+        errno = err;
+        return nullptr;
+    }
+    return h;
 }
 
 BOOL OS_WildcardMatch(const char* pattern, const char* name) {

@@ -9,6 +9,7 @@
 #include "lib/os/Types.h"
 
 #include <string>
+#include <vector>
 
 constexpr DWORD OS_ATTR_READONLY = 0x01;
 constexpr DWORD OS_ATTR_DIRECTORY = 0x10;
@@ -41,6 +42,10 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags);
 BOOL OS_FindNext(OS_HFIND h, OS_FIND_DATA* data);
 BOOL OS_FindClose(OS_HFIND h);
 
+// The names of the folders that pattern lists ("." and ".." left out), in
+// the order of the listing; none when it cannot be read.
+std::vector<std::string> OS_FindSubFolders(const char* pattern);
+
 // Entries whose names no Windows name can hold (OS_IsWindowsName) are never
 // handed out: each is reported on the debugger output and counted. How many
 // were passed over since the process started.
@@ -56,9 +61,19 @@ const char* OS_FindNextDot(int& dots, const std::string& wildcard);
 // is reported as passed over) and matches wildcard.
 bool OS_FindListedNameWanted(const std::string& folder, const std::string& wildcard,
                              const char* name);
+// For the platform halves: the arguments of OS_FindFirstEx checked and the
+// pattern split into its folder part (up to and with its last '\' or '/';
+// else a drive "X:" alone, or empty) and the wildcard after it. false with
+// errno EINVAL for no pattern or no data, ENOENT when no wildcard follows.
+bool OS_FindSplitPattern(const char* pattern, const OS_FIND_DATA* data, std::string& folder,
+                         std::string& wildcard);
 // For the platform halves: the next matching entry of h into data; false at
 // the end (errno tells why when it is set).
 bool OS_FindAdvance(OS_HFIND h, OS_FIND_DATA* data);
+// For the platform halves: a search just opened, with its first matching
+// entry in data; when there is none, h is closed and the result is nullptr
+// (errno ENOENT unless the listing said why).
+OS_HFIND OS_FindFirstEntry(OS_HFIND h, OS_FIND_DATA* data);
 // For a walk that must know which names were passed over: while set, on
 // the thread that set it, listener hears each one with its folder (native
 // form). nullptr: none.

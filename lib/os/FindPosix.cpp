@@ -123,29 +123,16 @@ bool OS_FindAdvance(OS_FIND* h, OS_FIND_DATA* data) {
 }
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
-    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    std::string p(pattern);
-    std::size_t sep = p.find_last_of("\\/");
     std::string folder;
     std::string wildcard;
-    if (sep == std::string::npos) {
-        if (p.size() >= 2 && p[1] == ':') {
-            folder = p.substr(0, 2) + "\\";
-            wildcard = p.substr(2);
-        } else {
-            folder = ".";
-            wildcard = p;
-        }
-    } else {
-        folder = p.substr(0, sep + 1);
-        wildcard = p.substr(sep + 1);
-    }
-    if (wildcard.empty()) {
-        errno = ENOENT;
+    if (!OS_FindSplitPattern(pattern, data, folder, wildcard)) {
         return nullptr;
+    }
+    // No current folder per drive here: "X:*" lists the drive's root.
+    if (folder.empty()) {
+        folder = ".";
+    } else if (folder.back() == ':') {
+        folder += '\\';
     }
     std::string native = OS_ToNativePath(folder.c_str());
     DIR* dir = ossys::OpenDir(native.c_str());
@@ -157,13 +144,7 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
     h->folder = native;
     h->wildcard = wildcard;
     h->flags = flags;
-    if (!OS_FindAdvance(h, data)) {
-        int err = errno != 0 ? errno : ENOENT;
-        OS_FindClose(h);
-        errno = err;
-        return nullptr;
-    }
-    return h;
+    return OS_FindFirstEntry(h, data);
 }
 
 BOOL OS_FindClose(OS_HFIND h) {

@@ -116,35 +116,16 @@ bool OS_FindAdvance(OS_FIND* h, OS_FIND_DATA* data) {
 }
 
 OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
-    if (pattern == nullptr || *pattern == '\0' || data == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    const std::string p = OS_ToNativePath(pattern);
-    const std::size_t sep = p.find_last_of('\\');
     std::string folder;
     std::string wildcard;
-    if (sep == std::string::npos) {
-        if (p.size() >= 2 && p[1] == ':') {
-            folder = p.substr(0, 2);
-            wildcard = p.substr(2);
-        } else {
-            folder = "";
-            wildcard = p;
-        }
-    } else {
-        folder = p.substr(0, sep + 1);
-        wildcard = p.substr(sep + 1);
-    }
-    if (wildcard.empty()) {
-        errno = ENOENT;
+    if (!OS_FindSplitPattern(pattern, data, folder, wildcard)) {
         return nullptr;
     }
     OS_FIND* h = new OS_FIND;
-    h->folder = folder;
+    h->folder = OS_ToNativePath(folder.c_str());
     h->wildcard = wildcard;
     h->flags = flags;
-    h->find = ossys::FindFirst((folder + "*").c_str(), &h->entry);
+    h->find = ossys::FindFirst((h->folder + "*").c_str(), &h->entry);
     if (h->find == INVALID_HANDLE_VALUE) {
         // An empty folder still lists "." and ".."; a folder that cannot be
         // read lists nothing.
@@ -154,13 +135,7 @@ OS_HFIND OS_FindFirstEx(const char* pattern, OS_FIND_DATA* data, DWORD flags) {
         return nullptr;
     }
     h->pending = true;
-    if (!OS_FindAdvance(h, data)) {
-        const int err = errno != 0 ? errno : ENOENT;
-        OS_FindClose(h);
-        errno = err;
-        return nullptr;
-    }
-    return h;
+    return OS_FindFirstEntry(h, data);
 }
 
 BOOL OS_FindClose(OS_HFIND h) {

@@ -583,20 +583,27 @@ bool OS_PEFile::FirstResourceOfType(const OS_PEName& type, OS_PEResource* out) c
     return false;
 }
 
+bool OS_PEFile::FindNamed(const OS_PEName& type, const OS_PEName& name, DWORD* nameDir,
+                          OS_PEResource* res, std::size_t& budget) const {
+    DWORD typeDir = 0;
+    if (m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget) ||
+        !FindSubdirectory(typeDir, name, nameDir, budget)) {
+        return false;
+    }
+    SetType(res, type);
+    res->nameIsId = name.IsId();
+    res->id = name.Id();
+    res->name = name.Text();
+    return true;
+}
+
 bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
                              OS_PEResource* out) const {
     std::size_t budget = kMaxEntriesWalked;
-    DWORD typeDir = 0, nameDir = 0;
-    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget) ||
-        !FindSubdirectory(typeDir, name, &nameDir, budget)) {
-        return false;
-    }
+    DWORD nameDir = 0;
     OS_PEResource res;
-    SetType(&res, type);
-    res.nameIsId = name.IsId();
-    res.id = name.Id();
-    res.name = name.Text();
-    if (!ChooseLanguage(nameDir, &res, budget)) {
+    if (out == nullptr || !FindNamed(type, name, &nameDir, &res, budget) ||
+        !ChooseLanguage(nameDir, &res, budget)) {
         return false;
     }
     *out = std::move(res);
@@ -606,22 +613,15 @@ bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name,
 bool OS_PEFile::FindResource(const OS_PEName& type, const OS_PEName& name, WORD language,
                              OS_PEResource* out) const {
     std::size_t budget = kMaxEntriesWalked;
-    DWORD typeDir = 0, nameDir = 0;
-    if (out == nullptr || m_nDirSize == 0 || !FindSubdirectory(0, type, &typeDir, budget) ||
-        !FindSubdirectory(typeDir, name, &nameDir, budget)) {
-        return false;
-    }
+    DWORD nameDir = 0;
+    OS_PEResource res;
     EntryList langs;
-    if (!ReadDirectory(nameDir, langs, budget)) {
+    if (out == nullptr || !FindNamed(type, name, &nameDir, &res, budget) ||
+        !ReadDirectory(nameDir, langs, budget)) {
         return false;
     }
     for (const Entry& e : langs) {
         if ((e.offset & kHighBit) == 0 && e.name == language) {
-            OS_PEResource res;
-            SetType(&res, type);
-            res.nameIsId = name.IsId();
-            res.id = name.Id();
-            res.name = name.Text();
             res.language = language;
             if (!ReadLeaf(e.offset, &res)) {
                 return false;

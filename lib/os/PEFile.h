@@ -236,6 +236,10 @@ private:
                     std::size_t& budget) const;
     bool ReadLeaf(DWORD dataEntryOffset, OS_PEResource* out) const;
     bool ChooseLanguage(DWORD nameDir, OS_PEResource* out, std::size_t& budget) const;
+    // The directory of a type's resource of that name (its languages), with
+    // the type and name set in res; false when there is none.
+    bool FindNamed(const OS_PEName& type, const OS_PEName& name, DWORD* nameDir, OS_PEResource* res,
+                   std::size_t& budget) const;
     bool RvaToOffset(DWORD rva, DWORD size, unsigned long long* offset) const;
     bool DirRead(DWORD offset, void* buf, std::size_t n) const;
 

@@ -3,6 +3,7 @@
 #include "lib/os/Process.h"
 
 #include "lib/os/Paths.h"
+#include "lib/os/ProcessHalves.h"
 #include "lib/os/SysPosix.h"
 #include "lib/os/Text.h"
 
@@ -37,21 +38,6 @@ constexpr std::size_t kMaxMaps = 16u << 20;
 std::string& TableFolder() {
     static std::string s_Folder = "/proc";
     return s_Folder;
-}
-
-std::string FileNamePart(const std::string& path) {
-    std::size_t sep = path.find_last_of("\\/");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-bool IsWineLoader(const std::string& path) {
-    const std::string name = FileNamePart(path);
-    for (const char* loader : {"wine", "wine64", "wine-preloader", "wine64-preloader"}) {
-        if (name == loader) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Reads a process's command-line arguments one at a time, from the start,
@@ -217,7 +203,7 @@ bool MapsFile(const std::string& pidDir, const FileIdentity& id) {
 }
 
 bool NameIs(const std::string& path, const std::string& want) {
-    return OS_CompareNoCase(FileNamePart(path).c_str(), want.c_str()) == 0;
+    return OS_CompareNoCase(OS_FileNamePart(path).c_str(), want.c_str()) == 0;
 }
 
 // Whether the process in pidDir is the program (the rules of
@@ -230,12 +216,12 @@ bool IsProgram(const std::string& pidDir, const std::string& want, const FileIde
             return true;
         }
         std::string second;
-        if (IsWineLoader(first) && args.Next(second) && NameIs(second, want)) {
+        if (OS_IsWineLoader(first) && args.Next(second) && NameIs(second, want)) {
             return true;
         }
     }
     std::string exe;
-    return id.known && ossys::Readlink((pidDir + "/exe").c_str(), exe) && IsWineLoader(exe) &&
+    return id.known && ossys::Readlink((pidDir + "/exe").c_str(), exe) && OS_IsWineLoader(exe) &&
            MapsFile(pidDir, id);
 }
 
@@ -305,7 +291,7 @@ BOOL OS_IsProgramRunning(const char* exePath) {
     if (exePath == nullptr || *exePath == '\0') {
         return FALSE;
     }
-    const std::string want = FileNamePart(exePath);
+    const std::string want = OS_FileNamePart(exePath);
     if (want.empty()) {
         return FALSE;
     }

@@ -8,6 +8,7 @@
 #include "lib/os/CommandLine.h"
 #include "lib/os/Files.h"
 #include "lib/os/Paths.h"
+#include "lib/os/ProcessHalves.h"
 #include "lib/os/SysWin32.h"
 #include "lib/os/Text.h"
 
@@ -34,22 +35,6 @@ namespace {
 std::mutex g_TableLock;
 std::string g_Table; // empty: the system's processes
 
-// The loaders that run a Windows program under Wine (the fake tables of the
-// tests are laid out as /proc of a POSIX machine).
-bool IsWineLoader(const std::string& name) {
-    for (const char* loader : {"wine", "wine64", "wine-preloader", "wine64-preloader"}) {
-        if (OS_CompareNoCase(name.c_str(), loader) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string FileNamePart(const std::string& path) {
-    const std::size_t sep = path.find_last_of("\\/");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
 // The names under which a process of the program at exePath may show: its
 // file name as given, its long name and its short (8.3) name. A program
 // started by its short name (ILLU~TU5.EXE for Illustrator.exe) shows under
@@ -71,7 +56,7 @@ public:
     bool Empty() const { return m_Names.empty(); }
     // Whether name (a path or a file name) has one of the names.
     bool Match(const std::string& name) const {
-        const std::string file = FileNamePart(name);
+        const std::string file = OS_FileNamePart(name);
         for (const std::string& n : m_Names) {
             if (OS_CompareNoCase(file.c_str(), n.c_str()) == 0) {
                 return true;
@@ -82,7 +67,7 @@ public:
 
 private:
     void Add(const char* path) {
-        std::string name = FileNamePart(path);
+        std::string name = OS_FileNamePart(path);
         if (!name.empty() && !Match(name)) {
             m_Names.push_back(std::move(name));
         }
@@ -137,7 +122,7 @@ bool RunningInTable(const std::string& table, const CImageNames& want) {
             const std::string rest = text.substr(first.size() + 1);
             second = rest.substr(0, rest.find('\0'));
         }
-        found = want.Match(first) || (IsWineLoader(FileNamePart(first)) && want.Match(second));
+        found = want.Match(first) || (OS_IsWineLoader(first) && want.Match(second));
     } while (!found && ossys::FindNext(find, &e));
     ossys::FindEnd(find);
     return found;

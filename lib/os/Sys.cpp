@@ -24,6 +24,16 @@ FaultState& Fault() {
     return state;
 }
 
+// The fault state, held locked while the object lives.
+class LockedFault {
+public:
+    LockedFault() : m_Guard(Fault().lock) {}
+    FaultState* operator->() const { return &Fault(); }
+
+private:
+    std::lock_guard<std::mutex> m_Guard;
+};
+
 } // namespace
 
 const char* OS_OpName(OsOp op) {
@@ -59,38 +69,30 @@ const char* OS_OpName(OsOp op) {
 }
 
 void OS_FaultArm(long n, int err, unsigned mask) {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    f.mask = mask;
-    f.counted = 0;
-    f.armedAt = n > 0 ? n : 0;
-    f.err = err;
-    f.fired = false;
+    const LockedFault f;
+    f->mask = mask;
+    f->counted = 0;
+    f->armedAt = n > 0 ? n : 0;
+    f->err = err;
+    f->fired = false;
 }
 
 void OS_FaultDisarm() {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    f.armedAt = 0;
+    LockedFault()->armedAt = 0;
 }
 
 long OS_FaultCounted() {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    return f.counted;
+    return LockedFault()->counted;
 }
 
 void OS_FaultResetCount(unsigned mask) {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    f.mask = mask;
-    f.counted = 0;
+    const LockedFault f;
+    f->mask = mask;
+    f->counted = 0;
 }
 
 bool OS_FaultFired() {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    return f.fired;
+    return LockedFault()->fired;
 }
 
 bool OS_FaultCheck(OsOp op) {
@@ -112,18 +114,12 @@ bool OS_FaultCheck(OsOp op) {
 }
 
 void OS_FaultSplitFileSystems(bool on) {
-    FaultState& f = Fault();
-    std::lock_guard<std::mutex> guard(f.lock);
-    f.split = on;
+    LockedFault()->split = on;
 }
 
 bool OS_FaultSplitRefuses(const char* from, const char* to) {
-    {
-        FaultState& f = Fault();
-        std::lock_guard<std::mutex> guard(f.lock);
-        if (!f.split) {
-            return false;
-        }
+    if (!LockedFault()->split) {
+        return false;
     }
     auto folder = [](const char* p) {
         std::string s(p != nullptr ? p : "");

@@ -1,7 +1,9 @@
 // The Windows half of the table of system calls: the wrappers that consult
-// the fault seam (Sys.cpp) before every call, and the one conversion between
-// the program's UTF-8 and the platform's UTF-16.
+// the fault seam (Sys.cpp) before every call, and their texts in the
+// platform's UTF-16 (WideText.h).
 #include "lib/os/SysWin32.h"
+
+#include "lib/os/WideText.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,31 +11,11 @@
 namespace ossys {
 
 std::wstring Wide(const char* utf8) {
-    if (utf8 == nullptr || *utf8 == '\0') {
-        return std::wstring();
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) {
-        return std::wstring();
-    }
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
+    return utf8 != nullptr ? OS_Wide(utf8) : std::wstring();
 }
 
 std::string Utf8(const wchar_t* wide, std::size_t n) {
-    if (wide == nullptr || n == 0 || n > static_cast<std::size_t>(INT_MAX)) {
-        return std::string();
-    }
-    const int len =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    if (len <= 0) {
-        return std::string();
-    }
-    std::string out(static_cast<std::size_t>(len), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), out.data(), len, nullptr, nullptr);
-    return out;
+    return wide != nullptr ? OS_Utf8(std::wstring_view(wide, n)) : std::string();
 }
 
 std::string Utf8(const std::wstring& wide) {
@@ -122,6 +104,28 @@ bool Faulted(OsOp op) {
     return true;
 }
 
+// Runs piece over n bytes, at most 1 GiB (what one ReadFile or WriteFile
+// takes) at a time: piece(done, want, &got) handles the bytes from done on
+// and says how many it handled (0: the end). The count handled, short at the
+// end; when a piece fails (it has set the error), the count before it, or -1
+// when there was none.
+template <class PIECE> long InPieces(std::size_t n, PIECE piece) {
+    constexpr std::size_t kMaxPiece = 1u << 30;
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t want = n - done > kMaxPiece ? kMaxPiece : n - done;
+        DWORD got = 0;
+        if (!piece(done, static_cast<DWORD>(want), &got)) {
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return static_cast<long>(done);
+}
+
 } // namespace
 
 HANDLE Create(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
@@ -145,20 +149,9 @@ long Read(HANDLE h, void* buf, std::size_t n) {
         return -1;
     }
     char* p = static_cast<char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
-        DWORD got = 0;
-        if (!::ReadFile(h, p + done, static_cast<DWORD>(want), &got, nullptr)) {
-            Fail();
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return static_cast<long>(done);
+    return InPieces(n, [&](std::size_t done, DWORD want, DWORD* got) {
+        return ::ReadFile(h, p + done, want, got, nullptr) != 0 ? true : Fail();
+    });
 }
 
 long ReadAt(HANDLE h, void* buf, std::size_t n, unsigned long long offset) {
@@ -179,27 +172,17 @@ long ReadAt(HANDLE h, void* buf, std::size_t n, unsigned long long offset) {
         ~Restore() { ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN); }
     } restore{h, position};
     char* p = static_cast<char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
+    return InPieces(n, [&](std::size_t done, DWORD want, DWORD* got) {
         OVERLAPPED at{};
         const unsigned long long where = offset + done;
         at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFull);
         at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(h, p + done, static_cast<DWORD>(want), &got, &at)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF) {
-                break;
-            }
-            Fail();
-            return done > 0 ? static_cast<long>(done) : -1;
+        if (::ReadFile(h, p + done, want, got, &at) != 0) {
+            return true;
         }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return static_cast<long>(done);
+        *got = 0; // the end of the file is no error
+        return ::GetLastError() == ERROR_HANDLE_EOF ? true : Fail();
+    });
 }
 
 long WriteAll(HANDLE h, const void* buf, std::size_t n) {
@@ -207,21 +190,18 @@ long WriteAll(HANDLE h, const void* buf, std::size_t n) {
         return -1;
     }
     const char* p = static_cast<const char*>(buf);
-    std::size_t done = 0;
-    while (done < n) {
-        const std::size_t want = n - done > (1u << 30) ? (1u << 30) : n - done;
-        DWORD put = 0;
-        if (!::WriteFile(h, p + done, static_cast<DWORD>(want), &put, nullptr)) {
-            Fail();
-            return -1;
+    const long done = InPieces(n, [&](std::size_t at, DWORD want, DWORD* put) {
+        if (::WriteFile(h, p + at, want, put, nullptr) == 0) {
+            return Fail();
         }
-        if (put == 0) {
-            errno = EIO;
-            return -1;
+        if (*put == 0) {
+            errno = EIO; // nothing written, and no error said
+            return false;
         }
-        done += put;
-    }
-    return static_cast<long>(done);
+        return true;
+    });
+    // A write that stopped short is a failed write.
+    return done >= 0 && static_cast<std::size_t>(done) == n ? done : -1;
 }
 
 bool Flush(HANDLE h) {

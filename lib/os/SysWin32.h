@@ -3,8 +3,8 @@
 // Every call that touches a file goes through these wrappers, and every
 // wrapper asks OS_FaultCheck (Sys.h) first, so a test can make the N-th
 // operation fail. Paths here are native Windows paths in UTF-8; the wrappers
-// convert them to UTF-16 and call the wide (...W) functions: this is the one
-// place where texts change form. A failing wrapper leaves the error in errno
+// convert them to UTF-16 (WideText.h, the one conversion) and call the wide
+// (...W) functions. A failing wrapper leaves the error in errno
 // (mapped from GetLastError) as well as in GetLastError.
 #pragma once
 

@@ -7,6 +7,10 @@
 // the system folder only, never in the program's folder or the current one,
 // and stay loaded for the rest of the run. (The common controls that the
 // program's manifest asks for come with the first dialog that uses them.)
+// The command line has no window: the window functions its host-running
+// check needs come from here too, so that a command that does not look for
+// the host's window does not start the window system (under Wine, user32's
+// start costs every process about 16 ms).
 #pragma once
 
 #include "lib/os/Win32.h"
@@ -20,6 +24,7 @@ enum class OS_SYSTEM_LIBRARY {
     Multimedia,     // winmm.dll
     CommonDialogs,  // comdlg32.dll
     CommonControls, // comctl32.dll (the version the program's manifest names)
+    User,           // user32.dll (the window program has it loaded from its start)
 };
 
 // The function `name` of a system library (loaded on the first call for it);

@@ -50,6 +50,13 @@ HMODULE Library(OS_SYSTEM_LIBRARY library) {
         }();
         return h;
     }
+    case OS_SYSTEM_LIBRARY::User: {
+        static const HMODULE h = [] {
+            HMODULE loaded = ::GetModuleHandleW(L"user32.dll");
+            return loaded != nullptr ? loaded : LoadFromSystemFolder(L"user32.dll");
+        }();
+        return h;
+    }
     }
     return nullptr;
 }

@@ -260,6 +260,20 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, unsigned long& cp) 
     return len;
 }
 
+// Hands each character of text, in order, to each(cp); false at the first
+// bytes that are no UTF-8 character or the first character each refuses.
+template <class EACH> bool EveryCharacter(std::string_view text, EACH each) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long cp = 0;
+        const std::size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0 || !each(cp)) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string OS_TextFromWindows1252(std::string_view bytes) {
@@ -281,41 +295,23 @@ std::string OS_TextFromWindows1252(std::string_view bytes) {
 bool OS_TextToWindows1252(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned long cp = 0;
-        const std::size_t len = DecodeUtf8(text, i, cp);
-        if (len == 0) {
-            return false;
-        }
-        i += len;
+    return EveryCharacter(text, [&](unsigned long cp) {
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
-            continue;
+            return true;
         }
-        bool found = false;
-        for (std::size_t k = 0; k < 32 && !found; ++k) {
+        for (std::size_t k = 0; k < 32; ++k) {
             if (kHigh1252[k] == cp) {
                 out += static_cast<char>(0x80 + k);
-                found = true;
+                return true;
             }
         }
-        if (!found) {
-            return false;
-        }
-    }
-    return true;
+        return false;
+    });
 }
 
 bool OS_IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned long cp = 0;
-        const std::size_t len = DecodeUtf8(text, i, cp);
-        if (len == 0) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
+    return EveryCharacter(text, [](unsigned long) { return true; });
 }
 
 bool OS_TextToSingleByte(std::string_view text, std::string& out) {

@@ -73,11 +73,11 @@ struct TodayCase {
 const TodayCase kTodayCases[] = {
     {"photoshop2025", 6, "Adobe Photoshop", "Photoshop", "PHOTOSHOPCC", 15, "", 0x001A0001u},
     {"aftereffects2025", 2, "Adobe After Effects", "AE_CApplication_Cls", "AFTERFX3x", 10,
-     "Support Files", 0x00190001u},
+     "Adobe After Effects 2025/Support Files", 0x00190001u},
     {"illustrator2025", 7, "Adobe Illustrator", "illustrator", "ILLUSTRATORCC", 12, "",
      0x001D0001u},
-    {"premierepro2025", 8, "Adobe Premiere Pro", "Premiere Pro", "PREMIEREPRO", 19, "",
-     0x00190001u},
+    {"premierepro2025", 8, "Adobe Premiere Pro", "Premiere Pro", "PREMIEREPRO", 19,
+     "Adobe Premiere Pro 2025", 0x00190001u},
 };
 
 TEST(HostsOfToday, EachLayoutIsFoundWithItsVersionNamesAndFolders) {
@@ -257,23 +257,7 @@ TEST(HostsOfToday, ClassificationOfTodayAndOfTheOriginalHosts) {
 // Every file below the host's two plug-in folders: "E:" or "D:" and the
 // relative path -> bytes.
 std::map<std::string, std::string> Snapshot(const CHostApp& host) {
-    std::map<std::string, std::string> files;
-    for (const auto& [tag, name] :
-         {std::pair{"E:", host.PlugInsFolder}, std::pair{"D:", host.DisabledFolder}}) {
-        const fs::path folder = OS_ToNativePath((std::string(host.PlugInsRoot) + name).c_str());
-        if (!fs::is_directory(folder)) {
-            continue;
-        }
-        for (const auto& e : fs::recursive_directory_iterator(folder)) {
-            if (e.is_regular_file()) {
-                std::ifstream in(e.path(), std::ios::binary);
-                std::ostringstream bytes;
-                bytes << in.rdbuf();
-                files[tag + fs::relative(e.path(), folder).generic_string()] = bytes.str();
-            }
-        }
-    }
-    return files;
+    return doctest::SnapshotHostFolders(host);
 }
 
 std::vector<SWITCH_MOVE> SwitchTo(CVantroDoc& doc, const CPlugInSet& set) {
@@ -308,7 +292,9 @@ TEST(HostsOfToday, FirstStartReadsSwitchesAndSwitchesBack) {
         CHostSession session;
         ASSERT_EQ(session.Open(today.ProgramFolder().c_str(), TRUE), HOST_OPEN::Opened);
         CVantroDoc& doc = session.Doc();
-        EXPECT_EQ(doc.m_MasterList.GetCount(), today.made.plugIns);
+        // The shared folder's plug-ins too, for the hosts that load it.
+        const int plugIns = today.made.plugIns + today.made.sharedPlugIns;
+        EXPECT_EQ(doc.m_MasterList.GetCount(), plugIns);
         CObject* value = nullptr;
         ASSERT_TRUE(doc.m_MasterList.Lookup(c.relativePath, value)) << c.relativePath;
         const auto* rec = static_cast<const CPlugInAP*>(value);
@@ -326,7 +312,7 @@ TEST(HostsOfToday, FirstStartReadsSwitchesAndSwitchesBack) {
         EXPECT_TRUE(SwitchTo(doc, *full).empty());
         CPlugInSet none("None", 1);
         const std::vector<SWITCH_MOVE> off = SwitchTo(doc, none);
-        EXPECT_EQ(off.size(), static_cast<std::size_t>(today.made.plugIns));
+        EXPECT_EQ(off.size(), static_cast<std::size_t>(plugIns));
         for (const SWITCH_MOVE& m : off) {
             EXPECT_TRUE(m.ok) << m.relativePath;
         }

@@ -693,25 +693,41 @@ TEST(NoHost, TheWindowSaysSoAndNamesTheExecutablesLookedFor) {
               "No host program was found in\nC:\\Tools\n\nVantro HX manages the plug-ins of the "
               "program in its own folder, and looks there for A.exe, B.exe or C.exe. Copy "
               "VantroHX.exe into the folder of one of them and start it there.");
+    // What the window says in a folder: the host icon pressed, then the
+    // start's word on a missing host.
+    const auto said = [](const TempDir& dir) {
+        CHostSession session;
+        EXPECT_EQ(session.Open(dir.Win().c_str(), FALSE), HOST_OPEN::Opened);
+        CVantroDlgModel model(session);
+        FakeDlgView view;
+        model.Attach(&view, nullptr, nullptr);
+        model.AfterLoad();
+        CMessageBoxCapture messages(IDOK);
+        model.OnCommand(IDC_HOST_ICON);
+        model.SayWhenNoHost();
+        return messages.Texts();
+    };
     // A folder of plug-ins without a host: the host icon says it, and
     // starts nothing; a folder with a host says nothing.
     TempDir dir;
     dir.WriteFile("Plug-ins/a.8bf", HostFixture::PlugInBytes({}));
-    CHostSession session;
-    ASSERT_EQ(session.Open(dir.Win().c_str(), FALSE), HOST_OPEN::Opened);
-    CVantroDlgModel model(session);
-    FakeDlgView view;
-    model.Attach(&view, nullptr, nullptr);
-    model.AfterLoad();
-    CMessageBoxCapture messages(IDOK);
-    model.OnCommand(IDC_HOST_ICON);
-    model.SayWhenNoHost();
     std::string folder = OS_ToNativePath(dir.Win().c_str());
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) {
         folder.pop_back();
     }
-    const std::string said = DLG_NoHostText(folder, exes);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{said, said}));
+    const std::string text = DLG_NoHostText(folder, exes);
+    EXPECT_EQ(said(dir), (std::vector<std::string>{text, text}));
+    // The install folder of an Illustrator of today (its plug-ins folder is
+    // there, its program three levels below): the folder to put the
+    // program in is named.
+    dir.WriteFile("Support Files/Contents/Windows/Illustrator.exe",
+                  HostFixture::HostExeBytes("29.1"));
+    const std::string program = OS_ToNativePath(dir.Win("Support Files/Contents/Windows").c_str());
+    const std::string hint = text +
+                             "\n\nThis looks like the install folder of Adobe Illustrator: "
+                             "place Vantro HX in " +
+                             program + " instead.";
+    EXPECT_EQ(said(dir), (std::vector<std::string>{hint, hint}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/VantroDoc.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/os/Debug.h"
+#include "lib/os/Paths.h"
 #include "tests/support/host/HostFixture.h"
 
 #include <filesystem>
@@ -49,6 +50,37 @@ inline std::map<std::string, std::string> SnapshotFolders(HostFixture& host) {
             std::ostringstream bytes;
             bytes << in.rdbuf();
             files[side.tag + relative] = bytes.str();
+        }
+    }
+    return files;
+}
+
+// Every file of every plug-ins folder of a host (its own and the shared
+// ones) and their disabled siblings: "E:" or "D:", the folder's key prefix
+// and the path below it (with backslashes) -> the file's bytes.
+inline std::map<std::string, std::string> SnapshotHostFolders(const CHostApp& host) {
+    std::map<std::string, std::string> files;
+    for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
+        for (const auto& [tag, path] :
+             {std::pair{"E:", folders.enabled}, std::pair{"D:", folders.disabled}}) {
+            const std::filesystem::path folder = OS_ToNativePath(path.c_str());
+            std::error_code error;
+            if (!std::filesystem::is_directory(folder, error)) {
+                continue;
+            }
+            for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+                if (!e.is_regular_file()) {
+                    continue;
+                }
+                std::string relative = std::filesystem::relative(e.path(), folder).generic_string();
+                for (char& c : relative) {
+                    c = c == '/' ? '\\' : c;
+                }
+                std::ifstream in(e.path(), std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                files[tag + folders.prefix + relative] = bytes.str();
+            }
         }
     }
     return files;

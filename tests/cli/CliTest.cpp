@@ -230,6 +230,32 @@ TEST_F(CliTest, SwitchMovesExactlyTheMisplacedFilesAndBack) {
         << back.out;
 }
 
+// The switch counts where the plug-ins lie after it from the walk it made
+// before and its moves: a move that fails, and a plug-in in both folders,
+// leave the counts as status finds them on disk.
+TEST_F(CliTest, ASwitchWithFailedMovesCountsThePlugInsAsStatusDoes) {
+    MakeDemo("premiere5");
+    json dry = Vhx({"switch", "Lean", "--dry-run", "--json"}).Json();
+    ASSERT_GE(dry["moves"].size(), 3u);
+    // A plug-in already in both folders: its move cannot be made.
+    const fs::path both = dry["moves"][0]["to"].get<std::string>();
+    fs::create_directories(both.parent_path());
+    fs::copy_file(dry["moves"][0]["from"].get<std::string>(), both);
+    // A folder where a moved file must go: that move fails.
+    fs::create_directories(fs::path(dry["moves"][1]["to"].get<std::string>()) / "in the way");
+
+    Result sw = Vhx({"switch", "Lean", "--json"});
+    EXPECT_EQ(sw.status, 3) << sw.err;
+    json j = sw.Json();
+    EXPECT_GT(j["failed"].get<int>(), 0);
+    EXPECT_GT(j["movedToDisabled"].get<int>(), 0);
+    json status = Vhx({"status", "--json"}).Json();
+    for (const char* place : {"enabled", "disabled", "both", "missing"}) {
+        EXPECT_EQ(j["after"][place], status[place]) << place;
+    }
+    EXPECT_EQ(status["both"], 1);
+}
+
 TEST_F(CliTest, RunningHostRefusesSwitchAndUninstall) {
     MakeDemo("photoshop");
     ASSERT_EQ(Vhx({"save"}).status, 0);
@@ -1385,6 +1411,121 @@ TEST_F(CliTest, SwitchToTheSetInEffectIgnoresOtherSidePathLengths) {
 // Each layout of today (made by `demo`, 64-bit plug-ins), managed from the
 // folder its executable lies in: found, read, switched and back, refused
 // while it runs, and started with its files.
+// A demo Premiere Pro beside the shared MediaCore folder: status names the
+// folder and its prefix, the shared plug-ins are listed under their keys,
+// a switch moves them into "MediaCore (disabled)" and the uninstall brings
+// them back and removes it.
+TEST_F(CliTest, TheSharedMediaCoreFolderFromDemoToUninstall) {
+    ASSERT_EQ(RunVhx({"demo", Host(), "--host-kind", "premierepro2025"}).status, 0);
+    const fs::path program = HostPath() / "Adobe Premiere Pro 2025";
+    const fs::path shared = HostPath() / "Common" / "Plug-ins" / "7.0" / "MediaCore";
+    const fs::path sharedDisabled = shared.parent_path() / "MediaCore (disabled)";
+    auto vhx = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host", program.string()});
+        return RunVhx(args);
+    };
+    const Result st = vhx({"status", "--json"});
+    ASSERT_EQ(st.status, 0) << st.err;
+    const json j = st.Json();
+    ASSERT_EQ(j["sharedFolders"].size(), 1u);
+    EXPECT_EQ(j["sharedFolders"][0]["name"], "MediaCore 7.0");
+    EXPECT_EQ(j["sharedFolders"][0]["prefix"], "<MediaCore 7.0>\\");
+    EXPECT_EQ(fs::path(j["sharedFolders"][0]["pluginsFolder"].get<std::string>()),
+              shared.lexically_normal().make_preferred());
+    EXPECT_EQ(fs::path(j["sharedFolders"][0]["disabledFolder"].get<std::string>()),
+              sharedDisabled.lexically_normal().make_preferred());
+    const Result text = vhx({"status"});
+    EXPECT_NE(text.out.find("Shared folder:"), std::string::npos) << text.out;
+    bool seen = false;
+    const json plugins = vhx({"plugins", "--json"}).Json();
+    for (const json& rec : plugins["plugins"]) {
+        seen = seen || rec["relativePath"] == "<MediaCore 7.0>\\BorisFX\\Sapphire Blur.aex";
+    }
+    EXPECT_TRUE(seen);
+
+    const fs::path none = m_Dir.Native() / "none.pet";
+    std::ofstream(none) << "PLUGINSET:\"None\"\r\n";
+    ASSERT_EQ(vhx({"import", none.string()}).status, 0);
+    const Result sw = vhx({"switch", "None"});
+    ASSERT_EQ(sw.status, 0) << sw.err;
+    EXPECT_NE(sw.out.find("disable <MediaCore 7.0>\\BorisFX\\Sapphire Blur.aex"), std::string::npos)
+        << sw.out;
+    EXPECT_TRUE(fs::exists(sharedDisabled / "BorisFX" / "Sapphire Blur.aex"));
+    EXPECT_EQ(vhx({"status", "--json"}).Json()["enabled"], 0);
+
+    {
+        // The other host that loads the shared folder runs: nothing that
+        // moves its files goes ahead, and each refusal names it.
+        FakeProcessTable table;
+        table.Add(
+            {{"/usr/lib/wine/wine64", "C:\\Program Files\\Adobe\\Adobe After Effects 2025\\Support "
+                                      "Files\\AfterFX.exe"}});
+        const auto placed = Snapshot(HostPath());
+        const Result refused = vhx({"switch", "Full"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("Adobe After Effects is currently running and loads the "
+                                   "plug-ins of the shared MediaCore folder.  Cannot switch sets."),
+                  std::string::npos)
+            << refused.err;
+        const Result dry = vhx({"switch", "Full", "--dry-run"});
+        EXPECT_EQ(dry.status, 2);
+        EXPECT_NE(dry.err.find("Adobe After Effects is running: a real switch would be refused"),
+                  std::string::npos)
+            << dry.err;
+        for (const char* command : {"uninstall", "tidy", "launch"}) {
+            std::vector<std::string> args = {command};
+            if (std::string(command) == "launch") {
+                args.push_back("Full");
+            }
+            EXPECT_EQ(vhx(args).status, 2) << command;
+        }
+        EXPECT_EQ(Snapshot(HostPath()), placed);
+    }
+    const Result un = vhx({"uninstall"});
+    EXPECT_EQ(un.status, 0) << un.err;
+    EXPECT_NE(un.out.find("shared disabled folder removed"), std::string::npos) << un.out;
+    EXPECT_FALSE(fs::exists(sharedDisabled));
+    EXPECT_TRUE(fs::exists(shared / "BorisFX" / "Sapphire Blur.aex"));
+    EXPECT_FALSE(fs::exists(shared.parent_path() / "config.VantroHX.lock"));
+}
+
+// --host naming the install folder of an Illustrator or After Effects of
+// today (whose program lies below it) is refused, with the program folder
+// to pass instead: managed as a folder of plug-ins alone, it would have no
+// running check. Nothing is written there.
+TEST_F(CliTest, TheInstallFolderOfAHostOfTodayNamesItsProgramFolder) {
+    struct Case {
+        const char* kind;
+        const char* install; // below the demo folder: the folder passed
+        const char* program; // below the demo folder: the folder to pass
+        const char* host;
+    } cases[] = {
+        {"illustrator2025", "", "Support Files/Contents/Windows", "Adobe Illustrator"},
+        {"aftereffects2025", "Adobe After Effects 2025", "Adobe After Effects 2025/Support Files",
+         "Adobe After Effects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(HostPath());
+        ASSERT_EQ(RunVhx({"demo", Host(), "--host-kind", c.kind}).status, 0);
+        const fs::path install = (HostPath() / c.install).lexically_normal();
+        const fs::path program = (HostPath() / c.program).lexically_normal().make_preferred();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"status"}, std::vector<std::string>{"switch", "Full"}}) {
+            std::vector<std::string> args = {"--host", install.string()};
+            args.insert(args.end(), command.begin(), command.end());
+            const Result r = RunVhx(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("looks like the install folder of " + std::string(c.host) +
+                                 "; pass --host \"" + program.string() + "\""),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(fs::exists(install / "config.VantroHX.lock"));
+        }
+        EXPECT_EQ(RunVhx({"--host", program.string(), "status"}).status, 0);
+    }
+}
+
 TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
     struct Case {
         const char* kind;
@@ -1400,14 +1541,15 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
     } cases[] = {
         {"photoshop2025", "", "Photoshop.exe", "Adobe Photoshop", 6, "PHOTOSHOPCC", "Plug-ins",
          "Photoshop", "Color Pickers\\Wheel Picker.8bc", "Photoshop Color Pickers"},
-        {"aftereffects2025", "Support Files", "AfterFX.exe", "Adobe After Effects", 2, "AFTERFX3x",
-         "Support Files/Plug-ins", "AE_CApplication_Cls", "Format\\OpenEXR.aex",
-         "AfterFX File I/O Modules"},
+        {"aftereffects2025", "Adobe After Effects 2025/Support Files", "AfterFX.exe",
+         "Adobe After Effects", 2, "AFTERFX3x", "Adobe After Effects 2025/Support Files/Plug-ins",
+         "AE_CApplication_Cls", "Format\\OpenEXR.aex", "AfterFX File I/O Modules"},
         {"illustrator2025", "Support Files/Contents/Windows", "Illustrator.exe",
          "Adobe Illustrator", 7, "ILLUSTRATORCC", "Plug-ins", "illustrator",
          "Extensions\\Pathfinder.aip", "Illustrator Plug-Ins"},
-        {"premierepro2025", "", "Adobe Premiere Pro.exe", "Adobe Premiere Pro", 8, "PREMIEREPRO",
-         "Plug-ins", "Premiere Pro", "Common\\Lumetri.aex", "AfterFX Special Effects"},
+        {"premierepro2025", "Adobe Premiere Pro 2025", "Adobe Premiere Pro.exe",
+         "Adobe Premiere Pro", 8, "PREMIEREPRO", "Adobe Premiere Pro 2025/Plug-ins", "Premiere Pro",
+         "Common\\Lumetri.aex", "AfterFX Special Effects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1471,13 +1613,6 @@ TEST_F(CliTest, HostsOfTodayFromDemoToLaunch) {
             EXPECT_EQ(Snapshot(HostPath() / c.plugInsFolder / ".."), before);
         }
 
-#ifdef _WIN32
-        // The kill tests, which may run meanwhile, manage an Illustrator:
-        // none is started here (HostsOfTodayTest starts one, never beside them).
-        if (std::string_view(c.executable) == "Illustrator.exe") {
-            continue;
-        }
-#endif
         FakeProcessTable table;
         const HostStartRecorder starts(m_Dir, program / c.executable, c.windowClass);
         const fs::path doc = m_Dir.Native() / "a picture.psd";

@@ -117,6 +117,24 @@ TEST(FileWriter, ANewFileWithoutReplacingFailsOnAnExistingTarget) {
     EXPECT_EQ(Listing(dir), std::set<std::string>{"a.8bf"});
 }
 
+TEST(FileWriter, ABeginThatFailsLeavesNothingToCommitOrRemove) {
+    // A folder under the fixed temporary name is no writer's leftover: the
+    // new file is refused, and a commit or an abandon after it touches
+    // neither that folder nor the target.
+    TempDir dir;
+    dir.WriteFile("config.VantroHX", "old");
+    fs::create_directory(dir.Native() / "config.VantroHX.vhxtmp");
+    OS_NEW_FILE file;
+    errno = 0;
+    EXPECT_FALSE(OS_BeginNewFile(dir.Win("config.VantroHX").c_str(), OS_NEWFILE_FIXED_TEMP, &file));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(file.temp.empty());
+    EXPECT_FALSE(OS_CommitNewFile(&file));
+    OS_AbandonNewFile(&file);
+    EXPECT_EQ(dir.ReadFile("config.VantroHX"), "old");
+    EXPECT_TRUE(fs::is_directory(dir.Native() / "config.VantroHX.vhxtmp"));
+}
+
 TEST(FileWriter, ReadingIsBoundedWhenAsked) {
     TempDir dir;
     dir.WriteFile("ten", "0123456789");

@@ -356,4 +356,142 @@ TEST(CrashTest, KilledSwitchesAreFinishedOrUndoneExactly) {
     RecordProperty("inCopy", inCopy);
 }
 
+// The same kills on a Premiere Pro whose plug-ins lie half in its own
+// folder and half in the shared MediaCore folder beside its install folder:
+// a switch moves files in both pairs of folders, and its journal names both.
+// After every kill, `recover --undo` and `recover --finish` (from the same
+// killed state) give exactly the placement from before and the set's, in
+// all four folders.
+TEST(CrashTest, KilledSwitchesAcrossTheSharedFolderAreFinishedOrUndoneExactly) {
+    ASSERT_TRUE(fs::exists(Program())) << Program();
+    std::optional<ScopedEnv> inMemory;
+    if (const auto folder = MemoryTemporaryFolder()) {
+        inMemory.emplace(folder->first, folder->second);
+    }
+    AdobeFolderFixture adobe;
+    const std::string program = adobe.AddPremierePro();
+    const fs::path root = adobe.Dir().Native();
+    const fs::path ppro = root / "Adobe Premiere Pro 2025";
+    fs::remove_all(ppro / "Plug-ins");
+    const fs::path folders[4] = {ppro / "Plug-ins", ppro / "Plug-ins (disabled)",
+                                 root / "Common/Plug-ins/7.0/MediaCore",
+                                 root / "Common/Plug-ins/7.0/MediaCore (disabled)"};
+    const std::string kShared = "<MediaCore 7.0>\\";
+    // Both pairs as one placement: a shared file's path begins with "MC/".
+    const auto snapshot = [&] {
+        PLACEMENT own = reliability::Snapshot(folders[0], folders[1]);
+        const PLACEMENT shared = reliability::Snapshot(folders[2], folders[3]);
+        for (const auto& [path, bytes] : shared.enabled) {
+            own.enabled["MC/" + path] = bytes;
+        }
+        for (const auto& [path, bytes] : shared.disabled) {
+            own.disabled["MC/" + path] = bytes;
+        }
+        return own;
+    };
+    const int plugIns = kPlugIns / 6;
+    std::string pet = "PLUGINSET:\"Half\"\r\n_ICON:\"\"\r\n";
+    std::string petAll = "PLUGINSET:\"All\"\r\n_ICON:\"\"\r\n";
+    std::set<std::string> half, every;
+    for (int i = 0; i < plugIns; ++i) {
+        const bool shared = i % 2 == 1;
+        const bool big = i < kBig;
+        const std::string below =
+            (big ? "Big\\big" : "fx" + std::to_string(i % 5) + "\\e") + std::to_string(i) + ".aex";
+        PlugInOptions o;
+        o.bits = 64;
+        if (big) {
+            o.raw = true;
+            o.rawBytes = std::string(kBigBytes / 2, static_cast<char>('a' + i)) + below;
+        } else {
+            o.kind = "eFKT";
+            o.name = "Effect " + std::to_string(i);
+        }
+        std::string slashed = below;
+        for (char& c : slashed) {
+            c = c == '\\' ? '/' : c;
+        }
+        const fs::path file = folders[shared ? 2 : 0] / slashed;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << HostFixture::PlugInBytes(o);
+        const std::string key = (shared ? kShared : std::string()) + below;
+        const std::string line = "_PLUGIN:\"" + key + "\",\"" + key + "\"\r\n";
+        petAll += line;
+        const std::string tag = (shared ? "MC/" : "") + slashed;
+        every.insert(tag);
+        if (i % 4 < 2) {
+            pet += line;
+            half.insert(tag);
+        }
+    }
+    adobe.Dir().WriteFile("sets.pet", pet + petAll);
+    const std::string dir = ppro.string();
+    ASSERT_EQ(RunVhx({"--host", dir, "import", (root / "sets.pet").string()}), 0);
+    const fs::path journal = ppro / kJournalFileName;
+    const auto wants = [](const std::set<std::string>& set) {
+        return [&set](const std::string& path) { return set.count(path) != 0; };
+    };
+    const PLACEMENT before = snapshot();
+    ASSERT_EQ(before.enabled.size(), static_cast<std::size_t>(plugIns));
+    const auto start = [&](const std::string& name) {
+        return Start({BuiltProgram("vhx_switch_child"), program, name});
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    {
+        const std::unique_ptr<Child> child = start("Half");
+        ASSERT_TRUE(child);
+        ASSERT_EQ(child->Wait(300), 0);
+    }
+    const double tFull = Seconds(t0);
+    ASSERT_EQ(CheckSides(snapshot(), wants(half)), "");
+
+    constexpr int kSharedRuns = 10;
+    int journalled = 0;
+    bool atHalf = true;
+    for (int run = 0; run < kSharedRuns; ++run) {
+        const std::set<std::string>& target = atHalf ? every : half;
+        const std::set<std::string>& earlier = atHalf ? half : every;
+        const std::string name = atHalf ? "All" : "Half";
+        SCOPED_TRACE("run " + std::to_string(run) + ", switching to " + name);
+        const std::unique_ptr<Child> child = start(name);
+        ASSERT_TRUE(child);
+        Sleep(tFull * (run + 1) / (kSharedRuns + 1));
+        child->Kill();
+        child->Wait(60);
+        FILES killed[4];
+        for (int f = 0; f < 4; ++f) {
+            killed[f] = reliability::Snapshot(folders[f]);
+        }
+        const std::optional<std::string> killedJournal = ReadIf(journal);
+        const PLACEMENT killedAll = snapshot();
+        if (!killedJournal) {
+            ASSERT_EQ(CheckInvariant(before, killedAll), "");
+            const bool done = CheckSides(killedAll, wants(target)).empty();
+            ASSERT_TRUE(done || CheckSides(killedAll, wants(earlier)).empty());
+            atHalf = done ? !atHalf : atHalf;
+            continue;
+        }
+        ++journalled;
+        ASSERT_EQ(RunVhx({"--host", dir, "recover", "--undo"}), 0);
+        PLACEMENT now = snapshot();
+        ASSERT_EQ(CheckInvariant(before, now), "");
+        ASSERT_EQ(CheckSides(now, wants(earlier)), "");
+        ASSERT_FALSE(fs::exists(journal));
+        for (int f = 0; f < 4; ++f) {
+            Restore(folders[f], reliability::Snapshot(folders[f]), killed[f]);
+        }
+        std::ofstream(journal, std::ios::binary) << *killedJournal;
+        ASSERT_EQ(RunVhx({"--host", dir, "recover", "--finish"}), 0);
+        now = snapshot();
+        ASSERT_EQ(CheckInvariant(before, now), "");
+        ASSERT_EQ(CheckSides(now, wants(target)), "");
+        ASSERT_FALSE(fs::exists(journal));
+        atHalf = !atHalf;
+    }
+    std::printf("crash test, shared folder: %d plug-ins, full switch %.3f s, %d of %d kills with "
+                "a journal left\n",
+                plugIns, tFull, journalled, kSharedRuns);
+    EXPECT_GE(journalled, 1);
+}
+
 } // namespace

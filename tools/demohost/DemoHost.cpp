@@ -99,6 +99,14 @@ const ExtraPlugIn kPremiereProExtras[] = {
     {"Common\\Transmit.prm", "", "", "", "25.1"},
 };
 
+// Third-party effects in the shared folder of Premiere Pro and After Effects.
+const ExtraPlugIn kSharedExtras[] = {
+    {"BorisFX\\Sapphire Blur.aex", "eFKT", "S_Blur", "Sapphire Blur+Sharpen", "2024.5"},
+    {"BorisFX\\Sapphire Glow.aex", "eFKT", "S_Glow", "Sapphire Lighting", "2024.5"},
+    {"Red Giant\\Universe Glitch.aex", "eFKT", "Universe Glitch", "Universe Stylize", "6.1"},
+    {"Video Copilot\\Optical Flares.aex", "eFKT", "Optical Flares", "Video Copilot", "1.3"},
+};
+
 const std::vector<DemoKind> kKinds = {
     {"photoshop", "Photoshp.exe", "7.0", "PHOTOSHOP4x"},
     {"premiere5", "Premiere.exe", "5.1", "PREMIERE5x"},
@@ -107,12 +115,16 @@ const std::vector<DemoKind> kKinds = {
     {"illustrator", "Illustrator.exe", "8.0", "ILLUSTRATOR"},
     // The hosts of today, as their installers lay them out.
     {"photoshop2025", "Photoshop.exe", "26.1.0.13", "PHOTOSHOPCC", "", "Plug-ins", 64, "040904b0"},
-    {"aftereffects2025", "AfterFX.exe", "25.1.0.80", "AFTERFX3x", "Support Files",
-     "Support Files/Plug-ins", 64, "040904b0"},
+    // Premiere Pro and After Effects in a folder that stands for
+    // "Program Files\Adobe", beside the shared folder both load.
+    {"aftereffects2025", "AfterFX.exe", "25.1.0.80", "AFTERFX3x",
+     "Adobe After Effects 2025/Support Files", "Adobe After Effects 2025/Support Files/Plug-ins",
+     64, "040904b0", "Common/Plug-ins/7.0/MediaCore"},
     {"illustrator2025", "Illustrator.exe", "29.1.0.137", "ILLUSTRATORCC",
      "Support Files/Contents/Windows", "Plug-ins", 64, "040904b0"},
-    {"premierepro2025", "Adobe Premiere Pro.exe", "25.1.0.73", "PREMIEREPRO", "", "Plug-ins", 64,
-     "040904b0"},
+    {"premierepro2025", "Adobe Premiere Pro.exe", "25.1.0.73", "PREMIEREPRO",
+     "Adobe Premiere Pro 2025", "Adobe Premiere Pro 2025/Plug-ins", 64, "040904b0",
+     "Common/Plug-ins/7.0/MediaCore"},
 };
 
 struct KindExtras {
@@ -331,6 +343,25 @@ DemoResult MakeDemoHost(const std::string& nativeFolder, const DemoKind& kind) {
         if (!WritePlugIn(plugins, extras[i].path, desc, kind, result)) {
             return result;
         }
+    }
+    if (*kind.sharedFolder != '\0') {
+        const fs::path shared = root / OS_FsPath(kind.sharedFolder);
+        DemoResult sharedResult;
+        for (const ExtraPlugIn& extra : kSharedExtras) {
+            PlugInDesc desc;
+            desc.kind = extra.kind;
+            desc.name = extra.name;
+            desc.catg = extra.catg;
+            desc.version = extra.version;
+            desc.bits = 64;
+            if (!WritePlugIn(shared, extra.path, desc, kind, sharedResult)) {
+                result.error = sharedResult.error;
+                return result;
+            }
+        }
+        result.sharedPlugIns = sharedResult.plugIns;
+        result.sharedFiles = std::move(sharedResult.files);
+        result.sharedFolder = OS_FsText(shared);
     }
     result.ok = true;
     return result;

@@ -26,7 +26,14 @@ struct DemoKind {
     // The version resource's string table ("040904b0": Unicode, as today's
     // hosts have it).
     const char* versionBlock = "040904e4";
+    // The shared folder of Premiere Pro and After Effects of today, below
+    // the demo folder, which then stands for "Program Files\Adobe" (the
+    // host's install folder beside it); empty for every other kind.
+    const char* sharedFolder = "";
 };
+
+// The shared folder's key prefix, as the program names its plug-ins' records.
+inline constexpr const char* kDemoSharedPrefix = "<MediaCore 7.0>\\";
 
 // The kinds `demo --host-kind` accepts, in the order of the help text.
 const std::vector<DemoKind>& Kinds();
@@ -41,6 +48,11 @@ struct DemoResult {
     int plugIns = 0;                // plug-in files written
     std::vector<std::string> files; // relative paths below the plug-ins folder
     std::string hostFolder;         // where the executable lies (platform form)
+    // The shared folder's plug-in files written (not counted in plugIns),
+    // and their relative paths below it.
+    int sharedPlugIns = 0;
+    std::vector<std::string> sharedFiles;
+    std::string sharedFolder; // the shared folder (platform form), or empty
 };
 
 // Makes the demo host in the folder (platform form; created when missing).

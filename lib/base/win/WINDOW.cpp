@@ -3,6 +3,7 @@
 #include "lib/base/DIAG.h"
 #include "lib/os/CommandLine.h"
 #include "lib/os/SystemLibrary.h"
+#include "lib/os/WideText.h"
 
 #include <string>
 
@@ -22,20 +23,8 @@ SIZE& FixedScreen() {
     return size;
 }
 
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
-    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) {
-        ::MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), w.data(), n);
-    }
-    return w;
-}
-
 BOOL FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(OS_Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -59,7 +48,7 @@ BOOL OpenOnLinuxSide(const std::string& target) {
         return FALSE;
     }
     const std::wstring exe = std::wstring(system) + L"\\winebrowser.exe";
-    std::wstring line = Wide(OS_BuildCommandLine({"winebrowser.exe", target}));
+    std::wstring line = OS_Wide(OS_BuildCommandLine({"winebrowser.exe", target}));
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -83,10 +72,10 @@ BOOL OpenWith(BOOL bViewer, const std::string& target, HWND hWnd) {
         return opener(bViewer, target, hWnd);
     }
     if (bViewer) {
-        return ::WinHelpW(hWnd, Wide(target).c_str(), HELP_CONTENTS, 0);
+        return ::WinHelpW(hWnd, OS_Wide(target).c_str(), HELP_CONTENTS, 0);
     }
     const HINSTANCE h =
-        OS_ShellExecute(hWnd, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        OS_ShellExecute(hWnd, L"open", OS_Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return (INT_PTR)h > 32 || OpenOnLinuxSide(target);
 }
 
@@ -178,6 +167,16 @@ RECT UI_ToRect(const UI_RECT& r) {
 
 UI_RECT UI_FromRect(const RECT& r) {
     return UI_RECT{r.left, r.top, r.right, r.bottom};
+}
+
+BOOL WINDOW_GetListItemRect(HWND hList, int index, UI_RECT& out) {
+    RECT r;
+    if (hList == nullptr ||
+        ::SendMessageW(hList, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) == LB_ERR) {
+        return FALSE;
+    }
+    out = UI_FromRect(r);
+    return TRUE;
 }
 
 BOOL WINDOW_GetPoint(HWND hWnd, int nVertPercent, int nHorzPercent, POINT* pPoint) {

@@ -37,6 +37,9 @@ HLPFILE_OPENER HLPFILE_SetOpener(HLPFILE_OPENER opener);
 // The program's rectangle (GEOMETRY.h) as the platform's, and back.
 RECT UI_ToRect(const UI_RECT& r);
 UI_RECT UI_FromRect(const RECT& r);
+// The rectangle of a list box's row in its client coordinates
+// (LB_GETITEMRECT); FALSE without a window or without such a row.
+BOOL WINDOW_GetListItemRect(HWND hList, int index, UI_RECT& out);
 
 // ---- Windows ------------------------------------------------------------------------
 

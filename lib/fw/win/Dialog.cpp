@@ -79,11 +79,16 @@ void CDataExchange::Fail() {
     }
 }
 
+namespace {
+// The control of one exchange step; nullptr when an earlier step failed or
+// the dialog has no such control.
+HWND ExchangedControl(CDataExchange* pDX, UINT nIDC) {
+    return pDX->m_bFailed ? nullptr : pDX->PrepareCtrl(nIDC);
+}
+} // namespace
+
 void DDX_Text(CDataExchange* pDX, UINT nIDC, std::string& value) {
-    if (pDX->m_bFailed) {
-        return;
-    }
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = ExchangedControl(pDX, nIDC);
     if (h == nullptr) {
         return;
     }
@@ -98,10 +103,7 @@ void DDX_Text(CDataExchange* pDX, UINT nIDC, std::string& value) {
 }
 
 void DDX_Check(CDataExchange* pDX, UINT nIDC, int& value) {
-    if (pDX->m_bFailed) {
-        return;
-    }
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = ExchangedControl(pDX, nIDC);
     if (h == nullptr) {
         return;
     }

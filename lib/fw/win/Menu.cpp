@@ -1,31 +1,25 @@
 #include "lib/fw/win/Menu.h"
 
-#include <iterator>
+#include "lib/fw/win/TempObjects.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-struct TEMPORARY {
-    std::unique_ptr<CMenu> pMenu;
-    unsigned long long nSerial;
-};
-std::unordered_map<HMENU, TEMPORARY>& TemporaryMenus() {
-    static std::unordered_map<HMENU, TEMPORARY> map;
-    return map;
+CTempObjects<HMENU, CMenu>& TemporaryMenus() {
+    static CTempObjects<HMENU, CMenu> menus;
+    return menus;
 }
 } // namespace
 
 void AfxDeleteTempMenusAfter(unsigned long long nSerial) {
-    auto& temps = TemporaryMenus();
-    for (auto it = temps.begin(); it != temps.end();) {
-        it = it->second.nSerial > nSerial ? temps.erase(it) : std::next(it);
-    }
+    TemporaryMenus().DeleteAfter(nSerial, [](CMenu&) {});
 }
 
 std::size_t AfxTempMenuCount() {
-    return TemporaryMenus().size();
+    return TemporaryMenus().Count();
 }
 
 CMenu::~CMenu() {
@@ -38,15 +32,11 @@ CMenu* CMenu::FromHandle(HMENU hMenu) {
     if (hMenu == nullptr) {
         return nullptr;
     }
-    auto& temps = TemporaryMenus();
-    auto it = temps.find(hMenu);
-    if (it != temps.end()) {
-        return it->second.pMenu.get();
-    }
-    auto p = std::make_unique<CMenu>();
-    p->Attach(hMenu, FALSE);
-    return temps.emplace(hMenu, TEMPORARY{std::move(p), AfxNextTempSerial()})
-        .first->second.pMenu.get();
+    return TemporaryMenus().Get(hMenu, [hMenu] {
+        auto p = std::make_unique<CMenu>();
+        p->Attach(hMenu, FALSE);
+        return p;
+    });
 }
 
 BOOL CMenu::Attach(HMENU hMenu, BOOL bOwn) {

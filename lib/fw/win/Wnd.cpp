@@ -1,6 +1,8 @@
 #include "lib/fw/win/Wnd.h"
 
 #include "lib/fw/win/Menu.h"
+#include "lib/fw/win/TempObjects.h"
+#include "lib/os/WideText.h"
 
 #include <shellapi.h>
 
@@ -15,29 +17,11 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 // ---- Texts ------------------------------------------------------------------------
 
 std::wstring AfxWide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring out((size_t)(n > 0 ? n : 0), L'\0');
-    if (n > 0) {
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), n);
-    }
-    return out;
+    return OS_Wide(text);
 }
 
 std::string AfxUtf8(const wchar_t* text) {
-    if (text == nullptr || *text == 0) {
-        return {};
-    }
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) {
-        return {};
-    }
-    std::string out((size_t)n, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize((size_t)n - 1);
-    return out;
+    return text != nullptr ? OS_Utf8(text) : std::string();
 }
 
 std::string AfxUtf8(const std::wstring& text) {
@@ -51,13 +35,9 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
     static std::unordered_map<HWND, CWnd*> map;
     return map;
 }
-struct TEMPORARY {
-    std::unique_ptr<CWnd> pWnd;
-    unsigned long long nSerial;
-};
-std::unordered_map<HWND, TEMPORARY>& TemporaryMap() {
-    static std::unordered_map<HWND, TEMPORARY> map;
-    return map;
+CTempObjects<HWND, CWnd>& TemporaryMap() {
+    static CTempObjects<HWND, CWnd> windows;
+    return windows;
 }
 unsigned long long& TempSerial() {
     static unsigned long long n = 0;
@@ -114,16 +94,11 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     if (CWnd* p = FromHandlePermanent(hWnd)) {
         return p;
     }
-    auto& temps = TemporaryMap();
-    auto it = temps.find(hWnd);
-    if (it != temps.end()) {
-        return it->second.pWnd.get();
-    }
-    auto p = std::make_unique<CWnd>();
-    p->m_hWnd = hWnd;
-    CWnd* raw = p.get();
-    temps.emplace(hWnd, TEMPORARY{std::move(p), AfxNextTempSerial()});
-    return raw;
+    return TemporaryMap().Get(hWnd, [hWnd] {
+        auto p = std::make_unique<CWnd>();
+        p->m_hWnd = hWnd;
+        return p;
+    });
 }
 
 unsigned long long AfxNextTempSerial() {
@@ -132,15 +107,8 @@ unsigned long long AfxNextTempSerial() {
 
 namespace {
 void DeleteTempObjectsAfter(unsigned long long nSerial) {
-    auto& temps = TemporaryMap();
-    for (auto it = temps.begin(); it != temps.end();) {
-        if (it->second.nSerial > nSerial) {
-            it->second.pWnd->m_hWnd = nullptr; // a temporary object never owns its window
-            it = temps.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // A temporary object never owns its window.
+    TemporaryMap().DeleteAfter(nSerial, [](CWnd& wnd) { wnd.m_hWnd = nullptr; });
     AfxDeleteTempMenusAfter(nSerial); // the menu wrappers go too (see Menu.cpp)
 }
 } // namespace
@@ -150,7 +118,7 @@ void AfxDeleteTempObjects() {
 }
 
 std::size_t AfxTempObjectCount() {
-    return TemporaryMap().size() + AfxTempMenuCount();
+    return TemporaryMap().Count() + AfxTempMenuCount();
 }
 
 HINSTANCE AfxGetResourceHandle() {

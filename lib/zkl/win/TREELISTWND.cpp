@@ -155,12 +155,7 @@ void CTreeList::SelectionChanged(int index) {
 }
 
 BOOL CTreeList::GetItemRect(int index, UI_RECT& rRect) const {
-    RECT r;
-    if (m_hWnd == nullptr || CListBox::GetItemRect(index, &r) == LB_ERR) {
-        return FALSE;
-    }
-    rRect = UI_FromRect(r);
-    return TRUE;
+    return WINDOW_GetListItemRect(m_hWnd, index, rRect);
 }
 
 UI_RECT CTreeList::GetClientRect() const {

@@ -49,7 +49,7 @@ std::string HostFixture::PlugInBytes(const PlugInOptions& o) {
     if (o.raw) {
         return o.rawBytes;
     }
-    fixture::PEBuilder pe(32);
+    fixture::PEBuilder pe(o.bits == 64 ? 64 : 32);
     if (o.pipl || !o.kind.empty() || !o.name.empty() || !o.catg.empty()) {
         fixture::PiPLBuilder pipl;
         if (!o.kind.empty()) {
@@ -133,4 +133,46 @@ std::string HostFixture::PlugInPath(const std::string& relativePath, bool enable
 
 std::string HostFixture::Native(const std::string& relative) const {
     return (m_Dir.Native() / Slashes(relative)).string();
+}
+
+namespace {
+
+// A 64-bit effect plug-in named after its file.
+std::string EffectBytes(const std::string& relativePath) {
+    PlugInOptions o;
+    o.kind = "eFKT";
+    o.name = fs::path(Slashes(relativePath)).stem().string();
+    o.catg = "Third Party";
+    o.version = "1.0";
+    o.bits = 64;
+    return HostFixture::PlugInBytes(o);
+}
+
+} // namespace
+
+std::string AdobeFolderFixture::AddPremierePro(const std::string& folder) {
+    m_Dir.WriteFile(folder + "/Adobe Premiere Pro.exe", HostFixture::HostExeBytes("25.1.0.73"));
+    m_Dir.WriteFile(folder + "/Plug-ins/Common/Own Importer.prm", EffectBytes("Own Importer"));
+    return m_Dir.Win(folder) + "\\";
+}
+
+std::string AdobeFolderFixture::AddAfterEffects(const std::string& folder) {
+    m_Dir.WriteFile(folder + "/Support Files/AfterFX.exe", HostFixture::HostExeBytes("25.1.0.80"));
+    m_Dir.WriteFile(folder + "/Support Files/Plug-ins/Effects/Own Blur.aex",
+                    EffectBytes("Own Blur"));
+    return m_Dir.Win(folder + "/Support Files") + "\\";
+}
+
+std::string AdobeFolderFixture::AddShared(const std::string& relativePath, bool enabled,
+                                          const std::string& version, const std::string& mediaCore,
+                                          const std::string& common) {
+    const std::string rel = common + "/" + version + "/" + mediaCore +
+                            (enabled ? "" : " (disabled)") + "/" + Slashes(relativePath);
+    m_Dir.WriteFile(rel, EffectBytes(relativePath));
+    return m_Dir.Win(rel);
+}
+
+std::string AdobeFolderFixture::SharedPath(const std::string& version, bool enabled) const {
+    return m_Dir.Win("Common/Plug-ins/" + version +
+                     (enabled ? "/MediaCore" : "/MediaCore (disabled)"));
 }

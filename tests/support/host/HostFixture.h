@@ -59,6 +59,8 @@ struct PlugInOptions {
     // When set, the file holds exactly these bytes (not a PE file at all).
     bool raw = false;
     std::string rawBytes;
+    // 32 (PE32) or 64 (PE32+, as the plug-ins of today's hosts are).
+    int bits = 32;
 };
 
 class HostFixture {
@@ -114,4 +116,40 @@ private:
     TempDir m_Dir;
     std::unique_ptr<CHostApp> m_pHost;
     CHostApp* m_pSavedCurrent;
+};
+
+// A temporary folder that stands for "Program Files\Adobe": install folders
+// of today's Premiere Pro and After Effects beside the shared folder they
+// both load ("Common\Plug-ins\<version>\MediaCore"), with 64-bit plug-ins.
+//
+//   AdobeFolderFixture adobe;
+//   const std::string ppro = adobe.AddPremierePro();   // its program folder
+//   adobe.AddShared("BorisFX\\Blur.aex");             // MediaCore\BorisFX\Blur.aex
+//   CHostApp host(ppro.c_str());
+class AdobeFolderFixture {
+public:
+    AdobeFolderFixture() = default;
+    AdobeFolderFixture(const AdobeFolderFixture&) = delete;
+    AdobeFolderFixture& operator=(const AdobeFolderFixture&) = delete;
+
+    // Writes "<folder>\Adobe Premiere Pro.exe" beside its "Plug-ins" folder
+    // (with one plug-in of its own); the program folder (Windows form, with
+    // its trailing separator).
+    std::string AddPremierePro(const std::string& folder = "Adobe Premiere Pro 2025");
+    // Writes "<folder>\Support Files\AfterFX.exe" beside "Plug-ins" (with
+    // one plug-in of its own); its program folder, "Support Files".
+    std::string AddAfterEffects(const std::string& folder = "Adobe After Effects 2025");
+    // Writes a 64-bit effect below "Common\Plug-ins\<version>\<mediaCore>"
+    // (enabled) or "... (disabled)"; its full path (Windows form).
+    std::string AddShared(const std::string& relativePath, bool enabled = true,
+                          const std::string& version = "7.0",
+                          const std::string& mediaCore = "MediaCore",
+                          const std::string& common = "Common/Plug-ins");
+    // The shared folder's path (Windows form, no trailing separator).
+    std::string SharedPath(const std::string& version = "7.0", bool enabled = true) const;
+
+    TempDir& Dir() { return m_Dir; }
+
+private:
+    TempDir m_Dir;
 };
