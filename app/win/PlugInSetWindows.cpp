@@ -196,12 +196,14 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
             ++row;
         }
     }
-    // Each column opens at its own width; when the user makes the window
-    // wider or narrower, the last one (the paths) takes the rest of it.
-    // A cell's text cut at its edge shows whole in a tip.
+    // Each column opens at its own width but the last one (the paths),
+    // which takes the rest of the window's width, at the start and whenever
+    // the user makes the window wider or narrower. A cell's text cut at its
+    // edge shows whole in a tip.
     ::SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
     ::SetPropW(hList, kContentsProcProp,
                (HANDLE)::SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)ContentsWindowProc));
+    ::SendMessageW(hList, LVM_SETCOLUMNWIDTH, 4, LVSCW_AUTOSIZE_USEHEADER);
     ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
     ::ShowWindow(hList, SW_SHOWNORMAL);
     ::BringWindowToTop(hList);
