@@ -298,10 +298,15 @@ void CHostApp::FindPlugInFolderList() {
         PATHNAME disabled;
         PATHNAME lock;
         if (!PATHNAME_Join(versionFolder, plugIns, version.c_str()) ||
-            !FindEntry(versionFolder, s_MediaCore, true, name) ||
-            !PATHNAME_Join(mediaCore, versionFolder, name) ||
             !PATHNAME_Join(lock, versionFolder, kLockFileName)) {
             continue;
+        }
+        // Without MediaCore (gone once every shared plug-in was disabled and
+        // it was left empty), its disabled sibling alone still holds the
+        // host's plug-ins: the folder is taken by its usual name, and the
+        // uninstall makes it again to bring them back.
+        if (!FindEntry(versionFolder, s_MediaCore, true, name)) {
+            PATHNAME_Copy(name, s_MediaCore);
         }
         // Only a real folder is taken: through a link (or as a file) the
         // moves could reach files that are not the shared folder's. So is
@@ -310,9 +315,15 @@ void CHostApp::FindPlugInFolderList() {
         if (!FindEntry(versionFolder, usualDisabled.c_str(), true, disabledName)) {
             PATHNAME_Copy(disabledName, usualDisabled.c_str());
         }
-        if (OS_GetEntryKind(mediaCore) != OS_ENTRY_FOLDER ||
-            !PATHNAME_Join(disabled, versionFolder, disabledName) ||
-            OS_GetEntryKind(disabled) == OS_ENTRY_OTHER) {
+        if (!PATHNAME_Join(mediaCore, versionFolder, name) ||
+            !PATHNAME_Join(disabled, versionFolder, disabledName)) {
+            continue;
+        }
+        const OS_ENTRY_KIND enabledKind = OS_GetEntryKind(mediaCore);
+        const OS_ENTRY_KIND disabledKind = OS_GetEntryKind(disabled);
+        if (disabledKind == OS_ENTRY_OTHER ||
+            (enabledKind != OS_ENTRY_FOLDER &&
+             (enabledKind != OS_ENTRY_NONE || disabledKind != OS_ENTRY_FOLDER))) {
             continue;
         }
         HOST_FOLDERS shared;

@@ -11,6 +11,7 @@
 #include "lib/os/Paths.h"
 #include "lib/zkl/ZKLDBG.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -152,6 +153,17 @@ HOST_OPEN CHostSession::Open(const char* folder, BOOL bWriter, DWORD waitMs,
     } else {
         Load();
     }
+    if (bWriter) {
+        // The lock was taken on the shared folders there were before the
+        // host was read: one made since (another version's MediaCore) is
+        // one the document's switch moves in too, so its lock is held too.
+        const HOST_OPEN shared = LockSharedFolders(waitMs, false);
+        if (shared != HOST_OPEN::Opened) {
+            Release();
+            Unlock();
+            return shared;
+        }
+    }
     return HOST_OPEN::Opened;
 }
 
@@ -226,7 +238,7 @@ HOST_OPEN CHostSession::Lock(DWORD waitMs) {
     errno = 0;
     switch (OS_TakeLock(LockPath().c_str(), waitMs, &m_Lock)) {
     case OS_LOCK_TAKEN: {
-        const HOST_OPEN shared = LockSharedFolders(waitMs);
+        const HOST_OPEN shared = LockSharedFolders(waitMs, true);
         if (shared != HOST_OPEN::Opened) {
             OS_ReleaseLock(&m_Lock);
             return shared;
@@ -256,8 +268,10 @@ HOST_OPEN CHostSession::Lock(DWORD waitMs) {
     return HOST_OPEN::LockFailed;
 }
 
-HOST_OPEN CHostSession::LockSharedFolders(DWORD waitMs) {
-    UnlockSharedFolders();
+HOST_OPEN CHostSession::LockSharedFolders(DWORD waitMs, bool bAfresh) {
+    if (bAfresh) {
+        UnlockSharedFolders();
+    }
     // The host's folders: the session's model's, or, before it is made
     // (a writer locks before it loads), a model made for them.
     std::unique_ptr<CHostApp> pProbe;
@@ -266,7 +280,9 @@ HOST_OPEN CHostSession::LockSharedFolders(DWORD waitMs) {
     }
     const CHostApp& host = m_pHost != nullptr ? *m_pHost : *pProbe;
     for (const HOST_FOLDERS& folders : host.GetPlugInFolders()) {
-        if (folders.lockPath.empty()) {
+        if (folders.lockPath.empty() ||
+            std::find(m_SharedLockPaths.begin(), m_SharedLockPaths.end(), folders.lockPath) !=
+                m_SharedLockPaths.end()) {
             continue;
         }
         OS_LOCK lock;

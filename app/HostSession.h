@@ -144,8 +144,10 @@ private:
     void RemoveStaleTemporaries() const;
     // After the host's own lock: the second lock of each shared folder the
     // host loads (two hosts move its files), in the order of the host's
-    // folders. Opened, or Busy or LockFailed after a message (none held).
-    HOST_OPEN LockSharedFolders(DWORD waitMs);
+    // folders; bAfresh: those held before are let go of first, otherwise
+    // only the ones not held yet are taken. Opened, or Busy or LockFailed
+    // after a message (none held).
+    HOST_OPEN LockSharedFolders(DWORD waitMs, bool bAfresh);
     void UnlockSharedFolders();
     // Lets go of the host and document (the thread's current host goes back
     // to the one before the session's).

@@ -117,7 +117,11 @@ void PlanMove(const CPlugInAP& plugIn, const char* below, const char* enabledFol
     PATHNAME DisabledPlugIn;
     const bool bEnabledJoined = PATHNAME_Join(EnabledPlugIn, enabledFolder, relative) != 0;
     const bool bDisabledJoined = PATHNAME_Join(DisabledPlugIn, disabledFolder, relative) != 0;
-    const bool bEnable = enabled.Contains(plugIn.m_RelativePath.view());
+    // The key as the file operations take it too (up to a NUL: a damaged
+    // record with one names the file of the key before it, and is enabled
+    // as that key is, never pulling the file the other way).
+    const std::string_view key(plugIn.m_RelativePath.c_str());
+    const bool bEnable = enabled.Contains(key);
     const bool bTargetJoined = bEnable ? bEnabledJoined : bDisabledJoined;
     const bool bSourceJoined = bEnable ? bDisabledJoined : bEnabledJoined;
     const char* target = bEnable ? EnabledPlugIn : DisabledPlugIn;
@@ -144,7 +148,7 @@ void PlanMove(const CPlugInAP& plugIn, const char* below, const char* enabledFol
         return; // in neither folder
     }
     PLANNED p;
-    p.move.relativePath = plugIn.m_RelativePath.str();
+    p.move.relativePath = key;
     p.move.enable = bEnable;
     p.move.from = source;
     p.record = record;

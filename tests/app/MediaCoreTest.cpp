@@ -47,14 +47,9 @@ std::map<std::string, std::string> Snapshot(const CHostApp& host) {
     return doctest::SnapshotHostFolders(host);
 }
 
-// The set of exactly these keys.
 std::vector<SWITCH_MOVE> SwitchTo(CVantroDoc& doc, const std::vector<std::string>& keys,
-                                  SWITCH_OPTIONS options = {}) {
-    STRINGLIST_HOLDER enabled(PATHLIST_Construct());
-    for (const std::string& key : keys) {
-        STRINGLIST_Add(enabled.Get(), key.c_str());
-    }
-    return doc.SwitchPlugIns(enabled.Get(), options);
+                                  const SWITCH_OPTIONS& options = {}) {
+    return doctest::SwitchToKeys(doc, keys, options);
 }
 
 // A Premiere Pro beside a shared folder with three effects, one in a

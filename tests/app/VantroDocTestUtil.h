@@ -1,6 +1,6 @@
 // Helpers shared by the document's tests: a snapshot of the two plug-in
 // folders, a capture of the debugger output, a record maker, and owned path
-// lists.
+// lists, a switch to a set of keys.
 #pragma once
 
 #include "app/PlugInAP.h"
@@ -130,6 +130,16 @@ inline ListPtr MakeList(const std::vector<std::string>& texts) {
         STRINGLIST_Add(list.get(), text.c_str());
     }
     return list;
+}
+
+// A switch to the set of exactly these keys.
+inline std::vector<SWITCH_MOVE> SwitchToKeys(CVantroDoc& doc, const std::vector<std::string>& keys,
+                                             const SWITCH_OPTIONS& options = {}) {
+    STRINGLIST_HOLDER enabled(PATHLIST_Construct());
+    for (const std::string& key : keys) {
+        STRINGLIST_Add(enabled.Get(), key.c_str());
+    }
+    return doc.SwitchPlugIns(enabled.Get(), options);
 }
 
 } // namespace doctest
