@@ -12,6 +12,7 @@
 #include "lib/os/Types.h"
 
 #include <functional>
+#include <vector>
 
 // ---- The splash -------------------------------------------------------------
 
@@ -41,6 +42,46 @@ struct BUBBLE_REGION {
     UI_RECT dot;
 };
 BUBBLE_REGION BUBBLE_Region(UI_SIZE bitmap = BUBBLE_BITMAP_SIZE);
+
+// A bubble sized to one line of text (how far a long task is), drawn
+// instead of the picture: an oval around the text, with room to spare at
+// its ends, and two small bubbles below its left half that trail down to
+// the left as the picture's do. Window coordinates.
+struct BUBBLE_TEXT_LAYOUT {
+    UI_SIZE window;       // the window's size
+    BUBBLE_REGION region; // the oval and the two small bubbles
+    UI_RECT text;         // where the line is drawn, centred in the oval
+    UI_POINT tip;         // the far end of the small bubbles: what they point at
+};
+BUBBLE_TEXT_LAYOUT BUBBLE_TextLayout(UI_SIZE textExtent);
+// The window's top left for a text bubble whose small bubbles point at the
+// anchor (the corner of the window it speaks for).
+UI_POINT BUBBLE_TextPosition(const BUBBLE_TEXT_LAYOUT& layout, UI_POINT anchor);
+
+// Whether a bubble with this region and window size, its window's top left
+// at `at`, covers any pixel of the rectangle: the three ellipses within the
+// window count, not the rectangles around them (the corners of a bubble's
+// window show what lies beneath).
+bool BUBBLE_Covers(const BUBBLE_REGION& region, UI_SIZE window, UI_POINT at, const UI_RECT& rect);
+
+// Something on the screen a bubble keeps clear of: the outline it is
+// placed beside, and the parts of it that must stay in sight (a window's
+// controls; the outline itself when there are none).
+struct BUBBLE_KEEP_CLEAR {
+    UI_RECT outline;
+    std::vector<UI_RECT> parts;
+};
+
+// Where a bubble of this region and window size goes so that each thing on
+// the screen can be read: the preferred place when the bubble, moved into
+// the work area, covers no part of what it keeps clear of (the main
+// window's controls, the splash, another bubble, a message box); otherwise
+// the first clear place beside one of them, taken in their order and, for
+// each, to the right of its outline, above, below and to its left (the
+// other coordinate the preferred one), moved into the work area; when
+// nothing is clear, the place of those that covers the least.
+UI_POINT BUBBLE_Place(const BUBBLE_REGION& region, UI_SIZE window, UI_POINT preferred,
+                      const std::vector<BUBBLE_KEEP_CLEAR>& keepClear, const UI_RECT& workArea);
 
 // The bubble's timer, with the clock passed in (the platform's millisecond
 // clock in the window, a fake one in tests). The window calls MouseMoved on

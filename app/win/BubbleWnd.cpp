@@ -28,6 +28,58 @@ constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
 
 const wchar_t* CBubbleWnd::m_Class = nullptr;
 
+namespace {
+
+// The colours of the picture's outline and words, for the line's bubble.
+const COLORREF kOutline = RGB(70, 84, 110);
+const COLORREF kWords = RGB(27, 38, 64);
+
+UI_RECT ClientRectOnScreen(HWND hWnd) {
+    RECT r{};
+    ::GetClientRect(hWnd, &r);
+    POINT tl{r.left, r.top};
+    POINT br{r.right, r.bottom};
+    ::ClientToScreen(hWnd, &tl);
+    ::ClientToScreen(hWnd, &br);
+    return UI_RECT{tl.x, tl.y, br.x, br.y};
+}
+
+struct KEEP_CLEAR_SEARCH {
+    HWND hBubble;
+    HWND hSkip; // the parent when the bubble may cover it
+    std::vector<BUBBLE_KEEP_CLEAR>* pKeep;
+};
+
+// Every shown window of the program's thread but the bubble (and the
+// parent it may cover): beside its client area, clear of its controls.
+BOOL CALLBACK AddShownWindow(HWND hWnd, LPARAM lParam) {
+    auto* pSearch = reinterpret_cast<KEEP_CLEAR_SEARCH*>(lParam);
+    if (hWnd == pSearch->hBubble || hWnd == pSearch->hSkip || !::IsWindowVisible(hWnd) ||
+        ::IsIconic(hWnd)) {
+        return TRUE;
+    }
+    BUBBLE_KEEP_CLEAR keep{ClientRectOnScreen(hWnd), {}};
+    if (keep.outline.Width() <= 0 || keep.outline.Height() <= 0) {
+        return TRUE;
+    }
+    for (HWND h = ::GetWindow(hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        RECT r{};
+        if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left &&
+            r.bottom > r.top) {
+            keep.parts.push_back(UI_FromRect(r));
+        }
+    }
+    pSearch->pKeep->push_back(std::move(keep));
+    return TRUE;
+}
+
+// The font of the bubble's line.
+HFONT LineFont() {
+    return (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+}
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CBubbleWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
@@ -57,8 +109,17 @@ CPoint CBubbleWnd::Position(CPoint origin) const {
     return CPoint(p.x, p.y);
 }
 
-BOOL CBubbleWnd::Create(CWnd* pParent) {
+UI_SIZE CBubbleWnd::WindowSize() const {
+    return m_bTextShape ? m_Layout.window : UI_SIZE{m_size.cx, BUBBLE_HEIGHT};
+}
+
+BUBBLE_REGION CBubbleWnd::Region() const {
+    return m_bTextShape ? m_Layout.region : BUBBLE_Region(UI_SIZE{m_size.cx, m_size.cy});
+}
+
+BOOL CBubbleWnd::Create(CWnd* pParent, BOOL bKeepParentClear) {
     m_pParentDlg = pParent;
+    m_bKeepParentClear = bKeepParentClear;
     CRect r;
     pParent->GetWindowRect(&r);
     const CPoint pt = Position(r.TopLeft());
@@ -75,7 +136,13 @@ int CBubbleWnd::OnCreate(LPCREATESTRUCTW) {
     if (Default() == -1) {
         return -1;
     }
-    const BUBBLE_REGION rgn = BUBBLE_Region(UI_SIZE{m_size.cx, m_size.cy});
+    ApplyShape();
+    SetTimer(BUBBLE_TIMER_ID, BUBBLE_TIMER_MS);
+    return 0;
+}
+
+void CBubbleWnd::ApplyShape() {
+    const BUBBLE_REGION rgn = Region();
     HRGN hOval = ::CreateEllipticRgn(rgn.oval.left, rgn.oval.top, rgn.oval.right, rgn.oval.bottom);
     HRGN hCircle =
         ::CreateEllipticRgn(rgn.circle.left, rgn.circle.top, rgn.circle.right, rgn.circle.bottom);
@@ -84,36 +151,91 @@ int CBubbleWnd::OnCreate(LPCREATESTRUCTW) {
     ::CombineRgn(hOval, hOval, hDot, RGN_OR);
     ::DeleteObject(hCircle);
     ::DeleteObject(hDot);
-    SetWindowRgn(hOval, TRUE); // the window owns the region now
-    SetTimer(BUBBLE_TIMER_ID, BUBBLE_TIMER_MS);
-    return 0;
+    const UI_SIZE size = WindowSize();
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowRgn(hOval, IsWindowVisible()); // the window owns the region now
+}
+
+std::vector<BUBBLE_KEEP_CLEAR> CBubbleWnd::KeepClear() const {
+    std::vector<BUBBLE_KEEP_CLEAR> keep;
+    HWND hParent = m_pParentDlg != nullptr ? m_pParentDlg->m_hWnd : nullptr;
+    if (m_bKeepParentClear && hParent != nullptr && ::IsWindowVisible(hParent)) {
+        RECT r{};
+        ::GetWindowRect(hParent, &r); // the splash's picture fills its window
+        keep.push_back(BUBBLE_KEEP_CLEAR{UI_FromRect(r), {}});
+    }
+    if (m_bAvoidCursor) {
+        // Not under the cursor that brought it up, which would then rest on
+        // the bubble instead of the dialog.
+        POINT pt;
+        if (::GetCursorPos(&pt)) {
+            keep.push_back(
+                BUBBLE_KEEP_CLEAR{UI_RECT{pt.x - 16, pt.y - 16, pt.x + 16, pt.y + 16}, {}});
+        }
+    }
+    KEEP_CLEAR_SEARCH search{m_hWnd, hParent, &keep};
+    ::EnumThreadWindows(::GetCurrentThreadId(), AddShownWindow, (LPARAM)&search);
+    return keep;
+}
+
+void CBubbleWnd::Place() {
+    if (m_hWnd == nullptr || m_pParentDlg == nullptr || m_pParentDlg->m_hWnd == nullptr) {
+        return;
+    }
+    HWND hParent = m_pParentDlg->m_hWnd;
+    UI_POINT preferred;
+    if (m_bTextShape) {
+        // The small bubbles at the parent's top right corner.
+        RECT r{};
+        ::GetWindowRect(hParent, &r);
+        preferred = BUBBLE_TextPosition(m_Layout, UI_POINT{r.right, r.top});
+    } else {
+        POINT origin{0, 0};
+        ::ClientToScreen(hParent, &origin);
+        const CPoint p = Position(CPoint(origin.x, origin.y));
+        preferred = UI_POINT{p.x, p.y};
+    }
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    UI_RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (::GetMonitorInfoW(::MonitorFromWindow(hParent, MONITOR_DEFAULTTONEAREST), &mi)) {
+        work = UI_FromRect(mi.rcWork);
+    }
+    const UI_POINT at = BUBBLE_Place(Region(), WindowSize(), preferred, KeepClear(), work);
+    SetWindowPos(nullptr, at.x, at.y, 0, 0, kMoveOnly);
 }
 
 void CBubbleWnd::OnPaint() {
     PAINTSTRUCT ps;
     HDC hDC = ::BeginPaint(m_hWnd, &ps);
-    HDC hMem = ::CreateCompatibleDC(hDC);
-    HGDIOBJ hOld = ::SelectObject(hMem, m_hBitmap);
-    ::BitBlt(hDC, 0, 0, m_size.cx, m_size.cy, hMem, 0, 0, SRCCOPY);
-    ::SelectObject(hMem, hOld);
-    ::DeleteDC(hMem);
-    if (!m_sText.empty()) {
-        // Inside the oval, centred on its middle.
-        const BUBBLE_REGION rgn = BUBBLE_Region(UI_SIZE{m_size.cx, m_size.cy});
-        // The text stands instead of the picture's own words: the oval's
-        // inside is cleared first, within its outline.
-        HGDIOBJ hOldPen = ::SelectObject(hDC, ::GetStockObject(NULL_PEN));
+    if (!m_bTextShape) {
+        HDC hMem = ::CreateCompatibleDC(hDC);
+        HGDIOBJ hOld = ::SelectObject(hMem, m_hBitmap);
+        ::BitBlt(hDC, 0, 0, m_size.cx, m_size.cy, hMem, 0, 0, SRCCOPY);
+        ::SelectObject(hMem, hOld);
+        ::DeleteDC(hMem);
+    } else {
+        // The picture's look: white bubbles in its outline, its words'
+        // colour, the line in the middle of the oval.
+        RECT all{0, 0, m_Layout.window.cx, m_Layout.window.cy};
+        ::FillRect(hDC, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+        HPEN hPen = ::CreatePen(PS_INSIDEFRAME, 2, kOutline);
+        HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
         HGDIOBJ hOldBrush = ::SelectObject(hDC, ::GetStockObject(WHITE_BRUSH));
-        ::Ellipse(hDC, rgn.oval.left + 6, rgn.oval.top + 6, rgn.oval.right - 6,
-                  rgn.oval.bottom - 6);
+        for (const UI_RECT& e :
+             {m_Layout.region.oval, m_Layout.region.circle, m_Layout.region.dot}) {
+            ::Ellipse(hDC, e.left, e.top, e.right, e.bottom);
+        }
         ::SelectObject(hDC, hOldBrush);
         ::SelectObject(hDC, hOldPen);
-        RECT r{rgn.oval.left + 20, rgn.oval.top + 10, rgn.oval.right - 20, rgn.oval.bottom - 10};
+        ::DeleteObject(hPen);
+        RECT r = UI_ToRect(m_Layout.text);
         ::SetBkMode(hDC, TRANSPARENT);
-        ::SetTextColor(hDC, RGB(0, 0, 0));
-        HGDIOBJ hOldFont = ::SelectObject(hDC, ::GetStockObject(DEFAULT_GUI_FONT));
+        ::SetTextColor(hDC, kWords);
+        HGDIOBJ hOldFont = ::SelectObject(hDC, LineFont());
         const std::wstring text = AfxWide(m_sText);
-        ::DrawTextW(hDC, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        ::DrawTextW(hDC, text.c_str(), -1, &r,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         ::SelectObject(hDC, hOldFont);
     }
     ::EndPaint(m_hWnd, &ps);
@@ -138,8 +260,14 @@ bool CBubbleWnd::MayRaise() const {
 
 void CBubbleWnd::MouseMoved() {
     m_Timer.MouseMoved();
-    // Above the main window too, which the logo sits behind: a bubble half
-    // covered by the window it speaks of says nothing.
+    if (!IsWindowVisible()) {
+        // Where it can be read, beside the windows it would cover.
+        m_bAvoidCursor = dynamic_cast<CBubbleDlg*>(m_pParentDlg) != nullptr && m_sText.empty();
+        Place();
+        m_bAvoidCursor = false;
+    }
+    // Above the windows it lies beside (the logo it speaks for lies behind
+    // the main window).
     SetWindowPos(HWND_TOP, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE |
                      (MayRaise() ? 0 : SWP_NOZORDER));
@@ -147,9 +275,43 @@ void CBubbleWnd::MouseMoved() {
 
 void CBubbleWnd::SetText(const std::string& text) {
     m_sText = text;
-    if (m_hWnd != nullptr) {
-        Invalidate(FALSE);
+    if (m_hWnd == nullptr) {
+        return;
     }
+    const bool bVisible = IsWindowVisible() != FALSE;
+    if (text.empty()) {
+        if (m_bTextShape) {
+            m_bTextShape = false;
+            m_TextExtent = UI_SIZE{};
+            ApplyShape();
+        }
+        Invalidate(FALSE);
+        return;
+    }
+    // The line's size in the bubble's font; while shown, the bubble only
+    // grows (a count that gets shorter does not make it jump).
+    SIZE extent{};
+    HDC hDC = ::GetDC(m_hWnd);
+    HGDIOBJ hOld = ::SelectObject(hDC, LineFont());
+    const std::wstring wide = AfxWide(text);
+    ::GetTextExtentPoint32W(hDC, wide.c_str(), (int)wide.size(), &extent);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(m_hWnd, hDC);
+    UI_SIZE wanted{extent.cx, extent.cy};
+    if (m_bTextShape && bVisible) {
+        wanted.cx = std::max(wanted.cx, m_TextExtent.cx);
+        wanted.cy = std::max(wanted.cy, m_TextExtent.cy);
+    }
+    if (!m_bTextShape || !(wanted == m_TextExtent)) {
+        m_TextExtent = wanted;
+        m_Layout = BUBBLE_TextLayout(wanted);
+        m_bTextShape = true;
+        ApplyShape();
+        Place();
+    } else if (!bVisible) {
+        Place();
+    }
+    Invalidate(FALSE);
 }
 
 void CBubbleWnd::OnTimer(UINT_PTR nIDEvent) {
@@ -162,7 +324,8 @@ void CBubbleWnd::OnTimer(UINT_PTR nIDEvent) {
         break;
     case CBubbleTimer::TICK::Keep:
     case CBubbleTimer::TICK::Rest:
-        // Kept above the main window, which comes to the top when activated.
+        // Kept above the windows it lies beside, which come to the top when
+        // activated.
         if (MayRaise()) {
             SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
         }
@@ -235,19 +398,39 @@ void CBubbleDlg::OnNcMouseMove(UINT, CPoint) {
     Default();
 }
 
-void CBubbleDlg::OnMove(int x, int y) {
+void CBubbleDlg::OnMove(int, int) {
     Default();
     if (m_pBubble != nullptr && m_pBubble->m_hWnd != nullptr) {
-        const CPoint pt = m_pBubble->Position(CPoint(x, y));
-        m_pBubble->SetWindowPos(nullptr, pt.x, pt.y, 0, 0, kMoveOnly);
+        m_pBubble->Place(); // at the new origin, or beside what it would cover there
     }
 }
 
 // ---- CLogoDlg -----------------------------------------------------------------------
 
+namespace {
+
+// Posted to the logo: the friend (or the dialog it runs) takes the
+// activation the logo was given.
+constexpr UINT WM_VHX_ACTIVATEFRIEND = WM_APP + 0x61;
+
+// Whether the window lies above the other one among the top-level windows.
+bool IsAbove(HWND hWnd, HWND hOther) {
+    for (HWND h = ::GetWindow(hOther, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
+        if (h == hWnd) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CLogoDlg, CBubbleDlg)
 ON_WM_NCHITTEST()
 ON_WM_ACTIVATE()
+ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+ON_MESSAGE(WM_WINDOWPOSCHANGING, OnWindowPosChanging)
+ON_MESSAGE(WM_VHX_ACTIVATEFRIEND, OnActivateFriend)
 END_MESSAGE_MAP()
 
 CLogoDlg::CLogoDlg(CFriendBase* pFriend) : CBubbleDlg(IDD_LOGO, nullptr), m_pFriend(pFriend) {
@@ -289,9 +472,75 @@ LRESULT CLogoDlg::OnNcHitTest(CPoint) {
     return HTCAPTION;
 }
 
-void CLogoDlg::OnActivate(UINT, CWnd*, BOOL) {
+void CLogoDlg::ShowWithFriend() {
+    m_bShownWithFriend = true;
+    ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+HWND CLogoDlg::FriendInFront() const {
+    if (m_pFriend == nullptr || m_pFriend->m_hWnd == nullptr ||
+        !::IsWindowVisible(m_pFriend->m_hWnd)) {
+        return nullptr;
+    }
+    return m_pFriend->m_hWnd;
+}
+
+void CLogoDlg::OnActivate(UINT nState, CWnd*, BOOL) {
     Default();
     Invalidate(FALSE);
+    // Activated all the same (the platform activates a window whose
+    // caption is pressed): the main window takes it back once the press is
+    // handled, so that the keys go to it.
+    if (nState != WA_INACTIVE && FriendInFront() != nullptr) {
+        PostMessage(WM_VHX_ACTIVATEFRIEND);
+    }
+}
+
+LRESULT CLogoDlg::OnMouseActivate(WPARAM, LPARAM) {
+    // A click on the logo does not make it the active window, which would
+    // bring it in front of the main window it lies behind.
+    if (FriendInFront() == nullptr) {
+        return Default();
+    }
+    PostMessage(WM_VHX_ACTIVATEFRIEND);
+    return MA_NOACTIVATE;
+}
+
+LRESULT CLogoDlg::OnActivateFriend(WPARAM, LPARAM) {
+    if (HWND hFriend = FriendInFront()) {
+        // The dialog or message box the main window runs, when there is one.
+        HWND hTo = ::GetLastActivePopup(hFriend);
+        if (hTo == nullptr || !::IsWindowVisible(hTo) || !::IsWindowEnabled(hTo)) {
+            hTo = hFriend;
+        }
+        if (::GetActiveWindow() != hTo) {
+            ::SetActiveWindow(hTo);
+        }
+    }
+    return 0;
+}
+
+LRESULT CLogoDlg::OnWindowPosChanging(WPARAM, LPARAM lParam) {
+    auto* pPos = reinterpret_cast<WINDOWPOS*>(lParam);
+    if (pPos != nullptr) {
+        if ((pPos->flags & SWP_SHOWWINDOW) != 0 && !m_bShownWithFriend) {
+            // Not shown before the main window: while the main window is
+            // made (a first start reads every plug-in meanwhile), the
+            // splash and its bubble stay in sight.
+            pPos->flags &= ~SWP_SHOWWINDOW;
+            pPos->flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+        }
+        // Never in front of the main window: whatever brings the logo up
+        // (an activation, a drag) puts it directly behind it.
+        HWND hFriend = FriendInFront();
+        if (hFriend != nullptr && (pPos->flags & SWP_NOZORDER) == 0 &&
+            pPos->hwndInsertAfter != hFriend && pPos->hwndInsertAfter != HWND_BOTTOM &&
+            (pPos->hwndInsertAfter == HWND_TOP || pPos->hwndInsertAfter == HWND_TOPMOST ||
+             pPos->hwndInsertAfter == HWND_NOTOPMOST || IsAbove(pPos->hwndInsertAfter, hFriend))) {
+            pPos->hwndInsertAfter = hFriend;
+        }
+    }
+    return Default();
 }
 
 void CLogoDlg::PostNcDestroy() {
@@ -333,7 +582,7 @@ void CSplashDlg::SetProgressText(const std::string& text) {
     }
     if (m_pBubble == nullptr) {
         auto* pBubble = new CBubbleWnd();
-        if (!pBubble->Create(this)) {
+        if (!pBubble->Create(this, TRUE)) {
             delete pBubble;
             return;
         }

@@ -14,27 +14,43 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CFriendBase;
 
-// The bubble: a disabled pop-up window showing bitmap 130 through a region
-// of one large oval and two small bubbles; it hides itself between 500 and
-// 750 ms after the mouse has left its dialog.
+// The bubble: a disabled pop-up window beside the dialog it speaks for. It
+// shows bitmap 130 through a region of one large oval and two small
+// bubbles, or, while it says how far a long task is, a bubble of its own
+// drawing sized to that line. It hides itself between 500 and 750 ms after
+// the mouse has left its dialog. Wherever it shows, it keeps clear of the
+// program's other windows (the main window's controls, the splash, message
+// boxes, the other bubble) and stays on the work area.
 class CBubbleWnd : public CWnd {
 public:
     CBubbleWnd();
     ~CBubbleWnd() override;
 
     // Creates the (hidden) window at the bubble position of the parent's
-    // window rectangle, owned by the parent.
-    BOOL Create(CWnd* pParentDlg);
-    // The bubble position for an origin point.
+    // window rectangle, owned by the parent. bKeepParentClear: the bubble
+    // never covers its parent (the splash); else it may (the logo, which
+    // lies mostly under the main window).
+    BOOL Create(CWnd* pParentDlg, BOOL bKeepParentClear = FALSE);
+    // The bubble position of the picture for an origin point.
     CPoint Position(CPoint origin) const;
     // A mouse movement over the dialog: shown, without activation.
     void MouseMoved();
-    // A line of text drawn in the oval (empty: none), such as how far the
-    // first reading of the plug-ins is.
+    // A line of text in a bubble sized to it (empty: the picture again),
+    // such as how far the first reading of the plug-ins is. While shown, the
+    // bubble grows with a longer line and keeps its size for a shorter one.
     void SetText(const std::string& text);
+    // Moves the bubble where it shows best now: the picture at its
+    // position for the parent's client origin, a line with its small
+    // bubbles at the parent's top right corner, or beside what it would
+    // cover there.
+    void Place();
+    // The window's size and region now (the picture's or the line's).
+    UI_SIZE WindowSize() const;
+    BUBBLE_REGION Region() const;
 
     static const wchar_t* m_Class;
 
@@ -53,6 +69,17 @@ protected:
     void PostNcDestroy() override { delete this; }
     // Whether the bubble may come to the top of the windows now.
     bool MayRaise() const;
+    // The window's region and size for its picture or its line.
+    void ApplyShape();
+    // What the bubble keeps clear of (screen coordinates).
+    std::vector<BUBBLE_KEEP_CLEAR> KeepClear() const;
+
+private:
+    BOOL m_bKeepParentClear = FALSE;
+    bool m_bTextShape = false;   // the region and size are the line's
+    BUBBLE_TEXT_LAYOUT m_Layout; // the line's, while m_bTextShape
+    UI_SIZE m_TextExtent;        // the widest line while shown
+    bool m_bAvoidCursor = false; // shown by the mouse: not under the cursor
 };
 
 // A dialog that owns a bubble: created at the first mouse movement over the
@@ -78,7 +105,11 @@ protected:
     void OnMove(int x, int y);
 };
 
-// The logo companion of the main window (template 135).
+// The logo companion of the main window (template 135). It lies behind
+// the main window and shows at the main window's edges: it is shown first
+// with its friend (not while the main window is still being made, which
+// would hide the splash), and a click or a drag on it leaves the main
+// window in front and active.
 class CLogoDlg : public CBubbleDlg {
 public:
     explicit CLogoDlg(CFriendBase* pFriend);
@@ -86,6 +117,8 @@ public:
     BOOL OnInitDialog() override;
     // Holds its place against the friend after the friend has moved.
     void Follow();
+    // Shown with the friend, without activation.
+    void ShowWithFriend();
     // Enter and Escape on the logo do nothing: it is no dialog to end (it
     // lives as long as the main window).
     void OnOK() override {}
@@ -97,7 +130,14 @@ protected:
     DECLARE_MESSAGE_MAP()
     LRESULT OnNcHitTest(CPoint point);
     void OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized);
+    LRESULT OnMouseActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivateFriend(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
+    // The friend's window when it is shown and can take the front.
+    HWND FriendInFront() const;
+
+    bool m_bShownWithFriend = false;
 };
 
 // The oval start-up splash (template 136): the program's main window, which

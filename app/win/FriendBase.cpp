@@ -22,7 +22,7 @@ BOOL CFriendBase::OnInitDialog() {
 void CFriendBase::OnShowWindow(BOOL bShow, UINT) {
     Default();
     if (bShow && m_pFriendDlg != nullptr && m_pFriendDlg->m_hWnd != nullptr) {
-        m_pFriendDlg->ShowWindow(SW_SHOWNOACTIVATE);
+        m_pFriendDlg->ShowWithFriend();
     }
 }
 

@@ -1,5 +1,4 @@
-// The window side of a set: its properties dialog, its commands and its
-// contents report.
+// The window side of a set: its commands and its contents report.
 #include "app/win/PlugInSetWindows.h"
 
 #include "app/HostApp.h"
@@ -8,10 +7,8 @@
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
 #include "app/resource.h"
-#include "lib/base/PATHNAME.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "lib/base/STRINGLIST.h"
-#include "lib/fw/MessageBox.h"
-#include "lib/fw/win/FileDialog.h"
 #include "lib/fw/win/Services.h"
 #include "lib/os/SystemLibrary.h"
 #include "lib/os/Text.h"
@@ -21,8 +18,6 @@
 
 #include <string>
 #include <unordered_set>
-
-IMPLEMENT_DYNAMIC(CPlugInSetPropertiesDlg, CDialog)
 
 namespace {
 
@@ -39,95 +34,6 @@ void PLUGINSET_SetSession(CHostSession* pSession) {
 
 CHostSession* PLUGINSET_GetSession() {
     return g_pSession;
-}
-
-// ---- The properties dialog ------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CPlugInSetPropertiesDlg, CDialog)
-ON_WM_NCHITTEST()
-END_MESSAGE_MAP()
-
-BEGIN_COMMAND_MAP(CPlugInSetPropertiesDlg, CDialog)
-ON_COMMAND(IDC_ICON_BROWSE, OnIconButton)
-END_COMMAND_MAP()
-
-CPlugInSetPropertiesDlg::CPlugInSetPropertiesDlg(CPlugInSet* pSet, CWnd* pParent, BOOL bBaseSet,
-                                                 CVantroDoc* pDoc)
-    : CDialog(IDD_SET_PROPERTIES, pParent), m_Core(pSet), m_Tree(m_Core.Tree()), m_pDoc(pDoc),
-      m_bBaseSet(bBaseSet) {
-    BindControl(IDC_PLUGIN_TREE, &m_Tree);
-}
-
-void CPlugInSetPropertiesDlg::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_SET_NAME, m_Core.m_Name);
-    DDV_MaxChars(pDX, m_Core.m_Name, SET_NAME_MAX_CHARS);
-    DDX_Text(pDX, IDC_SET_ICON, m_Core.m_IconPath);
-    DDV_MaxChars(pDX, m_Core.m_IconPath, SET_ICON_PATH_MAX_CHARS);
-}
-
-BOOL CPlugInSetPropertiesDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    CVantroDoc* pDoc = m_pDoc != nullptr ? m_pDoc : CVantroDoc::Current;
-    if (pDoc != nullptr) {
-        m_Core.InitTree(pDoc, m_bBaseSet);
-    }
-    if (m_Tree.GetCount() != m_Core.Tree().GetCount()) {
-        m_Tree.Refill();
-    }
-    return TRUE;
-}
-
-void CPlugInSetPropertiesDlg::OnOK() {
-    // The length checks show the standard message and keep the dialog open;
-    // the set changes only when the dialog closes with OK.
-    if (!UpdateData(TRUE)) {
-        return;
-    }
-    if (!m_Core.OnOK()) {
-        const UINT nField = m_Core.FindTooLong();
-        AfxMessageBox(AfxMaxCharsMessage(nField == IDC_SET_NAME ? SET_NAME_MAX_CHARS
-                                                                : SET_ICON_PATH_MAX_CHARS),
-                      MB_OK | MB_ICONEXCLAMATION);
-        if (CWnd* pField = GetDlgItem((int)nField)) {
-            GotoDlgCtrl(pField);
-        }
-        return;
-    }
-    if (CPlugInSet* pSet = m_Core.GetSet()) {
-        STRINGLIST_Dump(pSet->m_pPlugIns, m_Core.m_Name.c_str());
-    }
-    EndDialog(IDOK);
-}
-
-LRESULT CPlugInSetPropertiesDlg::OnNcHitTest(CPoint) {
-    // No caption bar: the whole dialog drags.
-    return HTCAPTION;
-}
-
-void CPlugInSetPropertiesDlg::OnIconButton() {
-    CWnd* pEdit = GetDlgItem(IDC_SET_ICON);
-    const std::string text = pEdit != nullptr ? pEdit->GetWindowText() : std::string();
-    const char* appRoot = CHostApp::Current != nullptr ? CHostApp::Current->AppRoot : "";
-    char saved[OS_MAX_PATH + 1] = {};
-    const BOOL bSaved = PATHNAME_GetCurrentFolder(saved);
-    if (*appRoot != '\0') {
-        PATHNAME_SetCurrentFolder(appRoot);
-    }
-    const std::string initial = PROPERTIES_IconDialogFileName(text);
-    CFileDialog dlg(TRUE, nullptr, initial.c_str(),
-                    OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_SHAREAWARE, PROPERTIES_ICON_FILTER,
-                    this);
-    const std::wstring initialDir = AfxWide(appRoot);
-    if (*appRoot != '\0') {
-        dlg.m_ofn.lpstrInitialDir = initialDir.c_str();
-    }
-    if (dlg.DoModal() == IDOK && pEdit != nullptr) {
-        pEdit->SetWindowText(PROPERTIES_IconTextForFile(dlg.GetPathName(), appRoot));
-    }
-    if (bSaved) {
-        PATHNAME_SetCurrentFolder(saved);
-    }
 }
 
 // ---- The set commands ------------------------------------------------------------------------
@@ -290,12 +196,14 @@ HWND PLUGINSET_ListContents(CPlugInSet& set) {
             ++row;
         }
     }
-    // Each column opens at its own width; when the user makes the window
-    // wider or narrower, the last one (the paths) takes the rest of it.
-    // A cell's text cut at its edge shows whole in a tip.
+    // Each column opens at its own width but the last one (the paths),
+    // which takes the rest of the window's width, at the start and whenever
+    // the user makes the window wider or narrower. A cell's text cut at its
+    // edge shows whole in a tip.
     ::SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_LABELTIP, LVS_EX_LABELTIP);
     ::SetPropW(hList, kContentsProcProp,
                (HANDLE)::SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)ContentsWindowProc));
+    ::SendMessageW(hList, LVM_SETCOLUMNWIDTH, 4, LVSCW_AUTOSIZE_USEHEADER);
     ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
     ::ShowWindow(hList, SW_SHOWNORMAL);
     ::BringWindowToTop(hList);

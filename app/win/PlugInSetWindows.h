@@ -1,59 +1,24 @@
-// The window side of a set: the set properties dialog, the set commands
-// (properties, switch, switch and launch, the contents report) and the
-// contents window. Every switch goes through the window program's host
-// session (its writer lock around the moves); nothing here writes the
-// master file.
+// The window side of a set: the set commands (properties, switch, switch
+// and launch, the contents report) and the contents window; the properties
+// dialog itself is CPlugInSetPropertiesDlg. Every switch goes through the
+// window program's host session (its writer lock around the moves);
+// nothing here writes the master file.
 #pragma once
 
-#include "app/PlugInSetPropertiesDlgModel.h"
 #include "app/resource.h"
-#include "app/win/PlugInTree.h"
-#include "lib/fw/win/Dialog.h"
+#include "lib/fw/win/Wnd.h"
+
+#include <string>
 
 struct STRINGLIST;
 class CPlugInSet;
 class CHostSession;
-class CVantroDoc;
 
 // The session of the host the window program works on; every switch takes
 // its writer lock for the time of the moves. Without one (tests of a bare
 // document) the switch runs without a lock. The main window sets it.
 void PLUGINSET_SetSession(CHostSession* pSession);
 CHostSession* PLUGINSET_GetSession();
-
-// The set properties dialog (template 134): the name, the icon text with
-// its "&Icon..." button, and the tree of the set's plug-ins. The set changes
-// only when OK is accepted (CPlugInSetPropertiesDlgModel).
-class CPlugInSetPropertiesDlg : public CDialog {
-    DECLARE_DYNAMIC(CPlugInSetPropertiesDlg)
-public:
-    // bBaseSet: the set is a base set (its editor shows no base-set branch).
-    // pDoc: the document whose master list the tree shows (null:
-    // CVantroDoc::Current).
-    CPlugInSetPropertiesDlg(CPlugInSet* pSet, CWnd* pParent, BOOL bBaseSet,
-                            CVantroDoc* pDoc = nullptr);
-
-    CPlugInSetPropertiesDlgModel& Core() { return m_Core; }
-    CPlugInTree& Tree() { return m_Tree; }
-    // Whether the modal dialog has been told to end (it closes as its loop
-    // next looks).
-    BOOL HasEnded() const { return m_bEndModal ? TRUE : FALSE; }
-
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-
-protected:
-    DECLARE_MESSAGE_MAP()
-    DECLARE_COMMAND_MAP()
-    LRESULT OnNcHitTest(CPoint pt);
-    void OnIconButton();
-
-    CPlugInSetPropertiesDlgModel m_Core;
-    CPlugInTree m_Tree;
-    CVantroDoc* m_pDoc;
-    BOOL m_bBaseSet;
-};
 
 // Runs the properties dialog on the set, owned by pParent (null: the active
 // window, and nothing is shown when that is no dialog of the program). The

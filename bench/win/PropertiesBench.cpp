@@ -6,7 +6,7 @@
 #include "app/PlugInAP.h"
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
-#include "app/win/PlugInSetWindows.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/zkl/TREELIST.h"
 #include "tests/app/VantroDocTestUtil.h"

@@ -6,7 +6,7 @@
 #include "app/win/BubbleWnd.h"
 #include "app/win/FriendBase.h"
 #include "app/win/GlobalSetsDlg.h"
-#include "app/win/PlugInSetWindows.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "app/win/VantroDlg.h"
 #include "lib/fw/win/Services.h"
 #include "tests/support/TempDir.h"

@@ -9,6 +9,7 @@
 #include "app/PlugInSet.h"
 #include "app/VantroDoc.h"
 #include "app/resource.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/STRINGLIST.h"
 #include "lib/fw/MessageBox.h"

@@ -14,6 +14,7 @@
 #include "tests/support/Child.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/host/HostFixture.h"
 #include "tests/win/support/WinTest.h"
 #include "tools/demohost/DemoHost.h"
 
@@ -824,4 +825,242 @@ TEST_F(ProgramTest, FileMenuKeysDoWhatTheMenuSays) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_TRUE(m_Messages.empty()); // saved: nothing to ask
+}
+
+namespace {
+
+// A click as a person makes it: the cursor to the point, then the button
+// pressed and released there through the input queue, so that activation,
+// hit tests and the move loop all take part.
+void MouseInput(POINT at) {
+    ::SetCursorPos(at.x, at.y);
+    AfxPumpWaitingMessages();
+    std::vector<INPUT> in(2);
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    // All at once: a press on a caption starts a move loop that takes the
+    // rest of the input itself.
+    ::SendInput((UINT)in.size(), in.data(), sizeof(INPUT));
+}
+
+// Handles messages for about the given time.
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        AfxPumpWaitingMessages();
+    }
+}
+
+// The window a person sees at the centre of a control of the dialog.
+HWND SeenAtControl(HWND hDlg, int id) {
+    CRect r;
+    ::GetWindowRect(::GetDlgItem(hDlg, id), &r);
+    return ::WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+} // namespace
+
+// The logo companion sits behind the main window: a click on it leaves the
+// sets and the Help button in sight and the main window active.
+TEST_F(ProgramTest, AClickOnTheLogoLeavesTheMainWindowOnTop) {
+    Run([&](CVantroDlg& dlg) {
+        struct END {
+            CVantroDlg& dlg;
+            ~END() {
+                ::SetCursorPos(0, 0);
+                dlg.EndDialog(IDCANCEL);
+            }
+        } end{dlg};
+        ASSERT_NE(dlg.m_pFriendDlg, nullptr);
+        HWND hLogo = dlg.m_pFriendDlg->m_hWnd;
+        HWND hHelp = ::GetDlgItem(dlg.m_hWnd, IDC_HELP_BUTTON);
+        HWND hList = dlg.List().m_hWnd;
+        ::SetCursorPos(0, 0);
+        ::SetForegroundWindow(dlg.m_hWnd);
+        PumpFor(200);
+        CRect logo, main;
+        ::GetWindowRect(hLogo, &logo);
+        ::GetWindowRect(dlg.m_hWnd, &main);
+        // A point of the logo that the main window leaves in sight.
+        const POINT on{logo.right - 12, logo.bottom - 12};
+        ASSERT_EQ(::WindowFromPoint(on), hLogo);
+        ASSERT_EQ(SeenAtControl(dlg.m_hWnd, IDC_HELP_BUTTON), hHelp);
+        MouseInput(on);
+        PumpFor(300);
+        EXPECT_EQ(SeenAtControl(dlg.m_hWnd, IDC_HELP_BUTTON), hHelp) << "after a click";
+        EXPECT_EQ(SeenAtControl(dlg.m_hWnd, IDC_SETS_LIST), hList) << "after a click";
+        // The keys go to the main window, not to the logo behind it.
+        EXPECT_EQ(::GetActiveWindow(), dlg.m_hWnd);
+        CRect logoAfter, mainAfter;
+        ::GetWindowRect(hLogo, &logoAfter);
+        ::GetWindowRect(dlg.m_hWnd, &mainAfter);
+        EXPECT_EQ(logoAfter, logo);
+        EXPECT_EQ(mainAfter, main);
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_logo_click"));
+    });
+    EXPECT_TRUE(m_Messages.empty());
+}
+
+namespace {
+
+// Whether the bubble's window lies whole on the screen and shows none of
+// its shape over the rectangle (screen coordinates).
+bool BubbleClearOf(const CBubbleWnd& bubble, const RECT& r) {
+    CRect w;
+    bubble.GetWindowRect(&w);
+    const UI_POINT at{w.left, w.top};
+    return !BUBBLE_Covers(bubble.Region(), bubble.WindowSize(), at,
+                          UI_RECT{r.left, r.top, r.right, r.bottom});
+}
+
+bool OnScreen(HWND hWnd) {
+    CRect w;
+    ::GetWindowRect(hWnd, &w);
+    return w.left >= 0 && w.top >= 0 && w.right <= ::GetSystemMetrics(SM_CXSCREEN) &&
+           w.bottom <= ::GetSystemMetrics(SM_CYSCREEN);
+}
+
+// A splash that notes, the first time its bubble says how far the reading
+// is, what the user sees: the splash itself (no logo over it), its bubble
+// beside it, on the screen, with a picture of the screen.
+class CLayoutSplash : public CSplashDlg {
+public:
+    using CSplashDlg::CSplashDlg;
+    void SetProgressText(const std::string& text) override {
+        CSplashDlg::SetProgressText(text);
+        if (m_bSeen || text.rfind("Reading the plug-ins: ", 0) != 0 || m_pBubble == nullptr) {
+            return;
+        }
+        WinTestFlush();
+        CRect r;
+        GetWindowRect(&r);
+        const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        m_bSplashSeen = ::WindowFromPoint(centre) == m_hWnd;
+        m_bBubbleShown = m_pBubble->IsWindowVisible() != FALSE;
+        m_bBubbleClear = BubbleClearOf(*m_pBubble, r) && OnScreen(m_pBubble->m_hWnd);
+        CRect b;
+        m_pBubble->GetWindowRect(&b);
+        m_nBubbleWidth = b.Width();
+        m_bShot = WinTestSaveWindow(::GetDesktopWindow(), "program_first_start_5000_reading");
+        m_bSeen = true;
+    }
+    static inline std::atomic<bool> m_bSeen{false};
+    static inline bool m_bSplashSeen = false, m_bBubbleShown = false, m_bBubbleClear = false;
+    static inline bool m_bShot = false;
+    static inline int m_nBubbleWidth = 0;
+};
+
+} // namespace
+
+// A first start on a host of 5,000 plug-ins: while they are read, the
+// splash shows with its bubble beside it, sized to its line; once the main
+// window is up, the logo's hint bubble shows beside it, clear of its
+// controls, and a long switch says how far it is in a bubble of its line,
+// just as clear. Each on the screen.
+TEST_F(ProgramTest, AFirstStartOfFiveThousandPlugInsShowsEachBubbleInSight) {
+    const std::string bytes = HostFixture::PlugInBytes({});
+    fs::create_directories(Enabled() / "many");
+    for (int i = m_nPlugIns; i < 5000; ++i) {
+        std::ofstream(Enabled() / "many" / ("p" + std::to_string(i) + ".8bf"), std::ios::binary)
+            << bytes;
+    }
+    CLayoutSplash::m_bSeen = false;
+    m_fnReaderNews = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!CLayoutSplash::m_bSeen && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    bool logoShown = false, hintShown = false, hintClear = false, switchShown = false;
+    bool switchClear = false, switchShot = false;
+    std::string switchText;
+    CDialog::SetModalScript([&](CDialog& d) {
+        auto* pDlg = dynamic_cast<CVantroDlg*>(&d);
+        if (pDlg == nullptr) {
+            return;
+        }
+        CVantroDlg& dlg = *pDlg;
+        struct END {
+            CVantroDlg& dlg;
+            ~END() { dlg.EndDialog(IDCANCEL); }
+        } end{dlg};
+        WinTestFlush();
+        ASSERT_NE(dlg.m_pFriendDlg, nullptr);
+        CLogoDlg& logo = *dlg.m_pFriendDlg;
+        logoShown = logo.IsWindowVisible() != FALSE;
+        // Every control of the main window stays in sight.
+        const int controls[] = {IDB_FILE_MENU_BUTTON, IDB_SET_MENU_BUTTON, IDC_HELP_BUTTON,
+                                IDC_SETS_LIST, IDC_HOST_ICON};
+        auto clearOfControls = [&](const CBubbleWnd& bubble) {
+            for (int id : controls) {
+                CRect r;
+                ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+                if (!BubbleClearOf(bubble, r)) {
+                    return false;
+                }
+            }
+            return OnScreen(bubble.m_hWnd);
+        };
+        ::SendMessageW(logo.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+        WinTestFlush();
+        if (logo.m_pBubble != nullptr) {
+            hintShown = logo.m_pBubble->IsWindowVisible() != FALSE;
+            hintClear = clearOfControls(*logo.m_pBubble);
+        }
+        EXPECT_TRUE(WinTestSaveWindow(::GetDesktopWindow(), "program_first_start_5000_hint"));
+        if (logo.m_pBubble != nullptr) {
+            logo.m_pBubble->ShowWindow(SW_HIDE);
+        }
+        // A switch that runs long (a clock a second further at every look)
+        // says how far it is; a picture of it as it shows.
+        DWORD now = 0;
+        dlg.Model().SetClock([&] {
+            now += 1000;
+            CBubbleWnd* pBubble = logo.m_pBubble;
+            if (!switchShot && pBubble != nullptr && pBubble->IsWindowVisible() &&
+                pBubble->m_sText.rfind("Switching to ", 0) == 0) {
+                switchShown = true;
+                switchText = pBubble->m_sText;
+                switchClear = clearOfControls(*pBubble);
+                switchShot = WinTestSaveScreenRect(
+                    RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)},
+                    "program_switch_5000_progress");
+            }
+            return now;
+        });
+        int lean = -1;
+        for (int i = 0; i < dlg.List().GetCount() && lean < 0; ++i) {
+            if (dlg.List().GetItem(i)->GetText() != "Full") {
+                lean = i;
+            }
+        }
+        ClickRow(dlg, lean);
+        ::SendMessageW(dlg.m_hWnd, WM_COMMAND, ID_SWITCH_TO_SET, 0);
+    });
+    CProgramPreload preload(m_sFolder.c_str(), m_fnReaderNews);
+    CLayoutSplash splash(nullptr, [&](CSplashDlg& s) {
+        CVantroDlg main(&s, m_sFolder, "VantroHX.exe");
+        preload.Attach(main);
+        return main.DoModal();
+    });
+    AfxSetMainWnd(&splash);
+    splash.DoModal();
+    AfxSetMainWnd(nullptr);
+    EXPECT_TRUE(CLayoutSplash::m_bSeen);
+    EXPECT_TRUE(CLayoutSplash::m_bShot);
+    EXPECT_TRUE(CLayoutSplash::m_bSplashSeen)
+        << "the splash is covered while the plug-ins are read";
+    EXPECT_TRUE(CLayoutSplash::m_bBubbleShown);
+    EXPECT_TRUE(CLayoutSplash::m_bBubbleClear);
+    EXPECT_GT(CLayoutSplash::m_nBubbleWidth, 0);
+    EXPECT_LT(CLayoutSplash::m_nBubbleWidth, BUBBLE_BITMAP_SIZE.cx);
+    EXPECT_TRUE(logoShown);
+    EXPECT_TRUE(hintShown);
+    EXPECT_TRUE(hintClear);
+    EXPECT_TRUE(switchShown);
+    EXPECT_TRUE(switchClear) << switchText;
+    EXPECT_TRUE(switchShot);
+    EXPECT_EQ(CountFiles(Enabled()) + CountFiles(Disabled()), 5000);
 }

@@ -8,6 +8,7 @@
 #include "app/VantroDocNodes.h"
 #include "app/resource.h"
 #include "app/win/PETImportExportDlg.h"
+#include "app/win/PlugInSetPropertiesDlg.h"
 #include "app/win/PlugInSetWindows.h"
 #include "lib/base/PATHNAME.h"
 #include "lib/base/STRINGLIST.h"
@@ -558,7 +559,12 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
     HWND hHeader = (HWND)::SendMessageW(h, LVM_GETHEADER, 0, 0);
     ASSERT_EQ(::SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0), 5);
     const wchar_t* names[] = {L"Plug-In", L"Category", L"Description", L"Version", L"Path"};
+    // The paths' column opens wider than its own 240 pixels: it takes the
+    // width the others leave (the window opens at its own size).
     const int widths[] = {100, 160, 200, 60, 240};
+    RECT openClient;
+    ::GetClientRect(h, &openClient);
+    int openOthers = 0;
     for (int c = 0; c < 5; ++c) {
         wchar_t text[64] = {};
         LVCOLUMNW col{};
@@ -567,8 +573,23 @@ TEST_F(SetEditorTest, ContentsWindowListsTheEnabledPlugInsAndStepsDown) {
         col.cchTextMax = 64;
         ASSERT_TRUE(::SendMessageW(h, LVM_GETCOLUMNW, c, (LPARAM)&col));
         EXPECT_EQ(std::wstring(text), names[c]);
-        EXPECT_EQ(col.cx, widths[c]);
+        if (c < 4) {
+            EXPECT_EQ(col.cx, widths[c]);
+            openOthers += col.cx;
+        } else {
+            EXPECT_GT(col.cx, widths[c]);
+            EXPECT_LE(std::abs(openOthers + col.cx - (int)openClient.right), 2)
+                << col.cx << " " << openClient.right;
+        }
     }
+    RECT open;
+    ::GetWindowRect(h, &open);
+    const RECT part =
+        PLUGINSET_ContentsRect(0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                               ::GetSystemMetrics(SM_CYCAPTION));
+    // (its right and bottom edges are the same for every window of the run)
+    EXPECT_EQ(open.right, part.right);
+    EXPECT_EQ(open.bottom, part.bottom);
     // The three filters of the set (it uses "Base two" only to exclude it).
     ASSERT_EQ(::SendMessageW(h, LVM_GETITEMCOUNT, 0, 0), 3);
     auto cell = [&](int row, int col) {
