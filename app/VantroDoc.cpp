@@ -616,13 +616,16 @@ BOOL CVantroDoc::LoadMaster() {
         std::unique_ptr<CFileLooks> pLooks;
         if (catalogue.Count() != 0 && !list.HasListed()) {
             const std::size_t folderLength = std::strlen(folder);
-            pLooks = std::make_unique<CFileLooks>(list.size(), [&](std::size_t i, char* path) {
-                const char* below = list.Below(i);
-                return folderLength + std::strlen(below) <=
-                           static_cast<std::size_t>(PATHNAME_MAX) &&
-                       catalogue.Holds(list.View(i), catalogueSide) &&
-                       PATHNAME_Join(path, folder, below);
-            });
+            // The looks run on after this block: what they use lives as
+            // long as they do (the length is theirs).
+            pLooks = std::make_unique<CFileLooks>(
+                list.size(), [&, folderLength](std::size_t i, char* path) {
+                    const char* below = list.Below(i);
+                    return folderLength + std::strlen(below) <=
+                               static_cast<std::size_t>(PATHNAME_MAX) &&
+                           catalogue.Holds(list.View(i), catalogueSide) &&
+                           PATHNAME_Join(path, folder, below);
+                });
         }
         const OS_FILE_INFO notLooked;
         for (std::size_t i = 0; i < list.size(); ++i) {
