@@ -196,6 +196,10 @@ TEST(MediaCoreAttack, TwoHostsSwitchingAtOnce) {
             }
             s.Doc().SaveMaster();
         }
+        // What a switching thread kept for itself goes with it, as the
+        // program's own threads let it go.
+        CPlugInAP::TakeCategoryCounts();
+        CPlugInAP::ForgetRecentHeads();
     };
     std::thread a(run, ppro, 0);
     std::thread b(run, ae, 1);
