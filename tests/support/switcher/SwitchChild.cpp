@@ -41,11 +41,11 @@ int Switch(const std::vector<std::string>& args) {
     if (set == nullptr) {
         return 1;
     }
-    STRINGLIST* enabled = nullptr;
-    set->GetEnabledPlugIns(enabled);
+    STRINGLIST_HOLDER enabled;
+    set->GetEnabledPlugIns(enabled.Out());
     SWITCH_OPTIONS options;
     options.setName = name;
-    doc.SwitchPlugIns(enabled, options);
+    doc.SwitchPlugIns(enabled.Get(), options);
     return 0;
 }
 
