@@ -190,6 +190,8 @@ namespace {
 // The names of the shared folder and of the folders above it.
 const char s_Common[] = "Common";
 const char s_MediaCore[] = "MediaCore";
+// What a disabled folder's name adds to the name of the folder it pairs.
+const char s_DisabledSuffix[] = " (disabled)";
 const char s_SupportFiles[] = "Support Files";
 
 // The folder path without its trailing separators.
@@ -311,7 +313,7 @@ void CHostApp::FindPlugInFolderList() {
         // Only a real folder is taken: through a link (or as a file) the
         // moves could reach files that are not the shared folder's. So is
         // its disabled sibling, when there is one.
-        const std::string usualDisabled = std::string(name) + " (disabled)";
+        const std::string usualDisabled = std::string(name) + s_DisabledSuffix;
         if (!FindEntry(versionFolder, usualDisabled.c_str(), true, disabledName)) {
             PATHNAME_Copy(disabledName, usualDisabled.c_str());
         }
@@ -488,7 +490,7 @@ void CHostApp::FindDisabledFolder(const char* root, const char* usualName) {
     // from it only in letter case (a folder made on Windows beside
     // "Plug-Ins" may be "Plug-ins (disabled)"). When there is none, it gets
     // the usual name.
-    const std::string paired = std::string(PlugInsFolder) + " (disabled)";
+    const std::string paired = std::string(PlugInsFolder) + s_DisabledSuffix;
     if (FindEntry(root, paired.c_str(), true, m_DisabledName)) {
         DisabledFolder = std::strcmp(m_DisabledName, usualName) == 0 ? usualName : m_DisabledName;
     } else {
